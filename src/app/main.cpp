@@ -1,0 +1,15 @@
+#include "main_window.h"
+#include "ui_texts.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(UiText::ApplicationName);
+
+    MainWindow window;
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QStringList>
+
+class QProcess;
+
+// Everything that differs between Windows and POSIX about running the FFmpeg tools
+// lives behind this header; call sites carry no platform conditionals.
+
+// The file name of a tool program: "ffmpeg.exe" on Windows, "ffmpeg" elsewhere.
+QString executable_file_name(const QString &tool);
+
+// Starts `program` hidden: no console window, no visible window, nothing on standard
+// input, and tied to this process so that it cannot outlive it. Blocks until the child
+// has started or failed to; on failure `proc` carries the reason in errorString().
+bool start_hidden(QProcess &proc, const QString &program, const QStringList &arguments);
+
+// Suspends, resumes and ends one running child from any thread. It holds its own
+// reference to the process (a pidfd on Linux, a process handle on Windows), so it
+// never signals an unrelated process that reused the id after the child was reaped.
+// Not thread-safe by itself: the owner serialises calls.
+class ChildControl
+{
+public:
+    explicit ChildControl(qint64 pid);
+    ~ChildControl();
+    ChildControl(const ChildControl &) = delete;
+    ChildControl &operator=(const ChildControl &) = delete;
+
+    bool suspend();
+    bool resume();
+    // Asks the child to end, suspended or not; a well-behaved tool closes its output.
+    bool terminate();
+    // Ends the child at once.
+    bool kill();
+
+private:
+    qint64 m_pid;
+    qintptr m_handle;
+    bool m_suspended = false;
+};

@@ -1,0 +1,109 @@
+#include "child_process.h"
+#include "child_process_p.h"
+
+#include <QProcess>
+#include <QString>
+
+#include <windows.h>
+
+QString executable_file_name(const QString &tool)
+{
+    return tool + QStringLiteral(".exe");
+}
+
+namespace {
+
+// One kill-on-close job for the whole program: when the last handle to it closes, at
+// exit or at a crash, Windows ends every child still in it.
+HANDLE child_job()
+{
+    static const HANDLE job = [] {
+        HANDLE h = CreateJobObjectW(nullptr, nullptr);
+        if (h) {
+            JOBOBJECT_EXTENDED_LIMIT_INFORMATION info = {};
+            info.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+            SetInformationJobObject(h, JobObjectExtendedLimitInformation, &info, sizeof(info));
+        }
+        return h;
+    }();
+    return job;
+}
+
+using NtProcessCall = LONG(NTAPI *)(HANDLE);
+
+NtProcessCall ntdll_call(const char *name)
+{
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll ? reinterpret_cast<NtProcessCall>(GetProcAddress(ntdll, name)) : nullptr;
+}
+
+} // namespace
+
+void prepare_hidden_start(QProcess &proc)
+{
+    // Qt sets the standard-handle flag itself: OR ours in so the pipes keep working.
+    proc.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments *args) {
+        args->flags |= CREATE_NO_WINDOW;
+        args->startupInfo->dwFlags |= STARTF_USESHOWWINDOW;
+        args->startupInfo->wShowWindow = SW_HIDE;
+    });
+}
+
+void adopt_started_child(QProcess &proc)
+{
+    const HANDLE job = child_job();
+    if (!job)
+        return;
+    const HANDLE process = OpenProcess(PROCESS_SET_QUOTA | PROCESS_TERMINATE, FALSE, DWORD(proc.processId()));
+    if (process) {
+        AssignProcessToJobObject(job, process);
+        CloseHandle(process);
+    }
+}
+
+ChildControl::ChildControl(qint64 pid)
+    : m_pid(pid)
+    , m_handle(reinterpret_cast<qintptr>(
+          OpenProcess(PROCESS_SUSPEND_RESUME | PROCESS_TERMINATE | SYNCHRONIZE, FALSE, DWORD(pid))))
+{
+}
+
+ChildControl::~ChildControl()
+{
+    if (m_handle)
+        CloseHandle(reinterpret_cast<HANDLE>(m_handle));
+}
+
+bool ChildControl::suspend()
+{
+    // Suspensions nest on Windows: suspend only once.
+    static const NtProcessCall ntSuspend = ntdll_call("NtSuspendProcess");
+    if (m_suspended)
+        return true;
+    if (!m_handle || !ntSuspend || ntSuspend(reinterpret_cast<HANDLE>(m_handle)) < 0)
+        return false;
+    m_suspended = true;
+    return true;
+}
+
+bool ChildControl::resume()
+{
+    static const NtProcessCall ntResume = ntdll_call("NtResumeProcess");
+    if (!m_suspended)
+        return true;
+    if (!m_handle || !ntResume || ntResume(reinterpret_cast<HANDLE>(m_handle)) < 0)
+        return false;
+    m_suspended = false;
+    return true;
+}
+
+bool ChildControl::terminate()
+{
+    // A console tool has no window to receive a close request: end it outright.
+    return kill();
+}
+
+bool ChildControl::kill()
+{
+    return m_handle && TerminateProcess(reinterpret_cast<HANDLE>(m_handle), 1);
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QString>
+
+// Every text the desktop interface shows, in one place.
+namespace UiText {
+using namespace Qt::StringLiterals;
+
+inline const QString APP_VERSION = u"v1.2"_s;
+inline const QString ApplicationName = u"Quorvane视频批量标准化转码工具"_s;
+inline const QString WindowTitle = u"Quorvane·视频批量转码 "_s + APP_VERSION;
+
+// Top row and preset choice
+inline const QString AddFiles = u"添加文件"_s;
+inline const QString AddFolder = u"添加文件夹"_s;
+inline const QString ClearList = u"清空列表"_s;
+inline const QString PresetLabel = u"预设："_s;
+inline const QString About = u"关于"_s;
+inline const QString FormatLabel = u"格式："_s;
+inline const QString ResolutionLabel = u"分辨率："_s;
+inline const QString FpsLabel = u"帧率："_s;
+inline const QString CodecLabel = u"编码："_s;
+
+// File table and hint line
+inline const QString ColumnName = u"文件名"_s;
+inline const QString ColumnDuration = u"时长"_s;
+inline const QString ColumnResolution = u"分辨率"_s;
+inline const QString ColumnSize = u"大小"_s;
+inline const QString ColumnStatus = u"状态"_s;
+inline const QString DefaultHint = u"提示：可直接把视频文件或整个文件夹拖进窗口 · 支持 MP4 / AVI / MOV / MKV / FLV / WMV 等"_s;
+inline const QString HintStyle = u"color: #888;"_s;
+
+// Output settings and run controls
+inline const QString OutputGroup = u"输出设置"_s;
+inline const QString ModeA = u"模式A：保留原目录结构"_s;
+inline const QString ModeB = u"模式B：统一输出到指定文件夹"_s;
+inline const QString OutputTo = u"输出到："_s;
+inline const QString OutDirPlaceholder = u"输出文件夹（默认：桌面\\转码输出）"_s;
+inline const QString Choose = u"选择..."_s;
+inline const QString PickOutDirCaption = u"选择输出文件夹"_s;
+inline const QString Idle = u"待开始"_s;
+inline const QString Start = u"开始处理"_s;
+inline const QString StartStyle = u"font-weight: bold;"_s;
+inline const QString Pause = u"暂停"_s;
+inline const QString Cancel = u"取消"_s;
+
+// Accessible names of controls that carry no text of their own
+inline const QString OutDirAccessible = u"输出文件夹"_s;
+inline const QString FormatAccessible = u"格式"_s;
+inline const QString ResolutionAccessible = u"分辨率"_s;
+inline const QString FpsAccessible = u"帧率"_s;
+inline const QString CodecAccessible = u"编码"_s;
+inline const QString FileTableAccessible = u"文件列表"_s;
+inline const QString TotalProgressAccessible = u"总进度"_s;
+
+// About dialog
+inline const QString AboutTitle = u"关于"_s;
+inline const QString AboutHtml =
+    u"<h2>Quorvane·视频批量转码 "_s + APP_VERSION + u"</h2>"
+    u"<p>© 2026 Quorvane 开发团队。保留所有权利。</p>"
+    u"<p><b>一键转码，省心省力。</b></p>"
+    u"<hr>"
+    u"<h3>用户使用协议</h3>"
+    u"<p>本软件仅供个人合法使用。请只处理您拥有或已获授权的视频文件，"
+    u"不得用于侵犯他人著作权、肖像权或隐私的用途；因使用本软件产生的一切后果由使用者自行承担。</p>"
+    u"<p>本软件为本地离线运行工具，所有文件处理全程不联网、不上传。</p>"
+    u"<hr>"
+    u"<h3>开源组件声明</h3>"
+    u"<ul>"
+    u"<li>Qt 6 — LGPL-3.0</li>"
+    u"<li>FFmpeg — LGPL-2.1+（纯 LGPL 构建，未包含 x264/x265）</li>"
+    u"<li>OpenH264 — BSD-2-Clause（Cisco）</li>"
+    u"<li>进程挂起与恢复：操作系统自带的进程控制接口（Windows NT 原生 API / POSIX 信号）— 随操作系统提供，未随本软件分发</li>"
+    u"<li>C++ 标准库（MSVC 运行库 / GNU libstdc++）— 各自的运行库许可（Microsoft 可再发行组件许可 / GPL-3.0 附 GCC 运行库例外）</li>"
+    u"</ul>"
+    u"<p style=\"color:#666;\">联系反馈：feedback@quorvane.example</p>"_s;
+} // namespace UiText

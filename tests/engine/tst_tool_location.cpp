@@ -1,0 +1,101 @@
+#include "fake_tools.h"
+#include "tools.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// Runs in a program folder that holds no tools of its own; each case places and
+// removes the files it needs beside the program.
+class TestToolLocation : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void detection_without_ffmpeg_starts_nothing();
+    void candidate_order();
+    void found_after_copy_and_then_cached();
+    void cleanup();
+
+private:
+    QString place(const QString &relative);
+};
+
+QString TestToolLocation::place(const QString &relative)
+{
+    const QString path = QDir(get_app_dir()).filePath(relative);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile::copy(fake_tool_program(), path);
+    return QDir::toNativeSeparators(path);
+}
+
+void TestToolLocation::cleanup()
+{
+    QDir(QDir(get_app_dir()).filePath(u"ffmpeg"_s)).removeRecursively();
+    QFile::remove(QDir(get_app_dir()).filePath(u"ffmpeg"_s));
+    QFile::remove(QDir(get_app_dir()).filePath(u"ffprobe"_s));
+}
+
+void TestToolLocation::detection_without_ffmpeg_starts_nothing()
+{
+    // Tools on PATH and in the working folder must not be used.
+    FakeTools fakes;
+    fakes.script(u"ffmpeg"_s, u"[always]\nout  V..... libopenh264 encoder\n"_s);
+    QTemporaryDir elsewhere;
+    QFile::copy(fake_tool_program(), elsewhere.filePath(u"ffmpeg"_s));
+    QFile::copy(fake_tool_program(), elsewhere.filePath(u"ffprobe"_s));
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(elsewhere.path()) + ':' + oldPath);
+    const QString oldCwd = QDir::currentPath();
+    QDir::setCurrent(elsewhere.path());
+
+    const H264Encoder encoder = detect_h264_encoder();
+    const QString ffprobe = get_ffprobe();
+
+    QDir::setCurrent(oldCwd);
+    qputenv("PATH", oldPath);
+    QVERIFY(!encoder.found());
+    QVERIFY(!encoder.strict);
+    QVERIFY(ffprobe.isEmpty());
+    QVERIFY(fakes.calls(u"ffmpeg"_s).isEmpty());
+}
+
+void TestToolLocation::candidate_order()
+{
+    QVERIFY(find_ffmpeg_tool(u"ffprobe"_s).isEmpty());
+
+    const QString besideProgram = place(u"ffprobe"_s);
+    QCOMPARE(find_ffmpeg_tool(u"ffprobe"_s), besideProgram);
+
+    const QString inFolder = place(u"ffmpeg/ffprobe"_s);
+    QCOMPARE(find_ffmpeg_tool(u"ffprobe"_s), inFolder);
+
+    const QString inBin = place(u"ffmpeg/bin/ffprobe"_s);
+    QCOMPARE(find_ffmpeg_tool(u"ffprobe"_s), inBin);
+
+    // The tools folder itself is not the ffmpeg program.
+    QVERIFY(find_ffmpeg_tool(u"ffmpeg"_s).isEmpty());
+
+    // Apart from that, existence is the only test: an entry of any kind counts.
+    cleanup();
+    QDir(get_app_dir()).mkpath(u"ffmpeg/bin/ffprobe"_s);
+    QCOMPARE(find_ffmpeg_tool(u"ffprobe"_s), QDir::toNativeSeparators(get_app_dir() + u"/ffmpeg/bin/ffprobe"_s));
+}
+
+void TestToolLocation::found_after_copy_and_then_cached()
+{
+    QVERIFY(get_ffmpeg().isEmpty());
+    const QString copied = place(u"ffmpeg/bin/ffmpeg"_s);
+    QCOMPARE(get_ffmpeg(), copied);
+
+    QFile::remove(copied);
+    QCOMPARE(get_ffmpeg(), copied);
+    QVERIFY(find_ffmpeg_tool(u"ffmpeg"_s).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestToolLocation)
+#include "tst_tool_location.moc"

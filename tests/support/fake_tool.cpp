@@ -1,0 +1,143 @@
+// Plays ffmpeg or ffprobe for the tests. It is named after the tool it plays and reads
+// its script from $QUORVANE_FAKE_DIR/<tool>.script; every call is logged, one JSON
+// object a line, to $QUORVANE_FAKE_DIR/<tool>.log.
+//
+// A script is a list of sections. "[when ARG]" starts one that applies when some
+// argument equals ARG, "[always]" one that always applies; the first that applies runs.
+// Commands, one a line:
+//   out TEXT / err TEXT        write TEXT and a line feed (escapes: \n \r \t \\ \xHH)
+//   outraw TEXT / errraw TEXT  write TEXT as it stands after escapes
+//   errfill N                  write N bytes to standard error
+//   sleep MS                   pause
+//   hang                       sleep until killed
+//   touch-output               create the file named by the last argument
+//   close-streams              close standard output and standard error
+//   exit CODE                  end with CODE (the end of the script ends with 0)
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+#include <QThread>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+QByteArray unescape(const QByteArray &text)
+{
+    QByteArray out;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 >= text.size()) {
+            out += text[i];
+            continue;
+        }
+        const char next = text[++i];
+        switch (next) {
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'x':
+            out += char(text.mid(i + 1, 2).toInt(nullptr, 16));
+            i += 2;
+            break;
+        default: out += next;
+        }
+    }
+    return out;
+}
+
+void write(FILE *stream, const QByteArray &bytes)
+{
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+QList<QByteArray> section_for(const QList<QByteArray> &lines, const QStringList &args)
+{
+    bool active = false;
+    bool found = false;
+    QList<QByteArray> chosen;
+    for (const QByteArray &line : lines) {
+        if (line.startsWith('[') && line.endsWith(']')) {
+            if (found)
+                break;
+            const QByteArray head = line.mid(1, line.size() - 2);
+            active = head == "always" || (head.startsWith("when ") && args.contains(QString::fromUtf8(head.mid(5))));
+            found = active;
+            continue;
+        }
+        if (active)
+            chosen << line;
+    }
+    return chosen;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    const QString tool = QFileInfo(QString::fromLocal8Bit(argv[0])).completeBaseName();
+    const QByteArray dir = qgetenv("QUORVANE_FAKE_DIR");
+    if (dir.isEmpty()) {
+        write(stderr, "fake tool: QUORVANE_FAKE_DIR is not set\n");
+        return 2;
+    }
+    const QString base = QString::fromLocal8Bit(dir) + QLatin1Char('/') + tool;
+
+    QFile log(base + QStringLiteral(".log"));
+    if (log.open(QIODevice::Append)) {
+        const QJsonObject call{{QStringLiteral("pid"), QCoreApplication::applicationPid()},
+                               {QStringLiteral("args"), QJsonArray::fromStringList(args)}};
+        log.write(QJsonDocument(call).toJson(QJsonDocument::Compact) + '\n');
+        log.close();
+    }
+
+    QFile scriptFile(base + QStringLiteral(".script"));
+    if (!scriptFile.open(QIODevice::ReadOnly)) {
+        write(stderr, "fake tool: no script\n");
+        return 2;
+    }
+    const QList<QByteArray> lines = scriptFile.readAll().split('\n');
+
+    for (const QByteArray &raw : section_for(lines, args)) {
+        const QByteArray line = raw.endsWith('\r') ? raw.chopped(1) : raw;
+        const int space = line.indexOf(' ');
+        const QByteArray command = space < 0 ? line : line.left(space);
+        const QByteArray value = space < 0 ? QByteArray() : line.mid(space + 1);
+        if (command == "out")
+            write(stdout, unescape(value) + '\n');
+        else if (command == "err")
+            write(stderr, unescape(value) + '\n');
+        else if (command == "outraw")
+            write(stdout, unescape(value));
+        else if (command == "errraw")
+            write(stderr, unescape(value));
+        else if (command == "errfill")
+            for (int left = value.toInt(); left > 0; left -= 4096)
+                write(stderr, QByteArray(qMin(left, 4096), 'e'));
+        else if (command == "sleep")
+            QThread::msleep(value.toULong());
+        else if (command == "hang")
+            for (;;)
+                QThread::sleep(1);
+        else if (command == "touch-output") {
+            QFile output(args.value(args.size() - 1));
+            if (output.open(QIODevice::WriteOnly))
+                output.write("fake output");
+        } else if (command == "close-streams") {
+            std::fclose(stdout);
+            std::fclose(stderr);
+        } else if (command == "exit")
+            return value.toInt();
+    }
+    return 0;
+}

@@ -1,0 +1,72 @@
+#include "fake_tools.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+FakeTools::FakeTools()
+{
+    qputenv("QUORVANE_FAKE_DIR", QFile::encodeName(m_dir.path()));
+}
+
+FakeTools::~FakeTools()
+{
+    qunsetenv("QUORVANE_FAKE_DIR");
+}
+
+void FakeTools::script(const QString &tool, const QString &text)
+{
+    QFile file(m_dir.filePath(tool + QStringLiteral(".script")));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(text.toUtf8());
+}
+
+void FakeTools::clear(const QString &tool)
+{
+    QFile::remove(m_dir.filePath(tool + QStringLiteral(".script")));
+}
+
+QList<FakeCall> FakeTools::calls(const QString &tool) const
+{
+    QList<FakeCall> result;
+    QFile file(m_dir.filePath(tool + QStringLiteral(".log")));
+    if (!file.open(QIODevice::ReadOnly))
+        return result;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const QJsonObject object = QJsonDocument::fromJson(line).object();
+        FakeCall call;
+        call.pid = object.value(QStringLiteral("pid")).toInteger();
+        for (const QJsonValue &arg : object.value(QStringLiteral("args")).toArray())
+            call.args << arg.toString();
+        result << call;
+    }
+    return result;
+}
+
+void FakeTools::clear_log(const QString &tool)
+{
+    QFile::remove(m_dir.filePath(tool + QStringLiteral(".log")));
+}
+
+QString fake_tool_program()
+{
+    return QStringLiteral(QUORVANE_FAKE_TOOL);
+}
+
+char process_state(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    const int close = text.lastIndexOf(')');
+    return close >= 0 && close + 2 < text.size() ? text.at(close + 2) : 0;
+}
+
+bool process_alive(qint64 pid)
+{
+    const char state = process_state(pid);
+    return state != 0 && state != 'Z' && state != 'X';
+}

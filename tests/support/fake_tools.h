@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// One call of a fake tool, as it logged itself.
+struct FakeCall
+{
+    qint64 pid = 0;
+    QStringList args;
+};
+
+// Scripts for the fake ffmpeg and ffprobe that a test program carries beside itself,
+// in a scratch folder that the fakes find through the environment.
+class FakeTools
+{
+public:
+    FakeTools();
+    ~FakeTools();
+
+    // Sets the script of "ffmpeg" or "ffprobe"; see fake_tool.cpp for the commands.
+    void script(const QString &tool, const QString &text);
+    // Removes the script, so the tool fails with exit code 2.
+    void clear(const QString &tool);
+    // The calls logged so far, oldest first.
+    QList<FakeCall> calls(const QString &tool) const;
+    void clear_log(const QString &tool);
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// The path of the built fake tool program.
+QString fake_tool_program();
+
+// True while a process with this id exists and has not stopped existing or turned zombie.
+bool process_alive(qint64 pid);
+// The scheduler state letter of a process ('R', 'S', 'T', ...), or 0 when it is gone.
+char process_state(qint64 pid);

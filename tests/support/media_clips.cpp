@@ -1,0 +1,82 @@
+#include "media_clips.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QtDebug>
+
+namespace {
+
+bool run_ffmpeg(const QStringList &args)
+{
+    QProcess proc;
+    proc.setStandardInputFile(QProcess::nullDevice());
+    proc.start(system_ffmpeg(), QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                                            QStringLiteral("error"), QStringLiteral("-y")}
+                                    + args);
+    proc.waitForFinished(120000);
+    if (proc.exitStatus() == QProcess::NormalExit && proc.exitCode() == 0)
+        return true;
+    qWarning() << "ffmpeg failed:" << args << proc.readAllStandardError();
+    return false;
+}
+
+} // namespace
+
+QString system_ffmpeg()
+{
+    return QStringLiteral(QUORVANE_SYSTEM_FFMPEG);
+}
+
+QString system_ffprobe()
+{
+    return QStringLiteral(QUORVANE_SYSTEM_FFPROBE);
+}
+
+bool make_clip(const QString &path, int width, int height, double seconds, const QStringList &extra)
+{
+    const QString duration = QString::number(seconds);
+    return run_ffmpeg(QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                  QStringLiteral("testsrc2=size=%1x%2:rate=25:duration=%3").arg(width).arg(height).arg(duration),
+                                  QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                  QStringLiteral("sine=frequency=440:duration=%1").arg(duration),
+                                  QStringLiteral("-shortest")}
+                      + extra + QStringList{path});
+}
+
+bool make_audio_clip(const QString &path, double seconds)
+{
+    return run_ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                       QStringLiteral("sine=frequency=440:duration=%1").arg(seconds), path});
+}
+
+StreamFacts probe_streams(const QString &path)
+{
+    QProcess proc;
+    proc.start(system_ffprobe(), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                  QStringLiteral("stream=codec_type,codec_name,width,height,avg_frame_rate"),
+                                  QStringLiteral("-of"), QStringLiteral("json"), path});
+    proc.waitForFinished(60000);
+    StreamFacts facts;
+    if (proc.exitCode() != 0)
+        return facts;
+    const QJsonArray streams =
+        QJsonDocument::fromJson(proc.readAllStandardOutput()).object().value(QStringLiteral("streams")).toArray();
+    for (const QJsonValue &value : streams) {
+        const QJsonObject stream = value.toObject();
+        const QString type = stream.value(QStringLiteral("codec_type")).toString();
+        if (type == QLatin1String("video") && facts.video_codec.isEmpty()) {
+            facts.video_codec = stream.value(QStringLiteral("codec_name")).toString();
+            facts.width = stream.value(QStringLiteral("width")).toInt();
+            facts.height = stream.value(QStringLiteral("height")).toInt();
+            const QStringList rate = stream.value(QStringLiteral("avg_frame_rate")).toString().split(QLatin1Char('/'));
+            if (rate.size() == 2 && rate[1].toDouble() > 0)
+                facts.fps = rate[0].toDouble() / rate[1].toDouble();
+        } else if (type == QLatin1String("audio") && facts.audio_codec.isEmpty()) {
+            facts.audio_codec = stream.value(QStringLiteral("codec_name")).toString();
+        }
+    }
+    facts.ok = true;
+    return facts;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The machine's real FFmpeg tools, for tests that need real media.
+QString system_ffmpeg();
+QString system_ffprobe();
+
+// Makes a short test clip with the real ffmpeg: `seconds` of testsrc2 at the given
+// size with a sine tone, written to `path` (its extension picks the container).
+// `extra` goes before the output path. Returns false and warns when ffmpeg fails.
+bool make_clip(const QString &path, int width = 320, int height = 240, double seconds = 1.0,
+               const QStringList &extra = {});
+// Makes a short audio-only file.
+bool make_audio_clip(const QString &path, double seconds = 1.0);
+
+// What ffprobe reports of a file's streams: codec names and the first video stream's
+// size and average frame rate.
+struct StreamFacts
+{
+    QString video_codec;
+    QString audio_codec;
+    int width = 0;
+    int height = 0;
+    double fps = 0;
+    bool ok = false;
+};
+StreamFacts probe_streams(const QString &path);
