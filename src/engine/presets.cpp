@@ -1,7 +1,5 @@
 #include "presets.h"
 
-#include "tools.h"
-
 using namespace Qt::StringLiterals;
 
 const QString ENGINE_MISSING_MESSAGE = u"未找到可用的 FFmpeg 引擎（ffmpeg.exe 缺失）"_s;
@@ -66,13 +64,21 @@ QString build_vf(int width)
 {
     if (width == 0)
         return {};
-    return u"scale='min(%1,iw)':'-2':force_original_aspect_ratio=decrease,setsar=1"_s.arg(width);
+    // force_divisible_by keeps the width even after force_original_aspect_ratio has
+    // adjusted it: without it, 16:9 sources under 854 come out 853 wide and the H.264
+    // encoder refuses the odd size with yuv420p.
+    return u"scale='min(%1,iw)':'-2':force_original_aspect_ratio=decrease:force_divisible_by=2,setsar=1"_s.arg(width);
 }
 
 std::optional<QStringList> build_ffmpeg_args(const QString &src, const QString &dst, const PresetChoice &choice,
                                              QString *error)
 {
-    const H264Encoder encoder = detect_h264_encoder();
+    return build_ffmpeg_args_with(detect_h264_encoder(), src, dst, choice, error);
+}
+
+std::optional<QStringList> build_ffmpeg_args_with(const H264Encoder &encoder, const QString &src, const QString &dst,
+                                                  const PresetChoice &choice, QString *error)
+{
     if (!encoder.found()) {
         if (error)
             *error = ENGINE_MISSING_MESSAGE;

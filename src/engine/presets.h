@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "tools.h"
+
 #include <optional>
 
 enum class PresetKey { Short, Hd, Custom };
@@ -50,3 +52,7 @@ QString build_vf(int width);
 // Fails, with ENGINE_MISSING_MESSAGE in *error, when no H.264 encoder is available.
 std::optional<QStringList> build_ffmpeg_args(const QString &src, const QString &dst, const PresetChoice &choice,
                                              QString *error = nullptr);
+
+// The same list for a given encoder answer; pure.
+std::optional<QStringList> build_ffmpeg_args_with(const H264Encoder &encoder, const QString &src, const QString &dst,
+                                                  const PresetChoice &choice, QString *error = nullptr);

@@ -1,4 +1,5 @@
 #include "fake_tools.h"
+#include "presets.h"
 #include "tools.h"
 
 #include <QTest>
@@ -24,18 +25,25 @@ void TestEncoderDetection::failed_listing_caches_nothing_and_a_found_choice_stay
     QCOMPARE(failed.size(), 2);
     QCOMPARE(failed.first().args, (QStringList{u"-hide_banner"_s, u"-encoders"_s}));
 
+    // While no encoder is found, every command build runs the listing again and fails.
+    QString error;
+    QVERIFY(!build_ffmpeg_args(u"a.mp4"_s, u"b.mp4"_s, PresetChoice{PresetKey::Short, std::nullopt}, &error));
+    QCOMPARE(error, ENGINE_MISSING_MESSAGE);
+    QCOMPARE(fakes.calls(u"ffmpeg"_s).size(), 3);
+    fakes.clear_log(u"ffmpeg"_s);
+
     fakes.script(u"ffmpeg"_s, u"[always]\nout Encoders:\nout  V....D libx264 libx264 (codec h264)\n"
                               "out  V....D h264_v4l2m2m V4L2 mem2mem H.264 encoder wrapper (codec h264)\n"_s);
     H264Encoder encoder = detect_h264_encoder();
     QCOMPARE(encoder.name, u"h264"_s);
     QVERIFY(encoder.strict);
-    QCOMPARE(fakes.calls(u"ffmpeg"_s).size(), 3);
+    QCOMPARE(fakes.calls(u"ffmpeg"_s).size(), 1);
 
     fakes.script(u"ffmpeg"_s, u"[always]\nout  V..... libopenh264 OpenH264\n"_s);
     encoder = detect_h264_encoder();
     QCOMPARE(encoder.name, u"h264"_s);
     QVERIFY(encoder.strict);
-    QCOMPARE(fakes.calls(u"ffmpeg"_s).size(), 3);
+    QCOMPARE(fakes.calls(u"ffmpeg"_s).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestEncoderDetection)

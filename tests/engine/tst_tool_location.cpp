@@ -1,4 +1,5 @@
 #include "fake_tools.h"
+#include "probe.h"
 #include "tools.h"
 
 #include <QCoreApplication>
@@ -55,13 +56,16 @@ void TestToolLocation::detection_without_ffmpeg_starts_nothing()
 
     const H264Encoder encoder = detect_h264_encoder();
     const QString ffprobe = get_ffprobe();
+    const std::optional<ProbeResult> probe = probe_media(elsewhere.filePath(u"ffmpeg"_s));
 
     QDir::setCurrent(oldCwd);
     qputenv("PATH", oldPath);
     QVERIFY(!encoder.found());
     QVERIFY(!encoder.strict);
     QVERIFY(ffprobe.isEmpty());
+    QVERIFY(!probe);
     QVERIFY(fakes.calls(u"ffmpeg"_s).isEmpty());
+    QVERIFY(fakes.calls(u"ffprobe"_s).isEmpty());
 }
 
 void TestToolLocation::candidate_order()

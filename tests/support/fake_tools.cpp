@@ -11,7 +11,8 @@ FakeTools::FakeTools()
 
 FakeTools::~FakeTools()
 {
-    qunsetenv("QUORVANE_FAKE_DIR");
+    if (qgetenv("QUORVANE_FAKE_DIR") == QFile::encodeName(m_dir.path()))
+        qunsetenv("QUORVANE_FAKE_DIR");
 }
 
 void FakeTools::script(const QString &tool, const QString &text)

@@ -1,0 +1,123 @@
+#include "media_clips.h"
+#include "presets.h"
+#include "probe.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// The real ffmpeg and ffprobe beside the program, on clips made here.
+class TestEngineReal : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void probe_data();
+    void probe();
+    void transcode_data();
+    void transcode();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_wide;
+};
+
+void TestEngineReal::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_wide = m_dir.filePath(u"wide source.mkv"_s);
+    QVERIFY(make_clip(m_wide, 2048, 1152, 1.0, {u"-c:a"_s, u"aac"_s}));
+    QVERIFY(make_clip(m_dir.filePath(u"odd.mkv"_s), 161, 121, 1.0));
+    QVERIFY(make_clip(m_dir.filePath(u"landscape.mp4"_s), 320, 240, 1.0));
+    QVERIFY(make_clip(m_dir.filePath(u"竖屏.mp4"_s), 1080, 1920, 1.0));
+    QVERIFY(make_audio_clip(m_dir.filePath(u"audio.m4a"_s), 1.0));
+    QFile text(m_dir.filePath(u"notes.mp4"_s));
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("this is not a video\n");
+}
+
+void TestEngineReal::probe_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("hasDuration");
+    QTest::addColumn<int>("width"); // 0: absent
+    QTest::addColumn<int>("height");
+    QTest::newRow("landscape") << u"landscape.mp4"_s << true << 320 << 240;
+    QTest::newRow("portrait") << u"竖屏.mp4"_s << true << 1080 << 1920;
+    QTest::newRow("audio only") << u"audio.m4a"_s << true << 0 << 0;
+    QTest::newRow("not media") << u"notes.mp4"_s << false << 0 << 0;
+}
+
+void TestEngineReal::probe()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, hasDuration);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    const QString path = m_dir.filePath(name);
+    const std::optional<ProbeResult> result = probe_media(path);
+    QVERIFY(result);
+    QCOMPARE(result->duration.has_value(), hasDuration);
+    if (hasDuration)
+        QVERIFY2(qAbs(*result->duration - 1.0) < 0.1, qPrintable(QString::number(*result->duration)));
+    QCOMPARE(result->width.value_or(0), width);
+    QCOMPARE(result->height.value_or(0), height);
+    QCOMPARE(result->size, QFileInfo(path).size());
+}
+
+void TestEngineReal::transcode_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<PresetChoice>("choice");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("videoCodec");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<double>("fps");
+
+    CustomOptions small;
+    small.fmt = u"mkv"_s;
+    small.width = 854;
+    small.fps = 24;
+    CustomOptions copy;
+    copy.fmt = u"mov"_s;
+    copy.keep_codec = true;
+    QTest::newRow("short") << u"wide source.mkv"_s << PresetChoice{PresetKey::Short, std::nullopt} << u"short.mp4"_s << u"h264"_s << 1920 << 1080 << 30.0;
+    QTest::newRow("hd") << u"wide source.mkv"_s << PresetChoice{PresetKey::Hd, std::nullopt} << u"hd.mp4"_s << u"h264"_s << 1280 << 720 << 25.0;
+    QTest::newRow("custom mkv 854 24") << u"wide source.mkv"_s << PresetChoice{PresetKey::Custom, small} << u"small.mkv"_s << u"h264"_s << 852 << 480 << 24.0;
+    // The source made by make_clip is H.264 in Matroska; stream copy keeps it.
+    QTest::newRow("odd-sized source under a width limit") << u"odd.mkv"_s << PresetChoice{PresetKey::Short, std::nullopt} << u"odd.mp4"_s << u"h264"_s << 160 << 120 << 30.0;
+    QTest::newRow("custom stream copy") << u"wide source.mkv"_s << PresetChoice{PresetKey::Custom, copy} << u"copy.mov"_s << u"h264"_s << 2048 << 1152 << 25.0;
+}
+
+void TestEngineReal::transcode()
+{
+    QFETCH(QString, source);
+    QFETCH(PresetChoice, choice);
+    QFETCH(QString, output);
+    const QString dst = m_dir.filePath(output);
+    QString error;
+    const std::optional<QStringList> args = build_ffmpeg_args(m_dir.filePath(source), dst, choice, &error);
+    QVERIFY2(args, qPrintable(error));
+
+    QProcess ffmpeg;
+    ffmpeg.start(system_ffmpeg(), *args);
+    QVERIFY(ffmpeg.waitForFinished(120000));
+    QVERIFY2(ffmpeg.exitCode() == 0, ffmpeg.readAllStandardError().right(500).constData());
+
+    const StreamFacts facts = probe_streams(dst);
+    QVERIFY(facts.ok);
+    QTEST(facts.video_codec, "videoCodec");
+    QCOMPARE(facts.audio_codec, u"aac"_s);
+    QTEST(facts.width, "width");
+    QTEST(facts.height, "height");
+    QFETCH(double, fps);
+    QVERIFY2(qAbs(facts.fps - fps) < 0.5, qPrintable(QString::number(facts.fps)));
+}
+
+QTEST_GUILESS_MAIN(TestEngineReal)
+#include "tst_engine_real.moc"

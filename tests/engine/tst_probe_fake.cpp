@@ -1,0 +1,107 @@
+#include "fake_tools.h"
+#include "probe.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// Fake ffprobe and ffmpeg beside the program.
+class TestProbeFake : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void report_read_without_fallback();
+    void failing_ffprobe_falls_back_to_ffmpeg();
+    void rejected_by_both_tools_gives_an_empty_result();
+    void hanging_fallback_gives_nothing_and_is_ended();
+
+private:
+    QString media();
+    QTemporaryDir m_dir;
+    std::unique_ptr<FakeTools> m_fakes;
+};
+
+void TestProbeFake::init()
+{
+    m_fakes = std::make_unique<FakeTools>();
+}
+
+QString TestProbeFake::media()
+{
+    const QString path = m_dir.filePath(u"clip 片段.mp4"_s);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(QByteArray(1500, 'x'));
+    return path;
+}
+
+void TestProbeFake::report_read_without_fallback()
+{
+    m_fakes->script(u"ffprobe"_s, uR"([always]
+out {"streams":[{"codec_type":"video","width":1080,"height":1920}],"format":{"duration":"N/A"}}
+)"_s);
+    const QString path = media();
+    const std::optional<ProbeResult> result = probe_media(path);
+    QVERIFY(result);
+    QVERIFY(!result->duration);
+    QCOMPARE(result->width, 1080);
+    QCOMPARE(result->height, 1920);
+    QCOMPARE(result->size, 1500);
+
+    const QList<FakeCall> calls = m_fakes->calls(u"ffprobe"_s);
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls[0].args, (QStringList{u"-v"_s, u"error"_s, u"-show_entries"_s,
+                                         u"format=duration:stream=codec_type,width,height,r_frame_rate"_s,
+                                         u"-of"_s, u"json"_s, path}));
+    QVERIFY(m_fakes->calls(u"ffmpeg"_s).isEmpty());
+}
+
+void TestProbeFake::failing_ffprobe_falls_back_to_ffmpeg()
+{
+    m_fakes->script(u"ffprobe"_s, u"[always]\nout {\"format\":{\"duration\":\"9.0\"}}\nexit 1\n"_s);
+    m_fakes->script(u"ffmpeg"_s, u"[when -i]\nerr   Duration: 00:01:00.25, start: 0.0\n"
+                                 "err     Stream #0:0: Video: h264, yuv420p, 640x360\nexit 1\n"_s);
+    const QString path = media();
+    const std::optional<ProbeResult> result = probe_media(path);
+    QVERIFY(result);
+    QCOMPARE(result->duration, 60.25);
+    QCOMPARE(result->width, 640);
+    QCOMPARE(result->height, 360);
+    QCOMPARE(result->size, 1500);
+    QCOMPARE(m_fakes->calls(u"ffprobe"_s).size(), 1);
+    const QList<FakeCall> fallback = m_fakes->calls(u"ffmpeg"_s);
+    QCOMPARE(fallback.size(), 1);
+    QCOMPARE(fallback[0].args, (QStringList{u"-hide_banner"_s, u"-i"_s, path}));
+}
+
+void TestProbeFake::rejected_by_both_tools_gives_an_empty_result()
+{
+    m_fakes->script(u"ffprobe"_s, u"[always]\nerr Invalid data found when processing input\nexit 1\n"_s);
+    m_fakes->script(u"ffmpeg"_s, u"[always]\nerr x: Invalid data found when processing input\nexit 1\n"_s);
+    const std::optional<ProbeResult> result = probe_media(media());
+    QVERIFY(result);
+    QVERIFY(!result->duration && !result->width && !result->height);
+    QCOMPARE(result->size, 1500);
+    QCOMPARE(m_fakes->calls(u"ffprobe"_s).size() + m_fakes->calls(u"ffmpeg"_s).size(), 2);
+}
+
+void TestProbeFake::hanging_fallback_gives_nothing_and_is_ended()
+{
+    m_fakes->script(u"ffprobe"_s, u"[always]\nout not json\n"_s);
+    m_fakes->script(u"ffmpeg"_s, u"[always]\nerr   Duration: 00:00:01.00\nhang\n"_s);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!probe_media(media()));
+    QVERIFY(clock.elapsed() >= 29000);
+    const QList<FakeCall> calls = m_fakes->calls(u"ffmpeg"_s);
+    QCOMPARE(calls.size(), 1);
+    QVERIFY(!process_alive(calls[0].pid));
+    QCOMPARE(process_state(calls[0].pid), char(0)); // reaped, not a zombie
+}
+
+QTEST_GUILESS_MAIN(TestProbeFake)
+#include "tst_probe_fake.moc"

@@ -1,0 +1,111 @@
+#include "probe.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+using OptInt = std::optional<int>;
+using OptDouble = std::optional<double>;
+
+class TestProbeParsing : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void report_data();
+    void report();
+    void input_description_data();
+    void input_description();
+};
+
+void TestProbeParsing::report_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<bool>("isReport");
+    QTest::addColumn<OptDouble>("duration");
+    QTest::addColumn<OptInt>("width");
+    QTest::addColumn<OptInt>("height");
+
+    QTest::newRow("video and audio")
+        << QByteArray(R"({"streams":[{"codec_type":"video","width":1920,"height":1080,"r_frame_rate":"30/1"},
+                         {"codec_type":"audio"}],"format":{"duration":"12.500000"}})")
+        << true << OptDouble(12.5) << OptInt(1920) << OptInt(1080);
+    QTest::newRow("N/A duration keeps the frame size")
+        << QByteArray(R"({"streams":[{"codec_type":"video","width":640,"height":480}],"format":{"duration":"N/A"}})")
+        << true << OptDouble() << OptInt(640) << OptInt(480);
+    QTest::newRow("empty duration") << QByteArray(R"({"streams":[],"format":{"duration":""}})") << true << OptDouble()
+                                    << OptInt() << OptInt();
+    QTest::newRow("audio only") << QByteArray(R"({"streams":[{"codec_type":"audio"}],"format":{"duration":"3.0"}})")
+                                << true << OptDouble(3.0) << OptInt() << OptInt();
+    QTest::newRow("audio before video")
+        << QByteArray(R"({"streams":[{"codec_type":"audio"},{"codec_type":"video","width":1280,"height":720}],"format":{}})")
+        << true << OptDouble() << OptInt(1280) << OptInt(720);
+    QTest::newRow("first of two video streams lacks a width")
+        << QByteArray(R"({"streams":[{"codec_type":"video","height":720},{"codec_type":"video","width":640,"height":480}]})")
+        << true << OptDouble() << OptInt() << OptInt(720);
+    QTest::newRow("width 0") << QByteArray(R"({"streams":[{"codec_type":"video","width":0,"height":0}]})") << true
+                             << OptDouble() << OptInt() << OptInt();
+    QTest::newRow("missing streams array") << QByteArray(R"({"format":{"duration":"1.5"}})") << true << OptDouble(1.5)
+                                           << OptInt() << OptInt();
+    QTest::newRow("empty object") << QByteArray("{}") << true << OptDouble() << OptInt() << OptInt();
+    QTest::newRow("not JSON") << QByteArray("Invalid data found when processing input") << false << OptDouble()
+                              << OptInt() << OptInt();
+    QTest::newRow("JSON but not an object") << QByteArray("[1,2]") << false << OptDouble() << OptInt() << OptInt();
+    QTest::newRow("streams not an array") << QByteArray(R"({"streams":{}})") << false << OptDouble() << OptInt()
+                                          << OptInt();
+}
+
+void TestProbeParsing::report()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(bool, isReport);
+    const std::optional<ProbeResult> result = parse_probe_report(json);
+    QCOMPARE(result.has_value(), isReport);
+    if (!result)
+        return;
+    QTEST(result->duration, "duration");
+    QTEST(result->width, "width");
+    QTEST(result->height, "height");
+    QCOMPARE(result->size, 0);
+}
+
+void TestProbeParsing::input_description_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<OptDouble>("duration");
+    QTest::addColumn<OptInt>("width");
+    QTest::addColumn<OptInt>("height");
+
+    const QString header = u"Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'a.mp4':\n"_s;
+    QTest::newRow("duration and size")
+        << header + u"  Duration: 01:02:03.50, start: 0.000000, bitrate: 1205 kb/s\n"
+                    "  Stream #0:0(und): Video: h264 (High), yuv420p(progressive), 1920x1080 [SAR 1:1 DAR 16:9], 25 fps\n"
+                    "At least one output file must be specified\n"_s
+        << OptDouble(3723.5) << OptInt(1920) << OptInt(1080);
+    QTest::newRow("N/A duration") << u"  Duration: N/A, bitrate: N/A\n  Stream #0:0: Video: mjpeg, 640x480\n"_s
+                                  << OptDouble() << OptInt(640) << OptInt(480);
+    QTest::newRow("seconds without a decimal point") << u"  Duration: 00:00:05, start: 0\n"_s << OptDouble() << OptInt()
+                                                     << OptInt();
+    QTest::newRow("one-digit side does not count") << u"  Stream #0:0: Video: rawvideo, 8x8, 1 fps\n"_s << OptDouble()
+                                                   << OptInt() << OptInt();
+    QTest::newRow("codec tag before the real size")
+        << u"  Stream #0:0: Video: h264 (avc1 / 0x31637661), yuv420p, 1280x720, 25 fps\r\n"_s << OptDouble() << OptInt(1280)
+        << OptInt(720);
+    QTest::newRow("first of two matches") << u"  Duration: 00:00:01.00\n  Duration: 00:00:09.00\n"
+                                             "  Stream #0:0: Video: vp9, 320x240\n  Stream #0:1: Video: vp9, 640x480\n"_s
+                                          << OptDouble(1.0) << OptInt(320) << OptInt(240);
+    QTest::newRow("nothing") << u"x.bin: Invalid data found when processing input\n"_s << OptDouble() << OptInt()
+                             << OptInt();
+}
+
+void TestProbeParsing::input_description()
+{
+    QFETCH(QString, text);
+    const ProbeResult result = parse_input_description(text);
+    QTEST(result.duration, "duration");
+    QTEST(result.width, "width");
+    QTEST(result.height, "height");
+}
+
+QTEST_GUILESS_MAIN(TestProbeParsing)
+#include "tst_probe_parsing.moc"
