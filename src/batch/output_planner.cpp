@@ -1,0 +1,104 @@
+#include "output_planner.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+#include <filesystem>
+#include <system_error>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString OutputFolderName = u"转码输出"_s;
+const QString FolderErrorPrefix = u"无法创建输出文件夹："_s;
+const QString OutputSuffix = u"_转码"_s;
+
+QString folder_error(const QString &reason)
+{
+    return FolderErrorPrefix + reason;
+}
+
+} // namespace
+
+bool NativeFileSystem::exists(const QString &path) const
+{
+    return QFileInfo::exists(path);
+}
+
+QString NativeFileSystem::make_path(const QString &folder)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(folder.toStdU16String()), ec);
+    if (!ec && !QFileInfo(folder).isDir())
+        ec = std::make_error_code(std::errc::not_a_directory);
+    if (!ec)
+        return {};
+    return u"%1: %2"_s.arg(QString::fromLocal8Bit(ec.message().c_str()), QDir::toNativeSeparators(folder));
+}
+
+QString resolve_out_root(const QString &fieldText, const RootDefaults &defaults, const PlanFileSystem &fs,
+                         PathFlavor flavor)
+{
+    // QString::trimmed() covers Unicode white space, U+3000 included.
+    const QString text = fieldText.trimmed();
+    QString root;
+    if (!text.isEmpty()) {
+        root = is_absolute_path(text, flavor) ? text : join_path(defaults.home, text, flavor);
+    } else if (!defaults.desktop.isEmpty()) {
+        root = append_name(defaults.desktop, OutputFolderName, flavor);
+    } else {
+        const QString onDesktop = normal_form(join_path(defaults.home, u"Desktop/"_s + OutputFolderName, flavor), flavor);
+        root = fs.exists(onDesktop) ? onDesktop
+                                    : join_path(defaults.home, u"OneDrive/Desktop/"_s + OutputFolderName, flavor);
+    }
+    return normal_form(root, flavor);
+}
+
+QString output_base_name(const QString &fileName)
+{
+    int leadingDots = 0;
+    while (leadingDots < fileName.size() && fileName[leadingDots] == u'.')
+        ++leadingDots;
+    const int dot = fileName.lastIndexOf(u'.');
+    return (dot >= leadingDots ? fileName.left(dot) : fileName) + OutputSuffix;
+}
+
+std::optional<OutputPlan> plan_output_paths(const QString &root, const QStringList &sources, bool mirror,
+                                            const QString &container, PlanFileSystem &fs, PathFlavor flavor,
+                                            QString *error)
+{
+    auto fail = [error](const QString &reason) {
+        if (error)
+            *error = folder_error(reason);
+        return std::nullopt;
+    };
+    if (const QString reason = fs.make_path(root); !reason.isEmpty())
+        return fail(reason);
+
+    OutputPlan plan{root, {}};
+    plan.paths.reserve(sources.size());
+    QSet<QString> planned;
+    QSet<QString> madeFolders{path_identity(root, flavor)};
+    for (const QString &source : sources) {
+        QString folder = root;
+        if (mirror) {
+            for (const QString &name : components_after_anchor(folder_part(source, flavor), flavor))
+                folder = append_name(folder, name, flavor);
+        }
+        if (!madeFolders.contains(path_identity(folder, flavor))) {
+            if (const QString reason = fs.make_path(folder); !reason.isEmpty())
+                return fail(reason);
+            madeFolders.insert(path_identity(folder, flavor));
+        }
+
+        const QString base = output_base_name(file_name_part(source, flavor));
+        QString candidate = append_name(folder, base + u'.' + container, flavor);
+        for (int n = 1; planned.contains(path_identity(candidate, flavor)) || fs.exists(candidate); ++n)
+            candidate = append_name(folder, u"%1(%2).%3"_s.arg(base, QString::number(n), container), flavor);
+        planned.insert(path_identity(candidate, flavor));
+        plan.paths << candidate;
+    }
+    return plan;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "path_rules.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What planning needs of the file system, so that both path flavours can be planned
+// against a stand-in as well as against the real disk.
+class PlanFileSystem
+{
+public:
+    virtual ~PlanFileSystem() = default;
+    // Whether an entry of any kind (file or folder) exists at `path`.
+    virtual bool exists(const QString &path) const = 0;
+    // Creates the folder and its missing parents; an existing folder is fine. Returns
+    // the system's description of a failure, or an empty text on success.
+    virtual QString make_path(const QString &folder) = 0;
+};
+
+// The real disk.
+class NativeFileSystem : public PlanFileSystem
+{
+public:
+    bool exists(const QString &path) const override;
+    QString make_path(const QString &folder) override;
+};
+
+// Where the user's outputs go by default, and what the home folder is.
+struct RootDefaults
+{
+    QString home;
+    QString desktop; // the desktop folder the system reports; empty when it reports none
+};
+
+// The output root for the text of the output folder field, in normal form. Creates nothing.
+QString resolve_out_root(const QString &fieldText, const RootDefaults &defaults, const PlanFileSystem &fs,
+                         PathFlavor flavor);
+
+struct OutputPlan
+{
+    QString root;
+    QStringList paths; // one per source, in order
+};
+
+// Plans one output path per source under `root`, creating the folders. With `mirror`,
+// each output goes below a copy of its source's folders (without drive or share);
+// otherwise straight into the root. Names never clash with each other or with anything
+// on disk. On failure, `error` gets the message for the user and nothing is returned;
+// folders made until then stay.
+std::optional<OutputPlan> plan_output_paths(const QString &root, const QStringList &sources, bool mirror,
+                                            const QString &container, PlanFileSystem &fs, PathFlavor flavor,
+                                            QString *error);
+
+// The source's file name without its last extension, followed by "_转码".
+QString output_base_name(const QString &fileName);

@@ -1,0 +1,100 @@
+#include "transcode_report.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+ProgressTracker::ProgressTracker(double durationSeconds)
+    : m_durationUs(durationSeconds * 1000000.0)
+{
+}
+
+std::optional<double> ProgressTracker::feed(const QString &rawLine)
+{
+    const QString line = rawLine.trimmed();
+    if (line.startsWith("out_time_us="_L1)) {
+        bool ok = false;
+        const qlonglong us = line.mid(line.indexOf(u'=') + 1).toLongLong(&ok);
+        if (!ok || m_durationUs <= 0)
+            return std::nullopt;
+        const double pct = std::min(99.0, double(us) / m_durationUs * 100.0);
+        if (pct <= m_last)
+            return std::nullopt;
+        m_last = pct;
+        return pct;
+    }
+    if (line == "progress=end"_L1)
+        return 100.0;
+    return std::nullopt;
+}
+
+QStringList LineSplitter::push(const QByteArray &bytes)
+{
+    m_pending += bytes;
+    QStringList lines;
+    int start = 0;
+    for (int i = 0; i < m_pending.size(); ++i) {
+        const char c = m_pending[i];
+        if (c != '\n' && c != '\r')
+            continue;
+        // A CR at the very end may be the first half of CR LF: wait for the next byte.
+        if (c == '\r' && i + 1 == m_pending.size())
+            break;
+        lines << QString::fromUtf8(m_pending.mid(start, i - start));
+        if (c == '\r' && m_pending[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    m_pending.remove(0, start);
+    return lines;
+}
+
+QStringList LineSplitter::finish()
+{
+    QStringList lines = push("\n");
+    m_pending.clear();
+    return lines;
+}
+
+namespace {
+
+// Python's idea of white space and line ends, which the tail rules follow: besides
+// Qt's white space it counts the separators U+001C to U+001F.
+bool is_tail_space(char32_t c)
+{
+    return QChar::isSpace(c) || (c >= 0x1c && c <= 0x1f);
+}
+
+bool is_line_boundary(char32_t c)
+{
+    return c == u'\n' || c == u'\r' || c == 0x0b || c == 0x0c || (c >= 0x1c && c <= 0x1e) || c == 0x85
+           || c == 0x2028 || c == 0x2029;
+}
+
+} // namespace
+
+QString error_tail(const QString &stderrText)
+{
+    const QList<uint> text = stderrText.toUcs4();
+    qsizetype end = text.size();
+    while (end > 0 && is_tail_space(text[end - 1]))
+        --end;
+    qsizetype begin = 0;
+    while (begin < end && is_tail_space(text[begin]))
+        ++begin;
+    qsizetype start = end;
+    while (start > begin && !is_line_boundary(text[start - 1]))
+        --start;
+    const qsizetype from = std::max(start, end - 120);
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(text.constData() + from), end - from);
+}
+
+QString run_summary(int done, int failed, bool cancelled)
+{
+    QString summary = u"处理完成：成功 %1 个"_s.arg(done - failed);
+    if (failed > 0)
+        summary += u"，失败 %1 个"_s.arg(failed);
+    if (cancelled)
+        summary += u"（已取消）"_s;
+    return summary;
+}

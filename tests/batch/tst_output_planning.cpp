@@ -1,0 +1,247 @@
+#include "output_planner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A Windows disk in memory: case-insensitive, with files, folders and drives that
+// refuse new folders.
+class FakeWindowsDisk : public PlanFileSystem
+{
+public:
+    QSet<QString> files;
+    QSet<QString> folders;
+    QSet<QString> refusing; // folders that cannot be created
+    QStringList created;
+
+    bool exists(const QString &path) const override
+    {
+        const QString key = path.toCaseFolded();
+        return files.contains(key) || folders.contains(key);
+    }
+
+    QString make_path(const QString &folder) override
+    {
+        if (refusing.contains(folder.toCaseFolded()))
+            return u"[WinError 5] 拒绝访问。: '%1'"_s.arg(folder);
+        if (files.contains(folder.toCaseFolded()))
+            return u"[WinError 183] 当文件已存在时，无法创建该文件。: '%1'"_s.arg(folder);
+        if (!folders.contains(folder.toCaseFolded()))
+            created << folder;
+        folders.insert(folder.toCaseFolded());
+        return {};
+    }
+};
+
+const RootDefaults WindowsHome{u"C:\\Users\\u"_s, u"C:\\Users\\u\\Desktop"_s};
+
+} // namespace
+
+class TestOutputPlanning : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void windows_root_data();
+    void windows_root();
+    void posix_root_data();
+    void posix_root();
+    void default_root_without_a_reported_desktop();
+    void native_root_is_a_file();
+    void base_name_data();
+    void base_name();
+    void windows_plans_data();
+    void windows_plans();
+    void posix_plans_on_disk();
+    void failing_folder_keeps_earlier_ones();
+};
+
+void TestOutputPlanning::windows_root_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("root");
+    QTest::newRow("drive path") << u"D:\\out"_s << u"D:\\out"_s;
+    QTest::newRow("forward slashes and trailing") << u"D:/out/"_s << u"D:\\out"_s;
+    QTest::newRow("drive root") << u"D:\\"_s << u"D:\\"_s;
+    QTest::newRow("share") << u"\\\\server\\share\\out"_s << u"\\\\server\\share\\out"_s;
+    QTest::newRow("share root keeps its separator") << u"//server/share/"_s << u"\\\\server\\share\\"_s;
+    QTest::newRow("relative") << u"out"_s << u"C:\\Users\\u\\out"_s;
+    QTest::newRow("dot relative") << u".\\out"_s << u"C:\\Users\\u\\out"_s;
+    QTest::newRow("chinese relative") << u"视频\\成品"_s << u"C:\\Users\\u\\视频\\成品"_s;
+    QTest::newRow("dot-dot kept") << u"..\\out"_s << u"C:\\Users\\u\\..\\out"_s;
+    QTest::newRow("root without drive") << u"\\out"_s << u"C:\\out"_s;
+    QTest::newRow("home drive without root") << u"C:out"_s << u"C:\\Users\\u\\out"_s;
+    QTest::newRow("other drive without root") << u"D:out"_s << u"D:out"_s;
+    QTest::newRow("tilde not expanded") << u"~\\out"_s << u"C:\\Users\\u\\~\\out"_s;
+    QTest::newRow("runs of separators") << u"D:\\\\a//b\\.\\c\\"_s << u"D:\\a\\b\\c"_s;
+    QTest::newRow("letter case kept") << u"d:\\Out"_s << u"d:\\Out"_s;
+    QTest::newRow("white space trimmed") << u" \t D:\\out \u3000"_s << u"D:\\out"_s;
+    QTest::newRow("empty: the reported desktop") << QString() << u"C:\\Users\\u\\Desktop\\转码输出"_s;
+    QTest::newRow("full-width spaces only") << u"\u3000 \u3000"_s << u"C:\\Users\\u\\Desktop\\转码输出"_s;
+}
+
+void TestOutputPlanning::windows_root()
+{
+    QFETCH(QString, field);
+    FakeWindowsDisk disk;
+    QTEST(resolve_out_root(field, WindowsHome, disk, PathFlavor::Windows), "root");
+    QVERIFY(disk.created.isEmpty());
+}
+
+void TestOutputPlanning::posix_root_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("root");
+    QTest::newRow("absolute") << u"/srv/out/"_s << u"/srv/out"_s;
+    QTest::newRow("root") << u"/"_s << u"/"_s;
+    QTest::newRow("relative") << u"out"_s << u"/home/u/out"_s;
+    QTest::newRow("dot-dot kept") << u"../out"_s << u"/home/u/../out"_s;
+    QTest::newRow("backslash is a name character") << u"a\\b"_s << u"/home/u/a\\b"_s;
+    QTest::newRow("runs and dots") << u"//srv//./out/"_s << u"/srv/out"_s;
+    QTest::newRow("tilde not expanded") << u"~/out"_s << u"/home/u/~/out"_s;
+    QTest::newRow("empty") << u" "_s << u"/home/u/桌面/转码输出"_s;
+}
+
+void TestOutputPlanning::posix_root()
+{
+    QFETCH(QString, field);
+    FakeWindowsDisk disk;
+    QTEST(resolve_out_root(field, RootDefaults{u"/home/u"_s, u"/home/u/桌面"_s}, disk, PathFlavor::Posix), "root");
+}
+
+void TestOutputPlanning::default_root_without_a_reported_desktop()
+{
+    const RootDefaults noDesktop{u"C:\\Users\\u"_s, QString()};
+    FakeWindowsDisk disk;
+    disk.folders.insert(u"c:\\users\\u\\desktop"_s);
+    QCOMPARE(resolve_out_root(QString(), noDesktop, disk, PathFlavor::Windows),
+             u"C:\\Users\\u\\OneDrive\\Desktop\\转码输出"_s);
+    disk.folders.insert(u"c:\\users\\u\\desktop\\转码输出"_s);
+    QCOMPARE(resolve_out_root(QString(), noDesktop, disk, PathFlavor::Windows), u"C:\\Users\\u\\Desktop\\转码输出"_s);
+}
+
+void TestOutputPlanning::native_root_is_a_file()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"taken"_s);
+    QFile(file).open(QIODevice::WriteOnly);
+    NativeFileSystem disk;
+    QString error;
+    QVERIFY(!plan_output_paths(file, {u"/a/b.mp4"_s}, false, u"mp4"_s, disk, PathFlavor::Posix, &error));
+    QVERIFY2(error.startsWith(u"无法创建输出文件夹："_s), qPrintable(error));
+    QVERIFY2(error.contains(file), qPrintable(error));
+
+    QVERIFY(!plan_output_paths(file + u"/below"_s, {u"/a/b.mp4"_s}, false, u"mp4"_s, disk, PathFlavor::Posix, &error));
+    QVERIFY2(error.contains(u"Not a directory"_s), qPrintable(error));
+}
+
+void TestOutputPlanning::base_name_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("base");
+    QTest::newRow("plain") << u"a.mp4"_s << u"a_转码"_s;
+    QTest::newRow("last extension only") << u"a.b.MP4"_s << u"a.b_转码"_s;
+    QTest::newRow("leading dot is not an extension") << u".hidden"_s << u".hidden_转码"_s;
+    QTest::newRow("leading dot then extension") << u".a.mkv"_s << u".a_转码"_s;
+    QTest::newRow("no extension") << u"clip"_s << u"clip_转码"_s;
+    QTest::newRow("percent signs") << u"100%1.avi"_s << u"100%1_转码"_s;
+}
+
+void TestOutputPlanning::base_name()
+{
+    QFETCH(QString, name);
+    QTEST(output_base_name(name), "base");
+}
+
+void TestOutputPlanning::windows_plans_data()
+{
+    QTest::addColumn<bool>("mirror");
+    QTest::addColumn<QString>("container");
+    QTest::addColumn<QStringList>("onDisk");
+    QTest::addColumn<QStringList>("sources");
+    QTest::addColumn<QStringList>("outputs");
+
+    const QString R = u"E:\\out"_s;
+    QTest::newRow("mirror folders")
+        << true << u"mp4"_s << QStringList()
+        << QStringList{u"D:\\Videos\\2024\\a.mp4"_s, u"D:\\a.mp4"_s, u"\\\\server\\share\\dir\\a.mp4"_s,
+                       u"\\\\server\\share\\b.mp4"_s}
+        << QStringList{R + u"\\Videos\\2024\\a_转码.mp4"_s, R + u"\\a_转码.mp4"_s, R + u"\\dir\\a_转码.mp4"_s,
+                       R + u"\\b_转码.mp4"_s};
+    QTest::newRow("same folder on two drives") << true << u"mp4"_s << QStringList()
+                                               << QStringList{u"C:\\clips\\a.mp4"_s, u"D:\\clips\\a.mp4"_s}
+                                               << QStringList{R + u"\\clips\\a_转码.mp4"_s, R + u"\\clips\\a_转码(1).mp4"_s};
+    QTest::newRow("one folder, two sources of one name")
+        << false << u"mp4"_s << QStringList() << QStringList{u"C:\\x\\clip.mp4"_s, u"C:\\y\\clip.mp4"_s}
+        << QStringList{R + u"\\clip_转码.mp4"_s, R + u"\\clip_转码(1).mp4"_s};
+    QTest::newRow("names already on disk")
+        << false << u"mp4"_s << QStringList{R + u"\\clip_转码.mp4"_s, R + u"\\CLIP_转码(1).MP4"_s}
+        << QStringList{u"C:\\x\\clip.mp4"_s} << QStringList{R + u"\\clip_转码(2).mp4"_s};
+    QTest::newRow("letter case clashes") << false << u"mp4"_s << QStringList()
+                                         << QStringList{u"C:\\x\\Clip.mp4"_s, u"C:\\y\\clip.mp4"_s}
+                                         << QStringList{R + u"\\Clip_转码.mp4"_s, R + u"\\clip_转码(1).mp4"_s};
+    QTest::newRow("a folder in the way") << false << u"mp4"_s << QStringList{R + u"\\a_转码.mp4"_s}
+                                         << QStringList{u"C:\\a.mp4"_s} << QStringList{R + u"\\a_转码(1).mp4"_s};
+    QTest::newRow("extension is the container key") << false << u"mkv"_s << QStringList()
+                                                    << QStringList{u"C:\\a.b.MP4"_s} << QStringList{R + u"\\a.b_转码.mkv"_s};
+}
+
+void TestOutputPlanning::windows_plans()
+{
+    QFETCH(bool, mirror);
+    QFETCH(QString, container);
+    QFETCH(QStringList, onDisk);
+    QFETCH(QStringList, sources);
+    FakeWindowsDisk disk;
+    for (const QString &path : onDisk)
+        disk.files.insert(path.toCaseFolded());
+    QString error;
+    const std::optional<OutputPlan> plan =
+        plan_output_paths(u"E:\\out"_s, sources, mirror, container, disk, PathFlavor::Windows, &error);
+    QVERIFY2(plan, qPrintable(error));
+    QCOMPARE(plan->root, u"E:\\out"_s);
+    QTEST(plan->paths, "outputs");
+}
+
+void TestOutputPlanning::posix_plans_on_disk()
+{
+    QTemporaryDir dir;
+    const QString root = dir.filePath(u"out"_s);
+    QVERIFY(QDir().mkpath(root + u"/src/x"_s));
+    QFile(root + u"/clip_转码.mp4"_s).open(QIODevice::WriteOnly);
+    QFile(root + u"/Clip_转码(1).mp4"_s).open(QIODevice::WriteOnly);
+    NativeFileSystem disk;
+    QString error;
+
+    std::optional<OutputPlan> plan = plan_output_paths(
+        root, {u"/src/x/clip.mp4"_s, u"/src/y/Clip.mp4"_s, u"/src/z/clip.mp4"_s}, false, u"mp4"_s, disk,
+        PathFlavor::Posix, &error);
+    QVERIFY2(plan, qPrintable(error));
+    QCOMPARE(plan->paths, (QStringList{root + u"/clip_转码(1).mp4"_s, root + u"/Clip_转码.mp4"_s,
+                                       root + u"/clip_转码(2).mp4"_s}));
+
+    plan = plan_output_paths(root, {u"/src/x/a.avi"_s, u"/a.avi"_s}, true, u"mp4"_s, disk, PathFlavor::Posix, &error);
+    QVERIFY2(plan, qPrintable(error));
+    QCOMPARE(plan->paths, (QStringList{root + u"/src/x/a_转码.mp4"_s, root + u"/a_转码.mp4"_s}));
+    QVERIFY(QFileInfo(root + u"/src/x"_s).isDir());
+}
+
+void TestOutputPlanning::failing_folder_keeps_earlier_ones()
+{
+    FakeWindowsDisk disk;
+    disk.refusing.insert(u"e:\\out\\locked"_s);
+    QString error;
+    QVERIFY(!plan_output_paths(u"E:\\out"_s, {u"C:\\ok\\a.mp4"_s, u"C:\\locked\\b.mp4"_s, u"C:\\later\\c.mp4"_s},
+                               true, u"mp4"_s, disk, PathFlavor::Windows, &error));
+    QCOMPARE(error, u"无法创建输出文件夹：[WinError 5] 拒绝访问。: 'E:\\out\\locked'"_s);
+    QCOMPARE(disk.created, (QStringList{u"E:\\out"_s, u"E:\\out\\ok"_s}));
+}
+
+QTEST_GUILESS_MAIN(TestOutputPlanning)
+#include "tst_output_planning.moc"
