@@ -49,5 +49,5 @@ inline const QString Failed = u"转码失败: "_s;
 inline const QString Crashed = u"转码异常: "_s;
 inline const QString UnknownError = u"未知错误"_s;
 inline const QString NoOutput = u"未生成输出文件"_s;
-inline const QString NotExited = u"ffmpeg 在输出结束 10 秒后仍未退出，已强制结束"_s;
+inline const QString NotExited = u"ffmpeg 在 10 秒内未退出，已强制结束"_s;
 } // namespace WorkerText

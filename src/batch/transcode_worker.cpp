@@ -113,8 +113,6 @@ TranscodeWorker::Outcome TranscodeWorker::_transcode(int idx, const QStringList 
         return {false, WorkerText::Crashed + proc.errorString()};
     _publish(std::make_unique<ChildControl>(proc.processId()));
 
-    bool stdoutEnded = false;
-    QObject::connect(&proc, &QProcess::readChannelFinished, [&stdoutEnded] { stdoutEnded = true; });
     ProgressTracker tracker(items[idx].duration.value_or(0.0));
     LineSplitter splitter;
     auto handle = [&](const QStringList &lines) {
@@ -126,12 +124,11 @@ TranscodeWorker::Outcome TranscodeWorker::_transcode(int idx, const QStringList 
         }
     };
     // Qt reads standard error into its own buffer during every wait, so the child
-    // never stalls on a full standard-error pipe while progress is awaited.
-    while (!_cancel) {
-        handle(splitter.push(proc.readAllStandardOutput()));
-        if (stdoutEnded || proc.state() == QProcess::NotRunning)
-            break;
+    // never stalls on a full standard-error pipe while progress is awaited. A wait that
+    // times out (as it does while the child is suspended) is no failure.
+    while (!_cancel && proc.state() != QProcess::NotRunning) {
         proc.waitForReadyRead(ReadWaitMs);
+        handle(splitter.push(proc.readAllStandardOutput()));
     }
     if (!_cancel) {
         handle(splitter.push(proc.readAllStandardOutput()));
@@ -139,8 +136,8 @@ TranscodeWorker::Outcome TranscodeWorker::_transcode(int idx, const QStringList 
     }
     proc.closeReadChannel(QProcess::StandardOutput);
 
-    // A child still there 10 seconds after its output ended is ended and reaped here,
-    // so no ffmpeg keeps running unseen.
+    // After a cancel the child has 10 seconds to end; one that does not is ended and
+    // reaped here, so no ffmpeg keeps running unseen.
     const bool exited = proc.state() == QProcess::NotRunning || proc.waitForFinished(ExitWaitMs);
     if (!exited) {
         proc.kill();

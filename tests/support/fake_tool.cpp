@@ -12,6 +12,7 @@
 //   hang                       sleep until killed
 //   touch-output               create the file named by the last argument
 //   close-streams              close standard output and standard error
+//   ignore-term                ignore termination requests from now on
 //   exit CODE                  end with CODE (the end of the script ends with 0)
 
 #include <QByteArray>
@@ -24,6 +25,7 @@
 #include <QStringList>
 #include <QThread>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -136,6 +138,8 @@ int main(int argc, char *argv[])
         } else if (command == "close-streams") {
             std::fclose(stdout);
             std::fclose(stderr);
+        } else if (command == "ignore-term") {
+            std::signal(SIGTERM, SIG_IGN);
         } else if (command == "exit")
             return value.toInt();
     }

@@ -1,0 +1,340 @@
+#include "fake_tools.h"
+#include "tools.h"
+#include "transcode_worker.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString EngineMissing = u"未找到可用的 FFmpeg 引擎（ffmpeg.exe 缺失）"_s;
+
+// Records the worker's signals, delivered queued to the test thread, as short texts.
+class SignalLog : public QObject
+{
+public:
+    QStringList events;
+    bool finished = false;
+
+    void attach(TranscodeWorker *worker)
+    {
+        connect(worker, &TranscodeWorker::sig_current, this,
+                [this](int idx, const QString &name) { events << u"current %1 %2"_s.arg(idx).arg(name); });
+        connect(worker, &TranscodeWorker::sig_progress, this,
+                [this](int idx, double pct) { events << u"progress %1 %2"_s.arg(idx).arg(pct); });
+        connect(worker, &TranscodeWorker::sig_file_done, this, [this](int idx, bool ok, const QString &msg) {
+            events << u"file %1 %2 %3"_s.arg(idx).arg(ok ? 1 : 0).arg(msg);
+        });
+        connect(worker, &TranscodeWorker::sig_total, this,
+                [this](int done, int total) { events << u"total %1 %2"_s.arg(done).arg(total); });
+        connect(worker, &TranscodeWorker::sig_all_done, this, [this](bool cancelled, const QString &summary) {
+            events << u"all %1 %2"_s.arg(cancelled ? 1 : 0).arg(summary);
+            finished = true;
+        });
+    }
+
+    QStringList of_item(int idx) const
+    {
+        QStringList result;
+        for (const QString &event : events) {
+            if (event.section(u' ', 1, 1) == QString::number(idx) && !event.startsWith("total"_L1)
+                && !event.startsWith("all"_L1))
+                result << event;
+        }
+        return result;
+    }
+
+    QList<double> percentages(int idx) const
+    {
+        QList<double> result;
+        for (const QString &event : events) {
+            if (event.startsWith(u"progress %1 "_s.arg(idx)))
+                result << event.section(u' ', 2).toDouble();
+        }
+        return result;
+    }
+};
+
+QString progress_lines(int count, qint64 stepUs, int sleepMs)
+{
+    QString script;
+    for (int i = 1; i <= count; ++i)
+        script += u"out out_time_us=%1\nout progress=continue\nsleep %2\n"_s.arg(stepUs * i).arg(sleepMs);
+    return script;
+}
+
+} // namespace
+
+class TestTranscodeWorker : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void signal_sequence_and_percentages();
+    void failures_carry_their_messages();
+    void megabyte_of_stderr_before_progress();
+    void program_that_cannot_start();
+    void empty_list();
+    void cancel_during_second_of_five();
+    void cancel_during_last_item();
+    void cancel_while_holding_between_items();
+    void cancel_while_suspended();
+    void pause_stops_the_child_and_resume_goes_on();
+    void pause_between_items_starts_nothing();
+    void child_ignoring_cancel_is_ended();
+
+private:
+    TranscodeWorker *start(int count, const QList<double> &durations = {}, QSet<int> argsFail = {}, bool run = true);
+    int ffmpeg_pid_for(const QString &name) const;
+
+    std::unique_ptr<FakeTools> m_fakes;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TranscodeWorker> m_worker;
+    std::unique_ptr<SignalLog> m_log;
+    QStringList m_outputs;
+};
+
+void TestTranscodeWorker::init()
+{
+    m_fakes = std::make_unique<FakeTools>();
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_log = std::make_unique<SignalLog>();
+}
+
+void TestTranscodeWorker::cleanup()
+{
+    if (m_worker) {
+        m_worker->cancel();
+        m_worker->wait();
+    }
+    m_worker.reset();
+    m_log.reset();
+    m_fakes.reset();
+}
+
+TranscodeWorker *TestTranscodeWorker::start(int count, const QList<double> &durations, QSet<int> argsFail, bool run)
+{
+    QList<BatchItem> items;
+    m_outputs.clear();
+    for (int i = 0; i < count; ++i) {
+        BatchItem item;
+        item.name = u"item%1"_s.arg(i);
+        item.path = m_dir->filePath(item.name + u".mov"_s);
+        if (i < durations.size() && durations[i] >= 0)
+            item.duration = durations[i];
+        items << item;
+        m_outputs << m_dir->filePath(u"item%1_转码.mp4"_s.arg(i));
+    }
+    const QStringList outputs = m_outputs;
+    // The item's name goes into the list so the fake's script can pick its section.
+    ArgsFn args = [items, outputs, argsFail](int idx, QString *error) -> std::optional<QStringList> {
+        if (argsFail.contains(idx)) {
+            *error = EngineMissing;
+            return std::nullopt;
+        }
+        return QStringList{u"-y"_s, u"-i"_s, items[idx].name, outputs[idx]};
+    };
+    m_worker = std::make_unique<TranscodeWorker>(items, outputs, args);
+    m_log->attach(m_worker.get());
+    if (run)
+        m_worker->start();
+    return m_worker.get();
+}
+
+int TestTranscodeWorker::ffmpeg_pid_for(const QString &name) const
+{
+    for (const FakeCall &call : m_fakes->calls(u"ffmpeg"_s)) {
+        if (call.args.contains(name))
+            return int(call.pid);
+    }
+    return 0;
+}
+
+void TestTranscodeWorker::signal_sequence_and_percentages()
+{
+    m_fakes->script(u"ffmpeg"_s, u"[when item0]\n"
+                                 "out out_time_us=1000000\nout progress=continue\n"
+                                 "out out_time_us=2000000\nout out_time_us=-5\nout out_time_us=2000000\n"
+                                 "out out_time_us=1500000\nout out_time_us=abc\nout out_time_us=9000000\n"
+                                 "out progress=end\ntouch-output\n"
+                                 "[when item1]\nout out_time_us=1000000\noutraw progress=end\ntouch-output\n"_s);
+    start(2, {4.0, -1});
+    QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 20000);
+    QCOMPARE(m_log->events, (QStringList{
+                                u"current 0 item0"_s, u"progress 0 25"_s, u"progress 0 50"_s, u"progress 0 99"_s,
+                                u"progress 0 100"_s, u"progress 0 100"_s, u"file 0 1 完成"_s, u"total 1 2"_s,
+                                u"current 1 item1"_s, u"progress 1 100"_s, u"progress 1 100"_s, u"file 1 1 完成"_s,
+                                u"total 2 2"_s, u"all 0 处理完成：成功 2 个"_s}));
+    const QList<FakeCall> calls = m_fakes->calls(u"ffmpeg"_s);
+    QCOMPARE(calls.size(), 2);
+    QCOMPARE(calls[0].args, (QStringList{u"-progress"_s, u"pipe:1"_s, u"-y"_s, u"-i"_s, u"item0"_s, m_outputs[0]}));
+}
+
+void TestTranscodeWorker::failures_carry_their_messages()
+{
+    const QString longLine = QString(180, u'x') + QString(120, u'错');
+    m_fakes->script(u"ffmpeg"_s, u"[when item0]\nerr \nerr \t \nexit 1\n"
+                                 "[when item1]\nerr frame=1\nerr %1\ntouch-output\nexit 1\n"
+                                 "[when item2]\nout progress=end\n"
+                                 "[when item4]\ntouch-output\n"_s.arg(longLine));
+    start(5, {1, 1, 1, 1, 1}, {3});
+    QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 20000);
+    QCOMPARE(m_log->of_item(0).mid(1), (QStringList{u"progress 0 0"_s, u"file 0 0 转码失败: 未知错误"_s}));
+    QCOMPARE(m_log->of_item(1).last(), u"file 1 0 转码失败: "_s + QString(120, u'错'));
+    QCOMPARE(m_log->of_item(2).mid(1), (QStringList{u"progress 2 100"_s, u"progress 2 0"_s, u"file 2 0 转码失败: 未生成输出文件"_s}));
+    QCOMPARE(m_log->of_item(3), (QStringList{u"current 3 item3"_s, u"file 3 0 参数构建失败: "_s + EngineMissing}));
+    QCOMPARE(m_log->of_item(4).last(), u"file 4 1 完成"_s);
+    QCOMPARE(m_log->events.last(), u"all 0 处理完成：成功 1 个，失败 4 个"_s);
+    QCOMPARE(m_fakes->calls(u"ffmpeg"_s).size(), 4);
+    // The failed item's output stays where ffmpeg left it.
+    QVERIFY(QFile::exists(m_outputs[1]));
+}
+
+void TestTranscodeWorker::megabyte_of_stderr_before_progress()
+{
+    m_fakes->script(u"ffmpeg"_s, u"[always]\nerrfill 1048576\nout out_time_us=500000\nout progress=end\ntouch-output\n"_s);
+    start(1, {1.0});
+    QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 20000);
+    QCOMPARE(m_log->of_item(0), (QStringList{u"current 0 item0"_s, u"progress 0 50"_s, u"progress 0 100"_s,
+                                             u"progress 0 100"_s, u"file 0 1 完成"_s}));
+}
+
+void TestTranscodeWorker::program_that_cannot_start()
+{
+    QFile program(get_ffmpeg());
+    const QFile::Permissions permissions = program.permissions();
+    QVERIFY(program.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    start(2, {1, 1});
+    QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 20000);
+    program.setPermissions(permissions);
+    for (int idx = 0; idx < 2; ++idx) {
+        const QStringList events = m_log->of_item(idx);
+        QCOMPARE(events.size(), 3);
+        QVERIFY2(events.last().startsWith(u"file %1 0 转码异常: "_s.arg(idx)), qPrintable(events.last()));
+        QVERIFY(events.last().size() > u"file 0 0 转码异常: "_s.size());
+    }
+    QCOMPARE(m_log->events.last(), u"all 0 处理完成：成功 0 个，失败 2 个"_s);
+}
+
+void TestTranscodeWorker::empty_list()
+{
+    start(0);
+    QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 5000);
+    QCOMPARE(m_log->events, QStringList{u"all 0 处理完成：成功 0 个"_s});
+}
+
+void TestTranscodeWorker::cancel_during_second_of_five()
+{
+    m_fakes->script(u"ffmpeg"_s, u"[when item1]\ntouch-output\nout out_time_us=100000\nhang\n[always]\ntouch-output\n"_s);
+    start(5, {1, 1, 1, 1, 1});
+    QTRY_VERIFY_WITH_TIMEOUT(m_log->events.contains(u"progress 1 10"_s), 20000);
+    const int pid = ffmpeg_pid_for(u"item1"_s);
+    m_worker->cancel();
+    QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 20000);
+    QCOMPARE(m_log->of_item(1).last(), u"file 1 0 已取消"_s);
+    for (int idx = 2; idx < 5; ++idx)
+        QVERIFY(m_log->of_item(idx).isEmpty());
+    QCOMPARE(m_log->events.last(), u"all 1 处理完成：成功 1 个，失败 1 个（已取消）"_s);
+    QVERIFY(!process_alive(pid));
+    QVERIFY(QFile::exists(m_outputs[1]));
+}
+
+void TestTranscodeWorker::cancel_during_last_item()
+{
+    m_fakes->script(u"ffmpeg"_s, u"[when item1]\nout out_time_us=100000\nhang\n[always]\ntouch-output\n"_s);
+    start(2, {1, 1});
+    QTRY_VERIFY_WITH_TIMEOUT(m_log->events.contains(u"progress 1 10"_s), 20000);
+    m_worker->cancel();
+    QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 20000);
+    QCOMPARE(m_log->of_item(1).last(), u"file 1 0 已取消"_s);
+    QCOMPARE(m_log->events.last(), u"all 0 处理完成：成功 1 个，失败 1 个"_s);
+}
+
+void TestTranscodeWorker::cancel_while_holding_between_items()
+{
+    m_fakes->script(u"ffmpeg"_s, u"[always]\ntouch-output\n"_s);
+    start(3, {1, 1, 1}, {}, false);
+    m_worker->pause();
+    m_worker->start();
+    QTest::qWait(300);
+    QVERIFY(m_log->events.isEmpty());
+    m_worker->cancel();
+    QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 5000);
+    QCOMPARE(m_log->events, QStringList{u"all 1 处理完成：成功 0 个（已取消）"_s});
+    QVERIFY(m_fakes->calls(u"ffmpeg"_s).isEmpty());
+}
+
+void TestTranscodeWorker::cancel_while_suspended()
+{
+    m_fakes->script(u"ffmpeg"_s, u"[always]\nout out_time_us=200000\nhang\n"_s);
+    start(1, {1});
+    QTRY_VERIFY_WITH_TIMEOUT(m_log->events.contains(u"progress 0 20"_s), 20000);
+    const int pid = ffmpeg_pid_for(u"item0"_s);
+    m_worker->pause();
+    QTRY_COMPARE(process_state(pid), 'T');
+    m_worker->cancel();
+    QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 20000);
+    QCOMPARE(m_log->of_item(0).last(), u"file 0 0 已取消"_s);
+    QCOMPARE(m_log->events.last(), u"all 0 处理完成：成功 0 个，失败 1 个"_s);
+    QVERIFY(!process_alive(pid));
+}
+
+void TestTranscodeWorker::pause_stops_the_child_and_resume_goes_on()
+{
+    m_fakes->script(u"ffmpeg"_s, u"[always]\n"_s + progress_lines(40, 100000, 50) + u"out progress=end\ntouch-output\n"_s);
+    start(1, {5.0});
+    QTRY_VERIFY_WITH_TIMEOUT(m_log->percentages(0).size() >= 3, 20000);
+    const int pid = ffmpeg_pid_for(u"item0"_s);
+    m_worker->pause();
+    QTRY_COMPARE(process_state(pid), 'T');
+    QTest::qWait(100); // let signals already emitted arrive
+    const int seen = int(m_log->percentages(0).size());
+    QTest::qWait(600);
+    QCOMPARE(int(m_log->percentages(0).size()), seen);
+    QCOMPARE(process_state(pid), 'T');
+
+    m_worker->resume();
+    QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 20000);
+    const QList<double> pcts = m_log->percentages(0);
+    QVERIFY(pcts.size() > seen);
+    for (int i = 1; i < pcts.size() - 3; ++i)
+        QVERIFY(pcts[i] > pcts[i - 1]);
+    QCOMPARE(m_log->of_item(0).last(), u"file 0 1 完成"_s);
+}
+
+void TestTranscodeWorker::pause_between_items_starts_nothing()
+{
+    m_fakes->script(u"ffmpeg"_s, u"[always]\ntouch-output\n"_s);
+    start(2, {1, 1}, {}, false);
+    m_worker->pause();
+    m_worker->start();
+    QTest::qWait(500);
+    QVERIFY(m_fakes->calls(u"ffmpeg"_s).isEmpty());
+    QVERIFY(m_log->events.isEmpty());
+    m_worker->resume();
+    QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 20000);
+    QCOMPARE(m_log->events.last(), u"all 0 处理完成：成功 2 个"_s);
+}
+
+void TestTranscodeWorker::child_ignoring_cancel_is_ended()
+{
+    m_fakes->script(u"ffmpeg"_s, u"[always]\nignore-term\nout out_time_us=500000\nhang\n"_s);
+    start(2, {1, 1});
+    QTRY_VERIFY_WITH_TIMEOUT(m_log->events.contains(u"progress 0 50"_s), 20000);
+    const int pid = ffmpeg_pid_for(u"item0"_s);
+    m_worker->cancel();
+    QTest::qWait(2000);
+    QVERIFY(process_alive(pid));
+    QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 15000);
+    QCOMPARE(m_log->of_item(0).last(), u"file 0 0 转码异常: ffmpeg 在 10 秒内未退出，已强制结束"_s);
+    QVERIFY(!process_alive(pid));
+}
+
+QTEST_GUILESS_MAIN(TestTranscodeWorker)
+#include "tst_transcode_worker.moc"
