@@ -7,7 +7,6 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -34,6 +33,7 @@ QComboBox *make_option_box(const QList<Option<Value>> &options, const QString &a
 } // namespace
 
 MainWindow::MainWindow()
+    : m_prompts(std::make_unique<QtUserPrompts>())
 {
     setWindowTitle(UiText::WindowTitle);
     resize(980, 640);
@@ -162,8 +162,24 @@ void MainWindow::_build_ui()
 
     for (QRadioButton *button : {rb_short, rb_hd, rb_custom})
         connect(button, &QRadioButton::toggled, this, &MainWindow::_on_preset_changed);
+    connect(addFilesBtn, &QPushButton::clicked, this, &MainWindow::_pick_files);
+    connect(addFolderBtn, &QPushButton::clicked, this, &MainWindow::_pick_folder);
+    connect(clearBtn, &QPushButton::clicked, this, &MainWindow::_clear_list);
     connect(aboutBtn, &QPushButton::clicked, this, &MainWindow::_open_about);
     connect(out_dir_btn, &QPushButton::clicked, this, &MainWindow::_pick_outdir);
+    connect(start_btn, &QPushButton::clicked, this, &MainWindow::_start);
+    connect(pause_btn, &QPushButton::clicked, this, &MainWindow::_toggle_pause);
+    connect(cancel_btn, &QPushButton::clicked, this, &MainWindow::_cancel);
+}
+
+MainWindow::~MainWindow()
+{
+    _stop_run_and_wait();
+}
+
+void MainWindow::set_prompts(std::unique_ptr<UserPrompts> prompts)
+{
+    m_prompts = std::move(prompts);
 }
 
 void MainWindow::_on_preset_changed()
@@ -187,7 +203,7 @@ PresetChoice MainWindow::_current_preset() const
 
 void MainWindow::_pick_outdir()
 {
-    const QString dir = QFileDialog::getExistingDirectory(this, UiText::PickOutDirCaption);
+    const QString dir = m_prompts->existing_directory(this, UiText::PickOutDirCaption);
     if (!dir.isEmpty())
         out_dir_edit->setText(dir);
 }

@@ -44,6 +44,55 @@ inline const QString StartStyle = u"font-weight: bold;"_s;
 inline const QString Pause = u"暂停"_s;
 inline const QString Cancel = u"取消"_s;
 
+// File list and probing
+inline const QString PickFilesCaption = u"选择视频文件"_s;
+inline const QString PickFilesFilter =
+    u"视频文件 (*.mp4 *.avi *.mov *.mkv *.flv *.wmv *.m4v *.ts *.webm *.3gp *.mpeg *.mpg);;所有文件 (*.*)"_s;
+inline const QString PickFolderCaption = u"选择文件夹（将扫描其中所有视频）"_s;
+inline const QString AddedHint = u"已添加 %1 个视频，正在读取信息…"_s;
+inline const QString Reading = u"读取中…"_s;
+inline const QString Dash = u"-"_s;
+inline const QString Waiting = u"等待"_s;
+inline const QString Unreadable = u"无法读取"_s;
+inline const QString Notice = u"提示"_s;
+inline const QString CannotClearWhileRunning = u"处理中不能清空列表。"_s;
+
+// Run control
+inline const QString NoFiles = u"请先导入视频文件。"_s;
+inline const QString StillProbing = u"正在读取视频信息，请稍等片刻再开始。"_s;
+inline const QString ErrorTitle = u"错误"_s;
+inline const QString EngineMissingTitle = u"缺少引擎"_s;
+inline const QString EngineMissingHelp = u"请确认 ffmpeg 文件夹与程序放在一起（ffmpeg\\bin\\ffmpeg.exe）。"_s;
+inline const QString Preparing = u"准备中…"_s;
+inline const QString Resume = u"继续"_s;
+inline const QString PausedSuffix = u"（已暂停）"_s;
+inline const QString Processing = u"正在处理：%1"_s;
+inline const QString Transcoding = u"转码中…"_s;
+inline const QString TranscodingPercent = u"转码中 %1%"_s;
+inline const QString Done = u"完成"_s;
+inline const QString FinishedTitle = u"处理完成"_s;
+inline const QString OutputFolderLine = u"输出文件夹："_s;
+inline const QString OpenOutputFolder = u"打开输出目录"_s;
+inline const QString Close = u"关闭"_s;
+inline const QString CannotOpenFolder = u"无法自动打开，请手动前往："_s;
+inline const QString CancelledTitle = u"已取消"_s;
+
+// Preview
+inline const QString PreviewTitle = u"确认输出参数"_s;
+inline const QString PreviewIntro = u"即将批量处理，以下为输出参数预览（以第一个文件为例）："_s;
+inline const QString PreviewAccept = u"确认开始"_s;
+inline const QString PreviewBack = u"返回修改"_s;
+inline const QString PreviewFolder = u"输出文件夹：%1"_s;
+inline const QString PreviewFormat = u"输出格式：%1"_s;
+inline const QString PreviewCodec = u"视频编码：%1"_s;
+inline const QString PreviewStreamCopy = u"原编码流复制（仅改封装）"_s;
+inline const QString PreviewH264 = u"H.264（%1）"_s;
+inline const QString PreviewFile = u"预览文件：%1"_s;
+inline const QString PreviewSize = u"原尺寸：%1    原时长：%2"_s;
+inline const QString Unknown = u"未知"_s;
+inline const QString PreviewOutput = u"输出文件：%1"_s;
+inline const QString PreviewCount = u"共 %1 个文件"_s;
+
 // Accessible names of controls that carry no text of their own
 inline const QString OutDirAccessible = u"输出文件夹"_s;
 inline const QString FormatAccessible = u"格式"_s;

@@ -1,0 +1,50 @@
+#include "user_prompts.h"
+
+#include "preview_dialog.h"
+#include "ui_texts.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+QStringList QtUserPrompts::open_files(QWidget *parent, const QString &caption, const QString &filter)
+{
+    return QFileDialog::getOpenFileNames(parent, caption, QString(), filter);
+}
+
+QString QtUserPrompts::existing_directory(QWidget *parent, const QString &caption)
+{
+    return QFileDialog::getExistingDirectory(parent, caption);
+}
+
+void QtUserPrompts::information(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox::information(parent, title, text);
+}
+
+void QtUserPrompts::warning(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox::warning(parent, title, text);
+}
+
+bool QtUserPrompts::confirm_preview(QWidget *parent, const QStringList &rows)
+{
+    PreviewDialog dialog(rows, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool QtUserPrompts::completion(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::NoButton, parent);
+    QPushButton *open = box.addButton(UiText::OpenOutputFolder, QMessageBox::AcceptRole);
+    box.addButton(UiText::Close, QMessageBox::RejectRole);
+    box.exec();
+    return box.clickedButton() == open;
+}
+
+bool QtUserPrompts::open_folder(const QString &path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}

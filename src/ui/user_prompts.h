@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QStringList>
+
+class QWidget;
+
+// Every chooser and message box the window shows goes through here, so that tests can
+// answer them without a person.
+class UserPrompts
+{
+public:
+    virtual ~UserPrompts() = default;
+
+    virtual QStringList open_files(QWidget *parent, const QString &caption, const QString &filter) = 0;
+    virtual QString existing_directory(QWidget *parent, const QString &caption) = 0;
+    virtual void information(QWidget *parent, const QString &title, const QString &text) = 0;
+    virtual void warning(QWidget *parent, const QString &title, const QString &text) = 0;
+    // Shows the preview rows; true when the user confirms.
+    virtual bool confirm_preview(QWidget *parent, const QStringList &rows) = 0;
+    // Shows the completion box; true when the user asks to open the output folder.
+    virtual bool completion(QWidget *parent, const QString &title, const QString &text) = 0;
+    // Opens a folder in the desktop's file manager; false when that fails.
+    virtual bool open_folder(const QString &path) = 0;
+};
+
+// Qt's standard dialogs and the desktop's file manager.
+class QtUserPrompts : public UserPrompts
+{
+public:
+    QStringList open_files(QWidget *parent, const QString &caption, const QString &filter) override;
+    QString existing_directory(QWidget *parent, const QString &caption) override;
+    void information(QWidget *parent, const QString &title, const QString &text) override;
+    void warning(QWidget *parent, const QString &title, const QString &text) override;
+    bool confirm_preview(QWidget *parent, const QStringList &rows) override;
+    bool completion(QWidget *parent, const QString &title, const QString &text) override;
+    bool open_folder(const QString &path) override;
+};

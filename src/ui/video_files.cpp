@@ -1,0 +1,19 @@
+#include "video_files.h"
+
+using namespace Qt::StringLiterals;
+
+const QSet<QString> VIDEO_EXTS = {u".3gp"_s, u".avi"_s, u".flv"_s,  u".m4v"_s,  u".mkv"_s, u".mov"_s, u".mp4"_s,
+                                  u".mpeg"_s, u".mpg"_s, u".ts"_s, u".vob"_s, u".webm"_s, u".wmv"_s};
+
+QString file_extension(const QString &name)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot <= 0 || dot == name.size() - 1)
+        return {};
+    return name.mid(dot);
+}
+
+bool is_video_file_name(const QString &name)
+{
+    return VIDEO_EXTS.contains(file_extension(name).toLower());
+}

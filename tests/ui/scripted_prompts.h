@@ -1,0 +1,47 @@
+#pragma once
+
+#include "user_prompts.h"
+
+#include <QStringList>
+
+// Answers the window's choosers and message boxes from fields a test sets, and records
+// every box shown as "title|text".
+class ScriptedPrompts : public UserPrompts
+{
+public:
+    QStringList files;
+    QString directory;
+    bool acceptPreview = true;
+    bool openFolder = false;
+    bool openFolderWorks = true;
+
+    QStringList shown;
+    QList<QStringList> previews;
+    QStringList opened;
+
+    QStringList open_files(QWidget *, const QString &, const QString &) override { return files; }
+    QString existing_directory(QWidget *, const QString &) override { return directory; }
+    void information(QWidget *, const QString &title, const QString &text) override
+    {
+        shown << title + QLatin1Char('|') + text;
+    }
+    void warning(QWidget *, const QString &title, const QString &text) override
+    {
+        shown << title + QLatin1Char('|') + text;
+    }
+    bool confirm_preview(QWidget *, const QStringList &rows) override
+    {
+        previews << rows;
+        return acceptPreview;
+    }
+    bool completion(QWidget *, const QString &title, const QString &text) override
+    {
+        shown << title + QLatin1Char('|') + text;
+        return openFolder;
+    }
+    bool open_folder(const QString &path) override
+    {
+        opened << path;
+        return openFolderWorks;
+    }
+};
