@@ -3,6 +3,7 @@
 #include "batch_item.h"
 #include "output_planner.h"
 #include "presets.h"
+#include "transcode_worker.h"
 #include "user_prompts.h"
 
 #include <QColor>
@@ -25,7 +26,6 @@ class QRadioButton;
 class QTableWidget;
 class QTimer;
 class QWidget;
-class TranscodeWorker;
 
 // The program's single window: file list, preset and output choices, run controls.
 class MainWindow : public QMainWindow

@@ -1,0 +1,100 @@
+#include "main_window.h"
+#include "media_clips.h"
+#include "scripted_prompts.h"
+
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray digest(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+// The whole program with the real tools beside it, on clips of four containers.
+class TestEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void folder_in_two_presets_and_modes();
+};
+
+void TestEndToEnd::folder_in_two_presets_and_modes()
+{
+    QTemporaryDir dir;
+    const QString src = dir.filePath(u"素材 folder"_s);
+    QDir().mkpath(src);
+    QMap<QString, QByteArray> before;
+    for (const QString &name : {u"a.mp4"_s, u"b.avi"_s, u"c.mov"_s, u"d.mkv"_s}) {
+        QVERIFY(make_clip(src + u'/' + name, 320, 180, 1.0));
+        before[name] = digest(src + u'/' + name);
+    }
+
+    MainWindow window;
+    auto *prompts = new ScriptedPrompts;
+    window.set_prompts(std::unique_ptr<UserPrompts>(prompts));
+    prompts->directory = src;
+    window.findChildren<QPushButton *>().at(1)->click();
+    QCOMPARE(window.items.size(), 4);
+    QTRY_VERIFY_WITH_TIMEOUT(window._probe_queue.isEmpty() && window.items.last().duration, 30000);
+
+    // short, mode A: mirrored below the root.
+    const QString rootA = dir.filePath(u"out A"_s);
+    window.out_dir_edit->setText(rootA);
+    window.start_btn->click();
+    QCOMPARE(prompts->previews.size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!window._running, 120000);
+    QCOMPARE(window.cur_lbl->text(), u"处理完成：成功 4 个"_s);
+    for (const QString &base : {u"a"_s, u"b"_s, u"c"_s, u"d"_s}) {
+        const StreamFacts facts = probe_streams(rootA + QDir(src).absolutePath() + u'/' + base + u"_转码.mp4"_s);
+        QVERIFY2(facts.ok, qPrintable(base));
+        QCOMPARE(facts.video_codec, u"h264"_s);
+        QCOMPARE(facts.audio_codec, u"aac"_s);
+        QCOMPARE(facts.width, 320);
+        QVERIFY(qAbs(facts.fps - 30.0) < 0.5);
+    }
+
+    // custom mkv at 24 fps, mode B: all in one folder.
+    const QString rootB = dir.filePath(u"out B"_s);
+    window.out_dir_edit->setText(rootB);
+    window.rb_modeB->click();
+    window.rb_custom->click();
+    window.cb_fmt->setCurrentIndex(1);
+    window.cb_fps->setCurrentIndex(1);
+    window.start_btn->click();
+    QCOMPARE(prompts->previews.size(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(!window._running, 120000);
+    QCOMPARE(window.cur_lbl->text(), u"处理完成：成功 4 个"_s);
+    QCOMPARE(QDir(rootB).entryList(QDir::Files, QDir::Name),
+             (QStringList{u"a_转码.mkv"_s, u"b_转码.mkv"_s, u"c_转码.mkv"_s, u"d_转码.mkv"_s}));
+    for (const QString &name : QDir(rootB).entryList(QDir::Files)) {
+        const StreamFacts facts = probe_streams(rootB + u'/' + name);
+        QCOMPARE(facts.video_codec, u"h264"_s);
+        QVERIFY(qAbs(facts.fps - 24.0) < 0.5);
+    }
+
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        QCOMPARE(digest(src + u'/' + it.key()), it.value());
+    QCOMPARE(QDir(src).entryList(QDir::Files).size(), 4);
+}
+
+QTEST_MAIN(TestEndToEnd)
+#include "tst_end_to_end.moc"

@@ -1,0 +1,342 @@
+#include "fake_tools.h"
+#include "main_window.h"
+#include "preview_dialog.h"
+#include "scripted_prompts.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// The fake ffmpeg plays each transcode by the source name in its arguments.
+class TestRunControl : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void preview_dialog_layout();
+    void start_refusals();
+    void preview_rows();
+    void preview_gate();
+    void planning_failure();
+    void run_statuses_bar_and_summary();
+    void pause_resume_and_cancel();
+    void cancel_during_last_item_shows_completion();
+    void files_added_during_a_run_are_not_processed();
+    void completion_box_opens_the_folder_given_now();
+    void closing_during_a_run_leaves_no_child();
+
+private:
+    QString add_clip(const QString &name);
+    int ffmpeg_pid_for(const QString &path) const;
+    QStringList statuses() const;
+
+    std::unique_ptr<FakeTools> m_fakes;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    MainWindow *m_window = nullptr;
+    ScriptedPrompts *m_prompts = nullptr;
+};
+
+void TestRunControl::initTestCase()
+{
+    m_fakes = std::make_unique<FakeTools>();
+}
+
+void TestRunControl::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_fakes->script(u"ffprobe"_s, uR"([always]
+out {"streams":[{"codec_type":"video","width":640,"height":360}],"format":{"duration":"2.0"}}
+)"_s);
+    m_fakes->script(u"ffmpeg"_s, u"[when -encoders]\nout  V..... libopenh264 OpenH264\n"
+                                 "[always]\nout out_time_us=1000000\nout progress=end\ntouch-output\n"_s);
+    m_window = new MainWindow;
+    m_prompts = new ScriptedPrompts;
+    m_window->set_prompts(std::unique_ptr<UserPrompts>(m_prompts));
+    m_window->out_dir_edit->setText(m_dir->filePath(u"out"_s));
+}
+
+void TestRunControl::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+    m_fakes->clear_log(u"ffmpeg"_s);
+}
+
+QString TestRunControl::add_clip(const QString &name)
+{
+    const QString path = m_dir->filePath(u"src/"_s + name);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write("source");
+    file.close();
+    m_window->_add_paths({path});
+    QTest::qWaitFor([this] { return m_window->_probe_queue.isEmpty(); });
+    QTest::qWait(40);
+    return path;
+}
+
+int TestRunControl::ffmpeg_pid_for(const QString &path) const
+{
+    for (const FakeCall &call : m_fakes->calls(u"ffmpeg"_s)) {
+        if (call.args.contains(path))
+            return int(call.pid);
+    }
+    return 0;
+}
+
+QStringList TestRunControl::statuses() const
+{
+    QStringList texts;
+    for (int row = 0; row < m_window->table->rowCount(); ++row)
+        texts << m_window->table->item(row, MainWindow::ColStatus)->text();
+    return texts;
+}
+
+void TestRunControl::preview_dialog_layout()
+{
+    PreviewDialog dialog({u"row one"_s, QString(), u"row three"_s});
+    QCOMPARE(dialog.windowTitle(), u"确认输出参数"_s);
+    QCOMPARE(dialog.minimumWidth(), 560);
+    QCOMPARE(dialog.maximumWidth(), 560);
+    QCOMPARE(dialog.findChild<QLabel *>()->text(), u"即将批量处理，以下为输出参数预览（以第一个文件为例）："_s);
+    auto *text = dialog.findChild<QPlainTextEdit *>();
+    QVERIFY(text->isReadOnly());
+    QCOMPARE(text->height(), 200);
+    QCOMPARE(text->toPlainText(), u"row one\n\nrow three"_s);
+    auto *buttons = dialog.findChild<QDialogButtonBox *>();
+    QCOMPARE(buttons->button(QDialogButtonBox::Ok)->text(), u"确认开始"_s);
+    QCOMPARE(buttons->button(QDialogButtonBox::Cancel)->text(), u"返回修改"_s);
+    buttons->button(QDialogButtonBox::Ok)->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+}
+
+void TestRunControl::start_refusals()
+{
+    m_window->start_btn->click();
+    QCOMPARE(m_prompts->shown, QStringList{u"提示|请先导入视频文件。"_s});
+
+    // An item still being read, and one whose probe ended without a duration.
+    m_fakes->script(u"ffprobe"_s, u"[always]\nout {\"format\":{\"duration\":\"N/A\"}}\n"_s);
+    add_clip(u"a.mp4"_s);
+    m_window->start_btn->click();
+    QTRY_VERIFY(m_window->_probe_queue.isEmpty());
+    m_window->start_btn->click();
+    QCOMPARE(m_prompts->shown.mid(1), QStringList(2, u"提示|正在读取视频信息，请稍等片刻再开始。"_s));
+    QVERIFY(m_prompts->previews.isEmpty());
+    QVERIFY(m_window->start_btn->isEnabled());
+}
+
+void TestRunControl::preview_rows()
+{
+    add_clip(u"first clip.mov"_s);
+    add_clip(u"second.avi"_s);
+    m_window->rb_custom->click();
+    m_window->cb_fmt->setCurrentIndex(1);
+    m_prompts->acceptPreview = false;
+    m_window->start_btn->click();
+    const QString root = m_dir->filePath(u"out"_s);
+    QCOMPARE(m_prompts->previews.size(), 1);
+    QCOMPARE(m_prompts->previews[0], (QStringList{u"输出文件夹："_s + root, u"输出格式：mkv"_s, u"视频编码：H.264（libopenh264）"_s,
+                                                  QString(), u"预览文件：first clip.mov"_s,
+                                                  u"原尺寸：640x360    原时长：00:00:02"_s,
+                                                  u"输出文件：first clip_转码.mkv"_s, u"共 2 个文件"_s}));
+
+    m_window->cb_codec->setCurrentIndex(1);
+    m_window->items[0].width.reset();
+    m_window->start_btn->click();
+    QCOMPARE(m_prompts->previews[1][2], u"视频编码：原编码流复制（仅改封装）"_s);
+    QCOMPARE(m_prompts->previews[1][5], u"原尺寸：未知    原时长：00:00:02"_s);
+
+    m_window->rb_hd->click();
+    m_window->start_btn->click();
+    QCOMPARE(m_prompts->previews[2][1], u"输出格式：mp4"_s);
+}
+
+void TestRunControl::preview_gate()
+{
+    add_clip(u"a.mp4"_s);
+    m_prompts->acceptPreview = false;
+    m_window->start_btn->click();
+    m_window->start_btn->click();
+    QCOMPARE(m_prompts->previews.size(), 2);
+    QVERIFY(!m_window->_running);
+    // Declining keeps the folders that planning made, and starts nothing.
+    QVERIFY(QDir(m_dir->filePath(u"out"_s) + QDir(m_dir->path()).absolutePath() + u"/src"_s).exists());
+    QVERIFY(m_fakes->calls(u"ffmpeg"_s).isEmpty());
+
+    m_prompts->acceptPreview = true;
+    m_window->start_btn->click();
+    QCOMPARE(m_prompts->previews.size(), 3);
+    QTRY_VERIFY(!m_window->_running);
+
+    // Same root, another preset and mode: straight to the run.
+    m_window->rb_hd->click();
+    m_window->rb_modeB->click();
+    m_window->start_btn->click();
+    QCOMPARE(m_prompts->previews.size(), 3);
+    QTRY_VERIFY(!m_window->_running);
+
+    m_window->out_dir_edit->setText(m_dir->filePath(u"elsewhere"_s));
+    m_window->start_btn->click();
+    QCOMPARE(m_prompts->previews.size(), 4);
+    QTRY_VERIFY(!m_window->_running);
+}
+
+void TestRunControl::planning_failure()
+{
+    add_clip(u"a.mp4"_s);
+    QFile blocker(m_dir->filePath(u"blocker"_s));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    m_window->out_dir_edit->setText(blocker.fileName());
+    m_window->start_btn->click();
+    QCOMPARE(m_prompts->shown.size(), 1);
+    QVERIFY2(m_prompts->shown[0].startsWith(u"错误|无法创建输出文件夹："_s), qPrintable(m_prompts->shown[0]));
+    QVERIFY(m_prompts->previews.isEmpty());
+    QCOMPARE(m_window->table->rowCount(), 1);
+}
+
+void TestRunControl::run_statuses_bar_and_summary()
+{
+    const QString a = add_clip(u"a.mp4"_s);
+    const QString b = add_clip(u"b.mp4"_s);
+    const QString c = add_clip(u"c.mp4"_s);
+    m_fakes->script(u"ffmpeg"_s, u"[when %1]\nerr Conversion failed!\nexit 1\n"
+                                 "[always]\nout out_time_us=850000\nsleep 300\nout progress=end\ntouch-output\n"_s.arg(b));
+    QList<int> bar;
+    connect(m_window->total_bar, &QProgressBar::valueChanged, this, [&bar](int value) { bar << value; });
+    m_window->start_btn->click();
+    QVERIFY(m_window->_running);
+    QVERIFY(!m_window->start_btn->isEnabled());
+    QVERIFY(m_window->pause_btn->isEnabled());
+    QVERIFY(m_window->cancel_btn->isEnabled());
+    QCOMPARE(m_window->cur_lbl->text(), u"准备中…"_s);
+    QTRY_COMPARE(m_window->cur_lbl->text(), u"正在处理：a.mp4"_s);
+    QTRY_COMPARE(statuses().first(), u"转码中 42%"_s);
+    QTRY_VERIFY(!m_window->_running);
+
+    QCOMPARE(bar, (QList<int>{33, 66, 100}));
+    QCOMPARE(statuses(), (QStringList{u"完成"_s, u"转码失败: Conversion failed!"_s, u"完成"_s}));
+    QCOMPARE(m_window->table->item(0, MainWindow::ColStatus)->foreground().color(), QColor(Qt::darkGreen));
+    QCOMPARE(m_window->table->item(1, MainWindow::ColStatus)->foreground().color(), QColor(Qt::red));
+    QCOMPARE(m_window->cur_lbl->text(), u"处理完成：成功 2 个，失败 1 个"_s);
+    QVERIFY(m_window->start_btn->isEnabled());
+    QVERIFY(!m_window->pause_btn->isEnabled());
+    QVERIFY(!m_window->cancel_btn->isEnabled());
+    const QString root = m_dir->filePath(u"out"_s);
+    QCOMPARE(m_prompts->shown.last(), u"处理完成|处理完成：成功 2 个，失败 1 个\n\n输出文件夹：\n"_s + root);
+    // Mode A mirrors the source folders below the root.
+    QVERIFY(QFile::exists(root + QDir(m_dir->path()).absolutePath() + u"/src/a_转码.mp4"_s));
+    Q_UNUSED(c);
+    Q_UNUSED(a);
+
+    // The next start resets every status cell to "等待" before running again.
+    m_fakes->script(u"ffmpeg"_s, u"[always]\nsleep 400\ntouch-output\n"_s);
+    m_window->start_btn->click();
+    QCOMPARE(statuses(), QStringList(3, u"等待"_s));
+    QCOMPARE(m_window->total_bar->value(), 0);
+    QTRY_VERIFY(!m_window->_running);
+}
+
+void TestRunControl::pause_resume_and_cancel()
+{
+    const QString a = add_clip(u"a.mp4"_s);
+    add_clip(u"b.mp4"_s);
+    add_clip(u"c.mp4"_s);
+    m_fakes->script(u"ffmpeg"_s, u"[when %1]\nout out_time_us=500000\nhang\n[always]\ntouch-output\n"_s.arg(a));
+    m_window->start_btn->click();
+    QTRY_COMPARE(statuses().first(), u"转码中 25%"_s);
+
+    m_window->pause_btn->click();
+    QCOMPARE(m_window->pause_btn->text(), u"继续"_s);
+    QCOMPARE(m_window->cur_lbl->text(), u"正在处理：a.mp4（已暂停）"_s);
+    const int pid = ffmpeg_pid_for(a);
+    QTRY_COMPARE(process_state(pid), 'T');
+    m_window->pause_btn->click();
+    QCOMPARE(m_window->pause_btn->text(), u"暂停"_s);
+    QCOMPARE(m_window->cur_lbl->text(), u"正在处理：a.mp4"_s);
+    QTRY_VERIFY(process_state(pid) != 'T');
+
+    m_window->pause_btn->click();
+    m_window->cancel_btn->click();
+    QVERIFY(!m_window->cancel_btn->isEnabled());
+    QVERIFY(m_window->pause_btn->isEnabled());
+    QCOMPARE(m_window->pause_btn->text(), u"继续"_s);
+    QTRY_VERIFY(!m_window->_running);
+    QCOMPARE(statuses(), (QStringList{u"已取消"_s, u"等待"_s, u"等待"_s}));
+    QCOMPARE(m_prompts->shown.last(), u"已取消|处理完成：成功 0 个，失败 1 个（已取消）"_s);
+    QCOMPARE(m_window->pause_btn->text(), u"暂停"_s);
+    QVERIFY(!process_alive(pid));
+}
+
+void TestRunControl::cancel_during_last_item_shows_completion()
+{
+    const QString a = add_clip(u"a.mp4"_s);
+    m_fakes->script(u"ffmpeg"_s, u"[when %1]\nout out_time_us=500000\nhang\n"_s.arg(a));
+    m_window->start_btn->click();
+    QTRY_COMPARE(statuses().first(), u"转码中 25%"_s);
+    m_window->cancel_btn->click();
+    QTRY_VERIFY(!m_window->_running);
+    QVERIFY(m_prompts->shown.last().startsWith(u"处理完成|处理完成：成功 0 个，失败 1 个\n\n"_s));
+}
+
+void TestRunControl::files_added_during_a_run_are_not_processed()
+{
+    const QString a = add_clip(u"a.mp4"_s);
+    m_fakes->script(u"ffmpeg"_s, u"[when %1]\nsleep 800\ntouch-output\n[always]\ntouch-output\n"_s.arg(a));
+    m_window->start_btn->click();
+    const QString late = add_clip(u"late.mp4"_s);
+    QTRY_VERIFY(!m_window->_running);
+    QCOMPARE(statuses(), (QStringList{u"完成"_s, u"等待"_s}));
+    QCOMPARE(ffmpeg_pid_for(late), 0);
+}
+
+void TestRunControl::completion_box_opens_the_folder_given_now()
+{
+    const QString a = add_clip(u"a.mp4"_s);
+    m_fakes->script(u"ffmpeg"_s, u"[when %1]\nsleep 600\ntouch-output\n"_s.arg(a));
+    m_prompts->openFolder = true;
+    m_prompts->openFolderWorks = false;
+    m_window->start_btn->click();
+    // Edited during the run: the box names and opens what the field gives now.
+    const QString later = m_dir->filePath(u"later"_s);
+    m_window->out_dir_edit->setText(later + u"/"_s);
+    QTRY_VERIFY(!m_window->_running);
+    QCOMPARE(m_prompts->opened, QStringList{later});
+    QCOMPARE(m_prompts->shown.last(), u"提示|无法自动打开，请手动前往：\n"_s + later);
+}
+
+void TestRunControl::closing_during_a_run_leaves_no_child()
+{
+    const QString a = add_clip(u"a.mp4"_s);
+    m_fakes->script(u"ffmpeg"_s, u"[when %1]\nout out_time_us=500000\nhang\n"_s.arg(a));
+    m_window->show();
+    m_window->start_btn->click();
+    QTRY_COMPARE(statuses().first(), u"转码中 25%"_s);
+    const int pid = ffmpeg_pid_for(a);
+    QVERIFY(process_alive(pid));
+    QVERIFY(m_window->close());
+    QVERIFY(!process_alive(pid));
+    QVERIFY(!m_window->_worker);
+    QTest::qWait(100);
+    QCOMPARE(m_prompts->shown.size(), 0);
+}
+
+QTEST_MAIN(TestRunControl)
+#include "tst_run_control.moc"
