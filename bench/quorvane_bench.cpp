@@ -9,6 +9,7 @@
 #include "probe.h"
 #include "tools.h"
 #include "transcode_worker.h"
+#include "translations.h"
 #include "ui_texts.h"
 
 #include <QApplication>
@@ -55,6 +56,7 @@ int startup(int argc, char *argv[])
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication app(argc, argv);
     QApplication::setApplicationName(UiText::ApplicationName);
+    install_qt_translations(app);
     MainWindow window;
     window.show();
     while (!window.windowHandle() || !window.windowHandle()->isExposed())

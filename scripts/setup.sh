@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build g++ qt6-base-dev libgl-dev ffmpeg fonts-wqy-microhei "$@")
+packages=(cmake ninja-build g++ qt6-base-dev qt6-translations-l10n libgl-dev ffmpeg fonts-wqy-microhei "$@")
 missing=()
 for pkg in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")

@@ -1,4 +1,5 @@
 #include "main_window.h"
+#include "translations.h"
 #include "ui_texts.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication app(argc, argv);
     QApplication::setApplicationName(UiText::ApplicationName);
+    install_qt_translations(app);
 
     MainWindow window;
     window.show();
