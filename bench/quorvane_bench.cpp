@@ -4,13 +4,12 @@
 //   worker DIR OUT    the files of DIR through TranscodeWorker; writes the same
 //                     command lines to OUT/commands.sh for a shell to run
 //   list DIR N        adds a folder of N files to the window, then probes for a while
+#include "app_setup.h"
 #include "main_window.h"
 #include "presets.h"
 #include "probe.h"
 #include "tools.h"
 #include "transcode_worker.h"
-#include "translations.h"
-#include "ui_texts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -53,10 +52,9 @@ QStringList files_in(const QString &dir)
 
 int startup(int argc, char *argv[])
 {
-    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    prepare_application_start();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(UiText::ApplicationName);
-    install_qt_translations(app);
+    configure_application(app);
     MainWindow window;
     window.show();
     while (!window.windowHandle() || !window.windowHandle()->isExposed())

@@ -1,15 +1,13 @@
+#include "app_setup.h"
 #include "main_window.h"
-#include "translations.h"
-#include "ui_texts.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    prepare_application_start();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(UiText::ApplicationName);
-    install_qt_translations(app);
+    configure_application(app);
 
     MainWindow window;
     window.show();
