@@ -4,7 +4,6 @@
 #include "tools.h"
 #include "transcode_report.h"
 
-#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcess>
 

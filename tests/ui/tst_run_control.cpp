@@ -218,7 +218,7 @@ void TestRunControl::run_statuses_bar_and_summary()
     const QString b = add_clip(u"b.mp4"_s);
     const QString c = add_clip(u"c.mp4"_s);
     m_fakes->script(u"ffmpeg"_s, u"[when %1]\nerr Conversion failed!\nexit 1\n"
-                                 "[always]\nout out_time_us=850000\nsleep 300\nout progress=end\ntouch-output\n"_s.arg(b));
+                                 "[always]\nout out_time_us=850000\nsleep 1000\nout progress=end\ntouch-output\n"_s.arg(b));
     QList<int> bar;
     connect(m_window->total_bar, &QProgressBar::valueChanged, this, [&bar](int value) { bar << value; });
     m_window->start_btn->click();
