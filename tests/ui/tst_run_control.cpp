@@ -86,7 +86,8 @@ QString TestRunControl::add_clip(const QString &name)
     file.write("source");
     file.close();
     m_window->_add_paths({path});
-    QTest::qWaitFor([this] { return m_window->_probe_queue.isEmpty(); });
+    if (!QTest::qWaitFor([this] { return m_window->_probe_queue.isEmpty(); }))
+        qWarning("probing did not finish");
     QTest::qWait(40);
     return path;
 }
