@@ -37,9 +37,12 @@ mkdir -p "$work/src" "$work/out"
 for i in $(seq -w 1 10); do
     "$ffmpeg" -loglevel error -f lavfi -i testsrc2=size=640x360:rate=25:duration=2 -f lavfi -i sine=duration=2 -shortest "$work/src/clip_$i.mp4"
 done
-"$bench" worker "$work/src" "$work/out"
-shell=$(elapsed bash "$work/out/commands.sh")
-printf 'shell_wall_s: %.3f s\n' "$shell"
+# Two rounds each, alternating, so neither side alone runs on a cold cache.
+for round in 1 2; do
+    "$bench" worker "$work/src" "$work/out"
+    shell=$(elapsed bash "$work/out/commands.sh" </dev/null)
+    printf 'shell_wall_s: %.3f s\n' "$shell"
+done
 
 echo "== file list at 10,000 files"
 "$bench" list "$work/list" 10000
