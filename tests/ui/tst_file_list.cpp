@@ -194,6 +194,11 @@ void TestFileList::probe_that_yields_nothing_marks_the_row()
     QCOMPARE(column(MainWindow::ColStatus), QStringList{u"无法读取"_s});
     QCOMPARE(m_window->table->item(0, MainWindow::ColStatus)->foreground().color(), QColor(Qt::red));
     QVERIFY(!m_window->items[0].duration);
+
+    // Such a row keeps every run from starting.
+    m_window->start_btn->click();
+    QCOMPARE(m_prompts->shown, QStringList{u"提示|正在读取视频信息，请稍等片刻再开始。"_s});
+    QVERIFY(!m_window->_running);
 }
 
 void TestFileList::drops()
