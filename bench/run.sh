@@ -4,7 +4,7 @@
 # same command lines, and the file list at 10,000 files. Figures only; nothing is judged.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh >/dev/null
+bash scripts/setup.sh bc >/dev/null
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} QT_LOGGING_RULES='qt.qpa.*=false'
 bench=build/bench/quorvane_bench
 ffmpeg=build/bench/ffmpeg/bin/ffmpeg
