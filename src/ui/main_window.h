@@ -104,6 +104,8 @@ private:
     void _on_total(int done, int total);
     void _on_file_done(int idx, bool ok, const QString &msg);
     void _on_all_done(bool cancelled, const QString &summary);
+    // Enables the run buttons for a run that starts (true) or has ended (false).
+    void _set_running(bool running);
     void _set_status(int row, const QString &text, std::optional<QColor> color = std::nullopt);
     void _stop_run_and_wait();
 

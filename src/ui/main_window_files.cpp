@@ -156,7 +156,7 @@ void MainWindow::_probe_next()
         const bool sized = item.width.value_or(0) != 0 && item.height;
         table->setItem(row, ColDuration, make_status_item(format_duration(item.duration)));
         table->setItem(row, ColResolution,
-                       make_status_item(sized ? QStringLiteral("%1x%2").arg(*item.width).arg(*item.height) : UiText::Dash));
+                       make_status_item(sized ? UiText::FrameSize.arg(*item.width).arg(*item.height) : UiText::Dash));
         table->setItem(row, ColSize, make_status_item(format_size(item.size)));
     } else {
         table->setItem(row, ColDuration, make_status_item(UiText::Dash));

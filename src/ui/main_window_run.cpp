@@ -100,12 +100,8 @@ void MainWindow::_start()
     // Released only once its thread has finished, which may be after sig_all_done arrives.
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
 
-    _running = true;
     _paused = false;
-    start_btn->setEnabled(false);
-    pause_btn->setEnabled(true);
-    cancel_btn->setEnabled(true);
-    pause_btn->setText(UiText::Pause);
+    _set_running(true);
     worker->start();
 }
 
@@ -114,7 +110,7 @@ QStringList MainWindow::_preview_rows(const OutputPlan &plan, const PresetChoice
     const BatchItem &first = items.first();
     const bool streamCopy = choice.key == PresetKey::Custom && choice.custom && choice.custom->keep_codec;
     const QString size = first.width.value_or(0) != 0
-                             ? QStringLiteral("%1x%2").arg(*first.width).arg(first.height.value_or(0))
+                             ? UiText::FrameSize.arg(*first.width).arg(first.height.value_or(0))
                              : UiText::Unknown;
     return {
         UiText::PreviewFolder.arg(plan.root),
@@ -126,6 +122,15 @@ QStringList MainWindow::_preview_rows(const OutputPlan &plan, const PresetChoice
         UiText::PreviewOutput.arg(file_name_part(plan.paths.first(), native_path_flavor())),
         UiText::PreviewCount.arg(items.size()),
     };
+}
+
+void MainWindow::_set_running(bool running)
+{
+    _running = running;
+    start_btn->setEnabled(!running);
+    pause_btn->setEnabled(running);
+    cancel_btn->setEnabled(running);
+    pause_btn->setText(UiText::Pause);
 }
 
 void MainWindow::_toggle_pause()
@@ -184,12 +189,8 @@ void MainWindow::_on_file_done(int idx, bool ok, const QString &msg)
 
 void MainWindow::_on_all_done(bool cancelled, const QString &summary)
 {
-    _running = false;
     _worker = nullptr;
-    start_btn->setEnabled(true);
-    pause_btn->setEnabled(false);
-    cancel_btn->setEnabled(false);
-    pause_btn->setText(UiText::Pause);
+    _set_running(false);
     cur_lbl->setText(summary);
 
     const QString root = _resolve_out_dir();

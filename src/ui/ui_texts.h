@@ -52,6 +52,7 @@ inline const QString PickFolderCaption = u"选择文件夹（将扫描其中所�
 inline const QString AddedHint = u"已添加 %1 个视频，正在读取信息…"_s;
 inline const QString Reading = u"读取中…"_s;
 inline const QString Dash = u"-"_s;
+inline const QString FrameSize = u"%1x%2"_s; // width, a Latin "x", height
 inline const QString Waiting = u"等待"_s;
 inline const QString Unreadable = u"无法读取"_s;
 inline const QString Notice = u"提示"_s;
