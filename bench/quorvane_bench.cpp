@@ -1,13 +1,15 @@
 // Measures parts of the program for bench/run.sh. Each mode prints "name: value" lines.
 //   startup           starts like the program and exits once the window is exposed
-//   probe DIR         probe_media over every file of DIR against bare ffprobe runs
+//   probe DIR         every file of DIR probed through the session against bare ffprobe
+//                     runs one after another
 //   worker DIR OUT    the files of DIR through TranscodeWorker; writes the same
 //                     command lines to OUT/commands.sh for a shell to run
 //   list DIR N        adds a folder of N files to the window, then probes for a while
 #include "app_setup.h"
+#include "batch_session.h"
 #include "main_window.h"
 #include "presets.h"
-#include "probe.h"
+#include "media_probe.h"
 #include "tools.h"
 #include "transcode_worker.h"
 
@@ -17,7 +19,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QWindow>
 
@@ -62,6 +64,33 @@ int startup(int argc, char *argv[])
     return 0;
 }
 
+std::optional<ProbeResult> probe_once(const QString &path)
+{
+    MediaProbe probe(path);
+    std::optional<ProbeResult> answer;
+    QEventLoop loop;
+    QObject::connect(&probe, &MediaProbe::finished, &loop, [&](const std::optional<ProbeResult> &result) {
+        answer = result;
+        loop.quit();
+    });
+    probe.start();
+    loop.exec();
+    return answer;
+}
+
+// Turns the event loop until the session has no probe pending.
+void wait_for_probes(const BatchSession &session)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (session.pending_probes() == 0)
+            loop.quit();
+    });
+    poll.start(2);
+    loop.exec();
+}
+
 int probe(const QString &dir)
 {
     const QStringList paths = files_in(dir);
@@ -80,14 +109,16 @@ int probe(const QString &dir)
             proc.readAllStandardOutput();
         }
         bare = std::min(bare, clock.nsecsElapsed() / 1e9);
+        BatchSession session;
         clock.restart();
-        for (const QString &path : paths)
-            probe_media(path);
+        session.add_paths({dir}, true);
+        wait_for_probes(session);
         ours = std::min(ours, clock.nsecsElapsed() / 1e9);
     }
     print("probe_files", paths.size());
+    print("probe_parallel", BatchSession::probe_parallelism());
     print("probe_bare_ffprobe_s", bare, " s");
-    print("probe_media_s", ours, " s");
+    print("probe_session_s", ours, " s");
     print("probe_ratio", ours / bare);
     return 0;
 }
@@ -107,7 +138,7 @@ int worker(const QString &dir, const QString &out)
         BatchItem item;
         item.path = path;
         item.name = QFileInfo(path).fileName();
-        item.duration = probe_media(path)->duration;
+        item.duration = probe_once(path)->duration;
         items << item;
         outputs << QDir(out).filePath(QFileInfo(path).completeBaseName() + QStringLiteral("_转码.mp4"));
     }
@@ -160,9 +191,9 @@ int list(int argc, char *argv[], const QString &dir, int count)
 
     QElapsedTimer clock;
     clock.start();
-    window._add_paths({dir}, true);
+    window.session()->add_paths({dir}, true);
     QCoreApplication::processEvents();
-    print("list_rows", window.table->rowCount());
+    print("list_rows", window.findChild<QTableView *>()->model()->rowCount());
     print("list_add_s", clock.nsecsElapsed() / 1e9, " s");
     print("list_rss_mb", resident_kb() / 1024.0, " MB");
     print("list_rss_growth_mb", (resident_kb() - before) / 1024.0, " MB");
@@ -180,7 +211,7 @@ int list(int argc, char *argv[], const QString &dir, int count)
     tick.start(0);
     QTimer::singleShot(5000, &app, &QCoreApplication::quit);
     app.exec();
-    print("list_probed_in_5s", count - window._probe_queue.size());
+    print("list_probed_in_5s", count - window.session()->pending_probes());
     print("list_longest_event_gap_ms", longest, " ms");
     return 0;
 }

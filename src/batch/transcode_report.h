@@ -38,16 +38,3 @@ QString error_tail(const QString &stderrText);
 
 // "处理完成：成功 N 个", with the failures and "（已取消）" when they apply.
 QString run_summary(int done, int failed, bool cancelled);
-
-// The per-item messages.
-namespace WorkerText {
-using namespace Qt::StringLiterals;
-inline const QString Done = u"完成"_s;
-inline const QString Cancelled = u"已取消"_s;
-inline const QString ArgsFailed = u"参数构建失败: "_s;
-inline const QString Failed = u"转码失败: "_s;
-inline const QString Crashed = u"转码异常: "_s;
-inline const QString UnknownError = u"未知错误"_s;
-inline const QString NoOutput = u"未生成输出文件"_s;
-inline const QString NotExited = u"ffmpeg 在 10 秒内未退出，已强制结束"_s;
-} // namespace WorkerText

@@ -2,6 +2,7 @@
 
 #include "child_process.h"
 #include "tools.h"
+#include "batch_texts.h"
 #include "transcode_report.h"
 
 #include <QFileInfo>

@@ -15,6 +15,10 @@ QString executable_file_name(const QString &tool);
 // has started or failed to; on failure `proc` carries the reason in errorString().
 bool start_hidden(QProcess &proc, const QString &program, const QStringList &arguments);
 
+// As start_hidden, without waiting: the outcome arrives through the process's started()
+// or errorOccurred() signal. For callers on a thread that must never block.
+void start_hidden_async(QProcess &proc, const QString &program, const QStringList &arguments);
+
 // Suspends, resumes and ends one running child from any thread. It holds its own
 // reference to the process (a pidfd on Linux, a process handle on Windows), so it
 // never signals an unrelated process that reused the id after the child was reaped.

@@ -3,15 +3,31 @@
 
 #include <QProcess>
 
-bool start_hidden(QProcess &proc, const QString &program, const QStringList &arguments)
+namespace {
+
+void prepare(QProcess &proc, const QString &program, const QStringList &arguments)
 {
     proc.setStandardInputFile(QProcess::nullDevice());
     proc.setProgram(program);
     proc.setArguments(arguments);
     prepare_hidden_start(proc);
+}
+
+} // namespace
+
+bool start_hidden(QProcess &proc, const QString &program, const QStringList &arguments)
+{
+    prepare(proc, program, arguments);
     proc.start();
     if (!proc.waitForStarted(-1))
         return false;
     adopt_started_child(proc);
     return true;
+}
+
+void start_hidden_async(QProcess &proc, const QString &program, const QStringList &arguments)
+{
+    prepare(proc, program, arguments);
+    QObject::connect(&proc, &QProcess::started, &proc, [&proc] { adopt_started_child(proc); });
+    proc.start();
 }

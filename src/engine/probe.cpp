@@ -1,13 +1,8 @@
 #include "probe.h"
 
-#include "child_process.h"
-#include "tools.h"
-
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -15,8 +10,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr int InputDescriptionLimitMs = 30 * 1000;
 
 std::optional<double> seconds_from(const QJsonValue &value)
 {
@@ -33,36 +26,6 @@ std::optional<int> positive_dimension(const QJsonValue &value)
 {
     const int pixels = value.toInt();
     return pixels != 0 ? std::optional<int>(pixels) : std::nullopt;
-}
-
-std::optional<ProbeResult> run_probe_report(const QString &ffprobe, const QString &path)
-{
-    QProcess proc;
-    proc.setStandardErrorFile(QProcess::nullDevice());
-    const QStringList args{u"-v"_s, u"error"_s, u"-show_entries"_s,
-                           u"format=duration:stream=codec_type,width,height,r_frame_rate"_s,
-                           u"-of"_s, u"json"_s, path};
-    if (!start_hidden(proc, ffprobe, args))
-        return std::nullopt;
-    proc.waitForFinished(-1);
-    if (proc.exitStatus() != QProcess::NormalExit || proc.exitCode() != 0)
-        return std::nullopt;
-    return parse_probe_report(proc.readAllStandardOutput());
-}
-
-std::optional<ProbeResult> run_input_description(const QString &ffmpeg, const QString &path)
-{
-    QProcess proc;
-    proc.setStandardOutputFile(QProcess::nullDevice());
-    if (!start_hidden(proc, ffmpeg, {u"-hide_banner"_s, u"-i"_s, path}))
-        return std::nullopt;
-    if (!proc.waitForFinished(InputDescriptionLimitMs)) {
-        // Ended and reaped here, so no stuck ffmpeg is left behind.
-        proc.kill();
-        proc.waitForFinished(-1);
-        return std::nullopt;
-    }
-    return parse_input_description(QString::fromUtf8(proc.readAllStandardError()));
 }
 
 } // namespace
@@ -117,21 +80,5 @@ ProbeResult parse_input_description(const QString &text)
             }
         }
     }
-    return result;
-}
-
-std::optional<ProbeResult> probe_media(const QString &path)
-{
-    std::optional<ProbeResult> result;
-    if (const QString ffprobe = get_ffprobe(); !ffprobe.isEmpty())
-        result = run_probe_report(ffprobe, path);
-    if (!result) {
-        const QString ffmpeg = get_ffmpeg();
-        if (ffmpeg.isEmpty())
-            return std::nullopt;
-        result = run_input_description(ffmpeg, path);
-    }
-    if (result)
-        result->size = QFileInfo(path).size();
     return result;
 }

@@ -14,11 +14,6 @@ struct ProbeResult
     qint64 size = 0; // bytes, 0 when unreadable
 };
 
-// Asks ffprobe, or ffmpeg when ffprobe is missing or fails, what `path` holds. Blocks
-// until the tool ends (the ffmpeg fallback for at most 30 seconds). Nothing when neither
-// tool gave an answer.
-std::optional<ProbeResult> probe_media(const QString &path);
-
 // Reads ffprobe's JSON report; nothing when it is not a report of the expected shape.
 // The size is left at 0.
 std::optional<ProbeResult> parse_probe_report(const QByteArray &json);

@@ -1,8 +1,9 @@
+// The window's controls and their layout.
 #include "main_window.h"
 
-#include "about_dialog.h"
+#include "batch_session.h"
 #include "custom_options.h"
-#include "tools.h"
+#include "status_colors.h"
 #include "ui_texts.h"
 
 #include <QButtonGroup>
@@ -15,35 +16,63 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
 template<typename Value>
-QComboBox *make_option_box(const QList<Option<Value>> &options, const QString &accessibleName, QWidget *parent)
+QComboBox *make_option_box(const QList<Option<Value>> &options, const QString &accessibleName,
+                           const QString &objectName, QWidget *parent)
 {
     auto *box = new QComboBox(parent);
     for (const auto &option : options)
         box->addItem(option.label, QVariant::fromValue(option.value));
     box->setAccessibleName(accessibleName);
+    box->setObjectName(objectName);
     return box;
+}
+
+QPushButton *make_button(const QString &text, const QString &objectName, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(objectName);
+    return button;
+}
+
+QRadioButton *make_radio(const QString &text, const QString &objectName, QWidget *parent)
+{
+    auto *button = new QRadioButton(text, parent);
+    button->setObjectName(objectName);
+    return button;
 }
 
 } // namespace
 
 MainWindow::MainWindow()
-    : m_prompts(std::make_unique<QtUserPrompts>())
+    : m_session(new BatchSession(this))
+    , m_prompts(std::make_unique<QtUserPrompts>())
 {
     setWindowTitle(UiText::WindowTitle);
     resize(980, 640);
-    _build_ui();
+    build_ui();
     setAcceptDrops(true);
-    // Runs the encoder listing once now, so the first run finds the choice cached.
-    detect_h264_encoder();
+    bind_session();
 }
 
-void MainWindow::_build_ui()
+MainWindow::~MainWindow()
+{
+    m_session->shutdown();
+}
+
+void MainWindow::set_prompts(std::unique_ptr<UserPrompts> prompts)
+{
+    m_prompts = std::move(prompts);
+}
+
+void MainWindow::build_ui()
 {
     auto *central = new QWidget(this);
     setCentralWidget(central);
@@ -52,164 +81,141 @@ void MainWindow::_build_ui()
     root->setContentsMargins(12, 12, 12, 12);
 
     auto *top = new QHBoxLayout;
-    auto *addFilesBtn = new QPushButton(UiText::AddFiles, central);
-    auto *addFolderBtn = new QPushButton(UiText::AddFolder, central);
-    auto *clearBtn = new QPushButton(UiText::ClearList, central);
+    auto *addFilesBtn = make_button(UiText::AddFiles, u"addFilesButton"_s, central);
+    auto *addFolderBtn = make_button(UiText::AddFolder, u"addFolderButton"_s, central);
+    auto *clearBtn = make_button(UiText::ClearList, u"clearButton"_s, central);
     top->addWidget(addFilesBtn);
     top->addWidget(addFolderBtn);
     top->addWidget(clearBtn);
     top->addSpacing(12);
     top->addWidget(new QLabel(UiText::PresetLabel, central));
-    rb_short = new QRadioButton(preset(PresetKey::Short).name, central);
-    rb_hd = new QRadioButton(preset(PresetKey::Hd).name, central);
-    rb_custom = new QRadioButton(preset(PresetKey::Custom).name, central);
-    rb_short->setChecked(true);
+    m_presetShort = make_radio(preset(PresetKey::Short).name, u"presetShort"_s, central);
+    m_presetHd = make_radio(preset(PresetKey::Hd).name, u"presetHd"_s, central);
+    m_presetCustom = make_radio(preset(PresetKey::Custom).name, u"presetCustom"_s, central);
+    m_presetShort->setChecked(true);
     // Explicit groups: Qt's automatic exclusivity also looks at radio buttons nested
     // deeper under the same parent, so the mode buttons would let a click on the
     // checked preset uncheck it.
     auto *presetGroup = new QButtonGroup(this);
-    for (QRadioButton *button : {rb_short, rb_hd, rb_custom})
+    for (QRadioButton *button : {m_presetShort, m_presetHd, m_presetCustom}) {
         presetGroup->addButton(button);
-    top->addWidget(rb_short);
-    top->addWidget(rb_hd);
-    top->addWidget(rb_custom);
+        top->addWidget(button);
+    }
     top->addStretch(1);
-    auto *aboutBtn = new QPushButton(UiText::About, central);
+    auto *aboutBtn = make_button(UiText::About, u"aboutButton"_s, central);
     top->addWidget(aboutBtn);
     root->addLayout(top);
 
-    custom_panel = new QWidget(central);
-    auto *customRow = new QHBoxLayout(custom_panel);
+    m_customPanel = new QWidget(central);
+    m_customPanel->setObjectName(u"customPanel"_s);
+    auto *customRow = new QHBoxLayout(m_customPanel);
     customRow->setContentsMargins(0, 0, 0, 0);
-    cb_fmt = make_option_box(CUSTOM_FMT, UiText::FormatAccessible, custom_panel);
-    cb_res = make_option_box(CUSTOM_RES, UiText::ResolutionAccessible, custom_panel);
-    cb_fps = make_option_box(CUSTOM_FPS, UiText::FpsAccessible, custom_panel);
-    cb_codec = make_option_box(CUSTOM_CODEC, UiText::CodecAccessible, custom_panel);
-    customRow->addWidget(new QLabel(UiText::FormatLabel, custom_panel));
-    customRow->addWidget(cb_fmt);
-    customRow->addWidget(new QLabel(UiText::ResolutionLabel, custom_panel));
-    customRow->addWidget(cb_res);
-    customRow->addWidget(new QLabel(UiText::FpsLabel, custom_panel));
-    customRow->addWidget(cb_fps);
-    customRow->addWidget(new QLabel(UiText::CodecLabel, custom_panel));
-    customRow->addWidget(cb_codec);
+    m_formatBox = make_option_box(CUSTOM_FMT, UiText::FormatAccessible, u"formatBox"_s, m_customPanel);
+    m_resolutionBox = make_option_box(CUSTOM_RES, UiText::ResolutionAccessible, u"resolutionBox"_s, m_customPanel);
+    m_fpsBox = make_option_box(CUSTOM_FPS, UiText::FpsAccessible, u"fpsBox"_s, m_customPanel);
+    m_codecBox = make_option_box(CUSTOM_CODEC, UiText::CodecAccessible, u"codecBox"_s, m_customPanel);
+    const std::pair<const QString &, QComboBox *> customBoxes[] = {{UiText::FormatLabel, m_formatBox},
+                                                                   {UiText::ResolutionLabel, m_resolutionBox},
+                                                                   {UiText::FpsLabel, m_fpsBox},
+                                                                   {UiText::CodecLabel, m_codecBox}};
+    for (const auto &[label, box] : customBoxes) {
+        customRow->addWidget(new QLabel(label, m_customPanel));
+        customRow->addWidget(box);
+    }
     customRow->addStretch(1);
-    root->addWidget(custom_panel);
-    custom_panel->hide();
+    root->addWidget(m_customPanel);
+    m_customPanel->hide();
 
-    table = new QTableWidget(0, ColumnCount, central);
-    table->setHorizontalHeaderLabels({UiText::ColumnName, UiText::ColumnDuration, UiText::ColumnResolution,
-                                      UiText::ColumnSize, UiText::ColumnStatus});
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->verticalHeader()->setVisible(false);
-    table->horizontalHeader()->setSectionResizeMode(ColName, QHeaderView::Stretch);
-    for (int column = ColDuration; column < ColumnCount; ++column)
-        table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
-    table->setAlternatingRowColors(true);
-    table->setAccessibleName(UiText::FileTableAccessible);
-    root->addWidget(table, 1);
+    m_table = new QTableView(central);
+    m_table->setObjectName(u"fileTable"_s);
+    auto *colors = new StatusColors(this);
+    colors->setSourceModel(m_session->model());
+    m_table->setModel(colors);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->verticalHeader()->setVisible(false);
+    // Rows of one height need not be measured one by one: a list of thousands stays quick.
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->horizontalHeader()->setSectionResizeMode(FileListModel::ColName, QHeaderView::Stretch);
+    for (int column = FileListModel::ColDuration; column < FileListModel::ColumnCount; ++column)
+        m_table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    m_table->setAlternatingRowColors(true);
+    m_table->setAccessibleName(UiText::FileTableAccessible);
+    root->addWidget(m_table, 1);
 
-    hint_lbl = new QLabel(UiText::DefaultHint, central);
-    hint_lbl->setStyleSheet(UiText::HintStyle);
-    root->addWidget(hint_lbl);
+    m_hintLabel = new QLabel(central);
+    m_hintLabel->setObjectName(u"hintLabel"_s);
+    m_hintLabel->setStyleSheet(UiText::HintStyle);
+    root->addWidget(m_hintLabel);
 
     auto *outputBox = new QGroupBox(UiText::OutputGroup, central);
     auto *outputRows = new QVBoxLayout(outputBox);
     outputRows->setSpacing(6);
 
     auto *modeRow = new QHBoxLayout;
-    rb_modeA = new QRadioButton(UiText::ModeA, outputBox);
-    rb_modeB = new QRadioButton(UiText::ModeB, outputBox);
-    rb_modeA->setChecked(true);
+    m_modeMirror = make_radio(UiText::ModeA, u"modeMirror"_s, outputBox);
+    auto *modeFlat = make_radio(UiText::ModeB, u"modeFlat"_s, outputBox);
+    m_modeMirror->setChecked(true);
     auto *modeGroup = new QButtonGroup(this);
-    modeGroup->addButton(rb_modeA);
-    modeGroup->addButton(rb_modeB);
-    out_dir_edit = new QLineEdit(outputBox);
-    out_dir_edit->setPlaceholderText(UiText::OutDirPlaceholder);
-    out_dir_edit->setAccessibleName(UiText::OutDirAccessible);
-    out_dir_btn = new QPushButton(UiText::Choose, outputBox);
-    modeRow->addWidget(rb_modeA);
-    modeRow->addWidget(rb_modeB);
+    modeGroup->addButton(m_modeMirror);
+    modeGroup->addButton(modeFlat);
+    m_outDirEdit = new QLineEdit(outputBox);
+    m_outDirEdit->setObjectName(u"outputFolderEdit"_s);
+    m_outDirEdit->setPlaceholderText(UiText::OutDirPlaceholder);
+    m_outDirEdit->setAccessibleName(UiText::OutDirAccessible);
+    auto *outDirBtn = make_button(UiText::Choose, u"outputFolderButton"_s, outputBox);
+    modeRow->addWidget(m_modeMirror);
+    modeRow->addWidget(modeFlat);
     modeRow->addWidget(new QLabel(UiText::OutputTo, outputBox));
-    modeRow->addWidget(out_dir_edit, 1);
-    modeRow->addWidget(out_dir_btn);
+    modeRow->addWidget(m_outDirEdit, 1);
+    modeRow->addWidget(outDirBtn);
     outputRows->addLayout(modeRow);
 
     auto *runRow = new QHBoxLayout;
-    total_bar = new QProgressBar(outputBox);
-    total_bar->setRange(0, 100);
-    total_bar->setValue(0);
-    total_bar->setAccessibleName(UiText::TotalProgressAccessible);
-    cur_lbl = new QLabel(UiText::Idle, outputBox);
-    cur_lbl->setMinimumWidth(220);
-    start_btn = new QPushButton(UiText::Start, outputBox);
-    start_btn->setFixedWidth(120);
-    start_btn->setStyleSheet(UiText::StartStyle);
-    pause_btn = new QPushButton(UiText::Pause, outputBox);
-    pause_btn->setFixedWidth(80);
-    pause_btn->setEnabled(false);
-    cancel_btn = new QPushButton(UiText::Cancel, outputBox);
-    cancel_btn->setFixedWidth(80);
-    cancel_btn->setEnabled(false);
-    runRow->addWidget(total_bar, 1);
-    runRow->addWidget(cur_lbl);
-    runRow->addWidget(start_btn);
-    runRow->addWidget(pause_btn);
-    runRow->addWidget(cancel_btn);
+    m_totalBar = new QProgressBar(outputBox);
+    m_totalBar->setObjectName(u"totalBar"_s);
+    m_totalBar->setRange(0, 100);
+    m_totalBar->setValue(0);
+    m_totalBar->setAccessibleName(UiText::TotalProgressAccessible);
+    m_statusLabel = new QLabel(outputBox);
+    m_statusLabel->setObjectName(u"statusLabel"_s);
+    m_statusLabel->setMinimumWidth(220);
+    m_startButton = make_button(UiText::Start, u"startButton"_s, outputBox);
+    m_startButton->setFixedWidth(120);
+    m_startButton->setStyleSheet(UiText::StartStyle);
+    m_pauseButton = make_button(UiText::Pause, u"pauseButton"_s, outputBox);
+    m_pauseButton->setFixedWidth(80);
+    m_cancelButton = make_button(UiText::Cancel, u"cancelButton"_s, outputBox);
+    m_cancelButton->setFixedWidth(80);
+    runRow->addWidget(m_totalBar, 1);
+    runRow->addWidget(m_statusLabel);
+    runRow->addWidget(m_startButton);
+    runRow->addWidget(m_pauseButton);
+    runRow->addWidget(m_cancelButton);
     outputRows->addLayout(runRow);
     root->addWidget(outputBox);
 
-    for (QRadioButton *button : {rb_short, rb_hd, rb_custom})
-        connect(button, &QRadioButton::toggled, this, &MainWindow::_on_preset_changed);
-    connect(addFilesBtn, &QPushButton::clicked, this, &MainWindow::_pick_files);
-    connect(addFolderBtn, &QPushButton::clicked, this, &MainWindow::_pick_folder);
-    connect(clearBtn, &QPushButton::clicked, this, &MainWindow::_clear_list);
-    connect(aboutBtn, &QPushButton::clicked, this, &MainWindow::_open_about);
-    connect(out_dir_btn, &QPushButton::clicked, this, &MainWindow::_pick_outdir);
-    connect(start_btn, &QPushButton::clicked, this, &MainWindow::_start);
-    connect(pause_btn, &QPushButton::clicked, this, &MainWindow::_toggle_pause);
-    connect(cancel_btn, &QPushButton::clicked, this, &MainWindow::_cancel);
+    connect(m_presetCustom, &QRadioButton::toggled, m_customPanel, &QWidget::setVisible);
+    connect(addFilesBtn, &QPushButton::clicked, this, &MainWindow::pick_files);
+    connect(addFolderBtn, &QPushButton::clicked, this, &MainWindow::pick_folder);
+    connect(clearBtn, &QPushButton::clicked, m_session, &BatchSession::clear);
+    connect(aboutBtn, &QPushButton::clicked, this, &MainWindow::open_about);
+    connect(outDirBtn, &QPushButton::clicked, this, &MainWindow::pick_out_dir);
+    connect(m_startButton, &QPushButton::clicked, this, &MainWindow::start);
+    connect(m_pauseButton, &QPushButton::clicked, m_session, &BatchSession::toggle_pause);
+    connect(m_cancelButton, &QPushButton::clicked, m_session, &BatchSession::cancel);
 }
 
-MainWindow::~MainWindow()
+PresetChoice MainWindow::current_preset() const
 {
-    _stop_run_and_wait();
-}
-
-void MainWindow::set_prompts(std::unique_ptr<UserPrompts> prompts)
-{
-    m_prompts = std::move(prompts);
-}
-
-void MainWindow::_on_preset_changed()
-{
-    custom_panel->setVisible(rb_custom->isChecked());
-}
-
-PresetChoice MainWindow::_current_preset() const
-{
-    if (rb_short->isChecked())
+    if (m_presetShort->isChecked())
         return {PresetKey::Short, std::nullopt};
-    if (rb_hd->isChecked())
+    if (m_presetHd->isChecked())
         return {PresetKey::Hd, std::nullopt};
     CustomOptions custom;
-    custom.fmt = cb_fmt->currentData().toString();
-    custom.width = cb_res->currentData().toInt();
-    custom.fps = cb_fps->currentData().toInt();
-    custom.keep_codec = cb_codec->currentData().toInt() == 1;
+    custom.fmt = m_formatBox->currentData().toString();
+    custom.width = m_resolutionBox->currentData().toInt();
+    custom.fps = m_fpsBox->currentData().toInt();
+    custom.keep_codec = m_codecBox->currentData().toInt() == 1;
     return {PresetKey::Custom, custom};
-}
-
-void MainWindow::_pick_outdir()
-{
-    const QString dir = m_prompts->existing_directory(this, UiText::PickOutDirCaption);
-    if (!dir.isEmpty())
-        out_dir_edit->setText(dir);
-}
-
-void MainWindow::_open_about()
-{
-    AboutDialog dialog(this);
-    dialog.exec();
 }

@@ -21,13 +21,7 @@ inline const QString ResolutionLabel = u"分辨率："_s;
 inline const QString FpsLabel = u"帧率："_s;
 inline const QString CodecLabel = u"编码："_s;
 
-// File table and hint line
-inline const QString ColumnName = u"文件名"_s;
-inline const QString ColumnDuration = u"时长"_s;
-inline const QString ColumnResolution = u"分辨率"_s;
-inline const QString ColumnSize = u"大小"_s;
-inline const QString ColumnStatus = u"状态"_s;
-inline const QString DefaultHint = u"提示：可直接把视频文件或整个文件夹拖进窗口 · 支持 MP4 / AVI / MOV / MKV / FLV / WMV 等"_s;
+// Hint line
 inline const QString HintStyle = u"color: #888;"_s;
 
 // Output settings and run controls
@@ -38,39 +32,20 @@ inline const QString OutputTo = u"输出到："_s;
 inline const QString OutDirPlaceholder = u"输出文件夹（默认：桌面\\转码输出）"_s;
 inline const QString Choose = u"选择..."_s;
 inline const QString PickOutDirCaption = u"选择输出文件夹"_s;
-inline const QString Idle = u"待开始"_s;
 inline const QString Start = u"开始处理"_s;
 inline const QString StartStyle = u"font-weight: bold;"_s;
 inline const QString Pause = u"暂停"_s;
 inline const QString Cancel = u"取消"_s;
 
-// File list and probing
+// Choosers
 inline const QString PickFilesCaption = u"选择视频文件"_s;
 inline const QString PickFilesFilter =
     u"视频文件 (*.mp4 *.avi *.mov *.mkv *.flv *.wmv *.m4v *.ts *.webm *.3gp *.mpeg *.mpg);;所有文件 (*.*)"_s;
 inline const QString PickFolderCaption = u"选择文件夹（将扫描其中所有视频）"_s;
-inline const QString AddedHint = u"已添加 %1 个视频，正在读取信息…"_s;
-inline const QString Reading = u"读取中…"_s;
-inline const QString Dash = u"-"_s;
-inline const QString FrameSize = u"%1x%2"_s; // width, a Latin "x", height
-inline const QString Waiting = u"等待"_s;
-inline const QString Unreadable = u"无法读取"_s;
 inline const QString Notice = u"提示"_s;
-inline const QString CannotClearWhileRunning = u"处理中不能清空列表。"_s;
 
 // Run control
-inline const QString NoFiles = u"请先导入视频文件。"_s;
-inline const QString StillProbing = u"正在读取视频信息，请稍等片刻再开始。"_s;
-inline const QString ErrorTitle = u"错误"_s;
-inline const QString EngineMissingTitle = u"缺少引擎"_s;
-inline const QString EngineMissingHelp = u"请确认 ffmpeg 文件夹与程序放在一起（ffmpeg\\bin\\ffmpeg.exe）。"_s;
-inline const QString Preparing = u"准备中…"_s;
 inline const QString Resume = u"继续"_s;
-inline const QString PausedSuffix = u"（已暂停）"_s;
-inline const QString Processing = u"正在处理：%1"_s;
-inline const QString Transcoding = u"转码中…"_s;
-inline const QString TranscodingPercent = u"转码中 %1%"_s;
-inline const QString Done = u"完成"_s;
 inline const QString FinishedTitle = u"处理完成"_s;
 inline const QString OutputFolderLine = u"输出文件夹："_s;
 inline const QString OpenOutputFolder = u"打开输出目录"_s;

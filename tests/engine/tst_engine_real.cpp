@@ -1,6 +1,6 @@
 #include "media_clips.h"
 #include "presets.h"
-#include "probe.h"
+#include "probe_wait.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -59,7 +59,7 @@ void TestEngineReal::probe()
     QFETCH(int, width);
     QFETCH(int, height);
     const QString path = m_dir.filePath(name);
-    const std::optional<ProbeResult> result = probe_media(path);
+    const std::optional<ProbeResult> result = probe_and_wait(path);
     QVERIFY(result);
     QCOMPARE(result->duration.has_value(), hasDuration);
     if (hasDuration)

@@ -1,5 +1,5 @@
 #include "fake_tools.h"
-#include "probe.h"
+#include "probe_wait.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -18,6 +18,7 @@ private slots:
     void failing_ffprobe_falls_back_to_ffmpeg();
     void rejected_by_both_tools_gives_an_empty_result();
     void hanging_fallback_gives_nothing_and_is_ended();
+    void hanging_report_is_ended_and_the_fallback_answers();
 
 private:
     QString media();
@@ -45,7 +46,7 @@ void TestProbeFake::report_read_without_fallback()
 out {"streams":[{"codec_type":"video","width":1080,"height":1920}],"format":{"duration":"N/A"}}
 )"_s);
     const QString path = media();
-    const std::optional<ProbeResult> result = probe_media(path);
+    const std::optional<ProbeResult> result = probe_and_wait(path);
     QVERIFY(result);
     QVERIFY(!result->duration);
     QCOMPARE(result->width, 1080);
@@ -66,7 +67,7 @@ void TestProbeFake::failing_ffprobe_falls_back_to_ffmpeg()
     m_fakes->script(u"ffmpeg"_s, u"[when -i]\nerr   Duration: 00:01:00.25, start: 0.0\n"
                                  "err     Stream #0:0: Video: h264, yuv420p, 640x360\nexit 1\n"_s);
     const QString path = media();
-    const std::optional<ProbeResult> result = probe_media(path);
+    const std::optional<ProbeResult> result = probe_and_wait(path);
     QVERIFY(result);
     QCOMPARE(result->duration, 60.25);
     QCOMPARE(result->width, 640);
@@ -82,7 +83,7 @@ void TestProbeFake::rejected_by_both_tools_gives_an_empty_result()
 {
     m_fakes->script(u"ffprobe"_s, u"[always]\nerr Invalid data found when processing input\nexit 1\n"_s);
     m_fakes->script(u"ffmpeg"_s, u"[always]\nerr x: Invalid data found when processing input\nexit 1\n"_s);
-    const std::optional<ProbeResult> result = probe_media(media());
+    const std::optional<ProbeResult> result = probe_and_wait(media());
     QVERIFY(result);
     QVERIFY(!result->duration && !result->width && !result->height);
     QCOMPARE(result->size, 1500);
@@ -95,12 +96,26 @@ void TestProbeFake::hanging_fallback_gives_nothing_and_is_ended()
     m_fakes->script(u"ffmpeg"_s, u"[always]\nerr   Duration: 00:00:01.00\nhang\n"_s);
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(!probe_media(media()));
+    QVERIFY(!probe_and_wait(media()));
     QVERIFY(clock.elapsed() >= 29000);
     const QList<FakeCall> calls = m_fakes->calls(u"ffmpeg"_s);
     QCOMPARE(calls.size(), 1);
     QVERIFY(!process_alive(calls[0].pid));
     QCOMPARE(process_state(calls[0].pid), char(0)); // reaped, not a zombie
+}
+
+void TestProbeFake::hanging_report_is_ended_and_the_fallback_answers()
+{
+    m_fakes->script(u"ffprobe"_s, u"[always]\nhang\n"_s);
+    m_fakes->script(u"ffmpeg"_s, u"[always]\nerr   Duration: 00:00:04.00\nerr     Stream #0:0: Video: vp9, 320x240\n"_s);
+    const std::optional<ProbeResult> result = probe_and_wait(media(), 300);
+    QVERIFY(result);
+    QCOMPARE(result->duration, 4.0);
+    QCOMPARE(result->width, 320);
+    const QList<FakeCall> report = m_fakes->calls(u"ffprobe"_s);
+    QCOMPARE(report.size(), 1);
+    QTRY_COMPARE(process_state(report[0].pid), char(0)); // killed and reaped
+    QCOMPARE(m_fakes->calls(u"ffmpeg"_s).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestProbeFake)

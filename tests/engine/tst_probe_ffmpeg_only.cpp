@@ -1,5 +1,5 @@
 #include "fake_tools.h"
-#include "probe.h"
+#include "probe_wait.h"
 #include "tools.h"
 
 #include <QTest>
@@ -20,7 +20,7 @@ void TestProbeFfmpegOnly::missing_ffprobe_falls_back_to_ffmpeg()
     FakeTools fakes;
     fakes.script(u"ffmpeg"_s, u"[always]\nerr   Duration: 00:00:02.50, bitrate: N/A\nerr   Stream #0:0: Video: mpeg4, 176x144\n"_s);
     QVERIFY(get_ffprobe().isEmpty());
-    const std::optional<ProbeResult> result = probe_media(u"/nonexistent/clip.3gp"_s);
+    const std::optional<ProbeResult> result = probe_and_wait(u"/nonexistent/clip.3gp"_s);
     QVERIFY(result);
     QCOMPARE(result->duration, 2.5);
     QCOMPARE(result->width, 176);

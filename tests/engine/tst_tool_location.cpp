@@ -1,5 +1,5 @@
 #include "fake_tools.h"
-#include "probe.h"
+#include "probe_wait.h"
 #include "tools.h"
 
 #include <QCoreApplication>
@@ -56,7 +56,7 @@ void TestToolLocation::detection_without_ffmpeg_starts_nothing()
 
     const H264Encoder encoder = detect_h264_encoder();
     const QString ffprobe = get_ffprobe();
-    const std::optional<ProbeResult> probe = probe_media(elsewhere.filePath(u"ffmpeg"_s));
+    const std::optional<ProbeResult> probe = probe_and_wait(elsewhere.filePath(u"ffmpeg"_s));
 
     QDir::setCurrent(oldCwd);
     qputenv("PATH", oldPath);

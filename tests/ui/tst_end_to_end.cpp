@@ -1,6 +1,7 @@
-#include "main_window.h"
+#include "batch_session.h"
 #include "media_clips.h"
 #include "scripted_prompts.h"
+#include "window_parts.h"
 
 #include <QComboBox>
 #include <QCryptographicHash>
@@ -11,7 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -52,17 +52,18 @@ void TestEndToEnd::folder_in_two_presets_and_modes()
     auto *prompts = new ScriptedPrompts;
     window.set_prompts(std::unique_ptr<UserPrompts>(prompts));
     prompts->directory = src;
-    window.findChildren<QPushButton *>().at(1)->click();
-    QCOMPARE(window.items.size(), 4);
-    QTRY_VERIFY_WITH_TIMEOUT(window._probe_queue.isEmpty() && window.items.last().duration, 30000);
+    part<QPushButton>(&window, "addFolderButton")->click();
+    QCOMPARE(shown_model(&window)->rowCount(), 4);
+    QTRY_COMPARE_WITH_TIMEOUT(window.session()->pending_probes(), 0, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.session()->encoder_known(), 30000);
 
     // short, mode A: mirrored below the root.
     const QString rootA = dir.filePath(u"out A"_s);
-    window.out_dir_edit->setText(rootA);
-    window.start_btn->click();
+    part<QLineEdit>(&window, "outputFolderEdit")->setText(rootA);
+    part<QPushButton>(&window, "startButton")->click();
     QCOMPARE(prompts->previews.size(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(!window._running, 120000);
-    QCOMPARE(window.cur_lbl->text(), u"处理完成：成功 4 个"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.session()->running(), 120000);
+    QCOMPARE(part<QLabel>(&window, "statusLabel")->text(), u"处理完成：成功 4 个"_s);
     for (const QString &base : {u"a"_s, u"b"_s, u"c"_s, u"d"_s}) {
         const StreamFacts facts = probe_streams(rootA + QDir(src).absolutePath() + u'/' + base + u"_转码.mp4"_s);
         QVERIFY2(facts.ok, qPrintable(base));
@@ -74,15 +75,15 @@ void TestEndToEnd::folder_in_two_presets_and_modes()
 
     // custom mkv at 24 fps, mode B: all in one folder.
     const QString rootB = dir.filePath(u"out B"_s);
-    window.out_dir_edit->setText(rootB);
-    window.rb_modeB->click();
-    window.rb_custom->click();
-    window.cb_fmt->setCurrentIndex(1);
-    window.cb_fps->setCurrentIndex(1);
-    window.start_btn->click();
+    part<QLineEdit>(&window, "outputFolderEdit")->setText(rootB);
+    part<QRadioButton>(&window, "modeFlat")->click();
+    part<QRadioButton>(&window, "presetCustom")->click();
+    part<QComboBox>(&window, "formatBox")->setCurrentIndex(1);
+    part<QComboBox>(&window, "fpsBox")->setCurrentIndex(1);
+    part<QPushButton>(&window, "startButton")->click();
     QCOMPARE(prompts->previews.size(), 2);
-    QTRY_VERIFY_WITH_TIMEOUT(!window._running, 120000);
-    QCOMPARE(window.cur_lbl->text(), u"处理完成：成功 4 个"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.session()->running(), 120000);
+    QCOMPARE(part<QLabel>(&window, "statusLabel")->text(), u"处理完成：成功 4 个"_s);
     QCOMPARE(QDir(rootB).entryList(QDir::Files, QDir::Name),
              (QStringList{u"a_转码.mkv"_s, u"b_转码.mkv"_s, u"c_转码.mkv"_s, u"d_转码.mkv"_s}));
     for (const QString &name : QDir(rootB).entryList(QDir::Files)) {

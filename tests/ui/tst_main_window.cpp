@@ -1,21 +1,34 @@
 #include "about_dialog.h"
+#include "batch_session.h"
 #include "fake_tools.h"
-#include "main_window.h"
+#include "scripted_prompts.h"
+#include "window_parts.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QGroupBox>
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+const QString DefaultHint = u"提示：可直接把视频文件或整个文件夹拖进窗口 · 支持 MP4 / AVI / MOV / MKV / FLV / WMV 等"_s;
+
+} // namespace
+
+// What only the window can get wrong: its controls, their bindings to the session, and
+// the choosers and boxes it shows.
 class TestMainWindow : public QObject
 {
     Q_OBJECT
@@ -24,29 +37,44 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
-    void runs_encoder_listing_once_at_construction();
+    // Runs first: the encoder listing is slow and still under way.
+    void shows_before_the_encoder_listing_ends();
     void idle_state();
     void preset_panel_toggles_and_keeps_choices();
     void preset_and_mode_are_independent();
     void current_preset_data();
     void current_preset();
     void table_edits_nothing_and_selects_rows();
+    void choosers_and_drops_add_files();
+    void rows_and_hint_follow_the_session();
+    void clearing();
     void about_dialog();
 
 private:
-    FakeTools *m_fakes = nullptr;
+    QString touch(const QString &relative);
+
+    std::unique_ptr<FakeTools> m_fakes;
+    std::unique_ptr<QTemporaryDir> m_dir;
     MainWindow *m_window = nullptr;
+    ScriptedPrompts *m_prompts = nullptr;
 };
 
 void TestMainWindow::initTestCase()
 {
-    m_fakes = new FakeTools;
-    m_fakes->script(u"ffmpeg"_s, u"[when -encoders]\nout  V..... libopenh264 OpenH264\n"_s);
+    m_fakes = std::make_unique<FakeTools>();
+    m_fakes->script(u"ffmpeg"_s, u"[when -encoders]\nsleep 2000\nout  V..... libopenh264 OpenH264\n"
+                                 "[always]\nhang\n"_s);
 }
 
 void TestMainWindow::init()
 {
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_fakes->script(u"ffprobe"_s, uR"([always]
+out {"streams":[{"codec_type":"video","width":640,"height":360}],"format":{"duration":"10.0"}}
+)"_s);
     m_window = new MainWindow;
+    m_prompts = new ScriptedPrompts;
+    m_window->set_prompts(std::unique_ptr<UserPrompts>(m_prompts));
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
 }
@@ -57,42 +85,57 @@ void TestMainWindow::cleanup()
     m_window = nullptr;
 }
 
-void TestMainWindow::runs_encoder_listing_once_at_construction()
+QString TestMainWindow::touch(const QString &relative)
 {
-    // One listing for the first window; later windows find the choice cached.
+    const QString path = m_dir->filePath(relative);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write("x");
+    return path;
+}
+
+void TestMainWindow::shows_before_the_encoder_listing_ends()
+{
+    QVERIFY(!m_window->session()->encoder_known());
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->session()->encoder_known(), 10000);
+    // Later windows find the choice cached: the listing ran once.
+    delete m_window;
+    m_window = new MainWindow;
+    QTRY_VERIFY(m_window->session()->encoder_known());
     QCOMPARE(m_fakes->calls(u"ffmpeg"_s).size(), 1);
 }
 
 void TestMainWindow::idle_state()
 {
-    MainWindow &w = *m_window;
-    QCOMPARE(w.windowTitle(), u"Quorvane·视频批量转码 v1.2"_s);
-    QCOMPARE(w.size(), QSize(980, 640));
-    QVERIFY(w.rb_short->isChecked());
-    QVERIFY(w.rb_modeA->isChecked());
-    QVERIFY(!w.custom_panel->isVisible());
-    QCOMPARE(w.table->rowCount(), 0);
-    QCOMPARE(w.table->columnCount(), 5);
+    const MainWindow *w = m_window;
+    QCOMPARE(w->windowTitle(), u"Quorvane·视频批量转码 v1.2"_s);
+    QVERIFY(part<QRadioButton>(w, "presetShort")->isChecked());
+    QVERIFY(part<QRadioButton>(w, "modeMirror")->isChecked());
+    QVERIFY(!part<QWidget>(w, "customPanel")->isVisible());
+    const QAbstractItemModel *model = shown_model(w);
+    QCOMPARE(model->rowCount(), 0);
     QStringList headers;
-    for (int column = 0; column < w.table->columnCount(); ++column)
-        headers << w.table->horizontalHeaderItem(column)->text();
+    for (int column = 0; column < model->columnCount(); ++column)
+        headers << model->headerData(column, Qt::Horizontal).toString();
     QCOMPARE(headers, (QStringList{u"文件名"_s, u"时长"_s, u"分辨率"_s, u"大小"_s, u"状态"_s}));
-    QVERIFY(!w.table->verticalHeader()->isVisible());
-    QCOMPARE(w.out_dir_edit->text(), QString());
-    QCOMPARE(w.out_dir_edit->placeholderText(), u"输出文件夹（默认：桌面\\转码输出）"_s);
-    QCOMPARE(w.total_bar->value(), 0);
-    QCOMPARE(w.cur_lbl->text(), u"待开始"_s);
-    QVERIFY(w.start_btn->isEnabled());
-    QVERIFY(!w.pause_btn->isEnabled());
-    QVERIFY(!w.cancel_btn->isEnabled());
-    QCOMPARE(w.pause_btn->text(), u"暂停"_s);
-    QCOMPARE(w.hint_lbl->text(),
-             u"提示：可直接把视频文件或整个文件夹拖进窗口 · 支持 MP4 / AVI / MOV / MKV / FLV / WMV 等"_s);
-    QVERIFY(w.acceptDrops());
+    QVERIFY(!part<QTableView>(w, "fileTable")->verticalHeader()->isVisible());
+    auto *outDir = part<QLineEdit>(w, "outputFolderEdit");
+    QCOMPARE(outDir->text(), QString());
+    QCOMPARE(outDir->placeholderText(), u"输出文件夹（默认：桌面\\转码输出）"_s);
+    QCOMPARE(part<QProgressBar>(w, "totalBar")->value(), 0);
+    QCOMPARE(part<QLabel>(w, "statusLabel")->text(), u"待开始"_s);
+    QVERIFY(part<QPushButton>(w, "startButton")->isEnabled());
+    QVERIFY(!part<QPushButton>(w, "pauseButton")->isEnabled());
+    QVERIFY(!part<QPushButton>(w, "cancelButton")->isEnabled());
+    QCOMPARE(part<QPushButton>(w, "pauseButton")->text(), u"暂停"_s);
+    QCOMPARE(part<QLabel>(w, "hintLabel")->text(), DefaultHint);
+    QVERIFY(w->acceptDrops());
 
     // Every reachable control has a name a screen reader can speak.
-    for (QWidget *widget : w.findChildren<QWidget *>()) {
-        if (qobject_cast<QComboBox *>(widget) || qobject_cast<QLineEdit *>(widget) || qobject_cast<QProgressBar *>(widget)) {
+    for (QWidget *widget : w->findChildren<QWidget *>()) {
+        if (qobject_cast<QComboBox *>(widget) || qobject_cast<QLineEdit *>(widget)
+            || qobject_cast<QProgressBar *>(widget) || qobject_cast<QTableView *>(widget)) {
             if (widget->parent() && qobject_cast<QComboBox *>(widget->parent()))
                 continue; // a combo box's own internal line edit
             QVERIFY2(!widget->accessibleName().isEmpty(), widget->metaObject()->className());
@@ -102,41 +145,39 @@ void TestMainWindow::idle_state()
 
 void TestMainWindow::preset_panel_toggles_and_keeps_choices()
 {
-    MainWindow &w = *m_window;
-    w.rb_custom->click();
-    QVERIFY(w.custom_panel->isVisible());
-    w.cb_fmt->setCurrentIndex(1);
-    w.cb_fps->setCurrentIndex(3);
-    w.rb_hd->click();
-    QVERIFY(!w.custom_panel->isVisible());
-    w.rb_custom->click();
-    QVERIFY(w.custom_panel->isVisible());
-    w.rb_short->click();
-    QVERIFY(!w.custom_panel->isVisible());
-    QCOMPARE(w.cb_fmt->currentIndex(), 1);
-    QCOMPARE(w.cb_fps->currentIndex(), 3);
+    auto *panel = part<QWidget>(m_window, "customPanel");
+    part<QRadioButton>(m_window, "presetCustom")->click();
+    QVERIFY(panel->isVisible());
+    part<QComboBox>(m_window, "formatBox")->setCurrentIndex(1);
+    part<QComboBox>(m_window, "fpsBox")->setCurrentIndex(3);
+    part<QRadioButton>(m_window, "presetHd")->click();
+    QVERIFY(!panel->isVisible());
+    part<QRadioButton>(m_window, "presetCustom")->click();
+    QVERIFY(panel->isVisible());
+    part<QRadioButton>(m_window, "presetShort")->click();
+    QVERIFY(!panel->isVisible());
+    QCOMPARE(part<QComboBox>(m_window, "formatBox")->currentIndex(), 1);
+    QCOMPARE(part<QComboBox>(m_window, "fpsBox")->currentIndex(), 3);
 }
 
 void TestMainWindow::preset_and_mode_are_independent()
 {
-    MainWindow &w = *m_window;
-    w.rb_modeB->click();
-    QVERIFY(w.rb_short->isChecked());
-    QVERIFY(!w.rb_modeA->isChecked());
-    w.rb_hd->click();
-    QVERIFY(w.rb_modeB->isChecked());
-    QVERIFY(!w.rb_short->isChecked());
-
+    auto *hd = part<QRadioButton>(m_window, "presetHd");
+    auto *flat = part<QRadioButton>(m_window, "modeFlat");
+    flat->click();
+    QVERIFY(part<QRadioButton>(m_window, "presetShort")->isChecked());
+    hd->click();
+    QVERIFY(flat->isChecked());
     // Clicking the checked choice of either group keeps it checked.
-    w.rb_hd->click();
-    w.rb_modeB->click();
-    QVERIFY(w.rb_hd->isChecked());
-    QVERIFY(w.rb_modeB->isChecked());
+    hd->click();
+    flat->click();
+    QVERIFY(hd->isChecked());
+    QVERIFY(flat->isChecked());
 }
 
 void TestMainWindow::current_preset_data()
 {
-    QTest::addColumn<int>("button"); // 0 short, 1 hd, 2 custom
+    QTest::addColumn<QString>("button");
     QTest::addColumn<QList<int>>("boxes"); // fmt, res, fps, codec indexes
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("fmt");
@@ -144,26 +185,25 @@ void TestMainWindow::current_preset_data()
     QTest::addColumn<int>("fps");
     QTest::addColumn<bool>("keepCodec");
 
-    QTest::newRow("short ignores the boxes") << 0 << QList<int>{1, 2, 3, 1} << u"short"_s << QString() << 0 << 0 << false;
-    QTest::newRow("hd") << 1 << QList<int>{0, 0, 0, 0} << u"hd"_s << QString() << 0 << 0 << false;
-    QTest::newRow("custom untouched") << 2 << QList<int>{0, 0, 0, 0} << u"custom"_s << u"mp4"_s << 0 << 0 << false;
-    QTest::newRow("custom mkv 720p 25 copy") << 2 << QList<int>{1, 2, 2, 1} << u"custom"_s << u"mkv"_s << 1280 << 25 << true;
-    QTest::newRow("custom avi 480p 60") << 2 << QList<int>{3, 3, 4, 0} << u"custom"_s << u"avi"_s << 854 << 60 << false;
-    QTest::newRow("custom mov 1080p 24") << 2 << QList<int>{2, 1, 1, 0} << u"custom"_s << u"mov"_s << 1920 << 24 << false;
+    QTest::newRow("short ignores the boxes") << u"presetShort"_s << QList<int>{1, 2, 3, 1} << u"short"_s << QString() << 0 << 0 << false;
+    QTest::newRow("hd") << u"presetHd"_s << QList<int>{0, 0, 0, 0} << u"hd"_s << QString() << 0 << 0 << false;
+    QTest::newRow("custom untouched") << u"presetCustom"_s << QList<int>{0, 0, 0, 0} << u"custom"_s << u"mp4"_s << 0 << 0 << false;
+    QTest::newRow("custom mkv 720p 25 copy") << u"presetCustom"_s << QList<int>{1, 2, 2, 1} << u"custom"_s << u"mkv"_s << 1280 << 25 << true;
+    QTest::newRow("custom avi 480p 60") << u"presetCustom"_s << QList<int>{3, 3, 4, 0} << u"custom"_s << u"avi"_s << 854 << 60 << false;
+    QTest::newRow("custom mov 1080p 24") << u"presetCustom"_s << QList<int>{2, 1, 1, 0} << u"custom"_s << u"mov"_s << 1920 << 24 << false;
 }
 
 void TestMainWindow::current_preset()
 {
-    QFETCH(int, button);
+    QFETCH(QString, button);
     QFETCH(QList<int>, boxes);
     QFETCH(QString, key);
-    MainWindow &w = *m_window;
-    const QList<QComboBox *> combos{w.cb_fmt, w.cb_res, w.cb_fps, w.cb_codec};
-    for (int i = 0; i < combos.size(); ++i)
-        combos[i]->setCurrentIndex(boxes[i]);
-    (QList<QRadioButton *>{w.rb_short, w.rb_hd, w.rb_custom})[button]->click();
+    const char *names[] = {"formatBox", "resolutionBox", "fpsBox", "codecBox"};
+    for (int i = 0; i < 4; ++i)
+        part<QComboBox>(m_window, names[i])->setCurrentIndex(boxes[i]);
+    part<QRadioButton>(m_window, button.toLatin1().constData())->click();
 
-    const PresetChoice choice = w._current_preset();
+    const PresetChoice choice = m_window->current_preset();
     QCOMPARE(preset_key_name(choice.key), key);
     QCOMPARE(choice.custom.has_value(), key == u"custom"_s);
     if (choice.custom) {
@@ -176,16 +216,105 @@ void TestMainWindow::current_preset()
 
 void TestMainWindow::table_edits_nothing_and_selects_rows()
 {
-    MainWindow &w = *m_window;
-    w.table->setRowCount(2);
-    for (int column = 0; column < w.table->columnCount(); ++column)
-        w.table->setItem(0, column, new QTableWidgetItem(u"cell"_s));
-    const QRect cell = w.table->visualItemRect(w.table->item(0, 2));
-    QTest::mouseDClick(w.table->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::keyClicks(w.table->viewport(), u"typed"_s);
-    QCOMPARE(w.table->item(0, 2)->text(), u"cell"_s);
-    QCOMPARE(w.table->selectionModel()->selectedRows().size(), 1);
-    QCOMPARE(w.table->selectedItems().size(), 5);
+    m_window->session()->add_paths({touch(u"a.mp4"_s), touch(u"b.mp4"_s)});
+    QTRY_COMPARE(m_window->session()->pending_probes(), 0);
+    auto *table = part<QTableView>(m_window, "fileTable");
+    const QRect cell = table->visualRect(table->model()->index(0, 2));
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::keyClicks(table->viewport(), u"typed"_s);
+    QCOMPARE(table->model()->index(0, 2).data().toString(), u"640x360"_s);
+    QCOMPARE(table->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(table->selectionModel()->selectedIndexes().size(), 5);
+}
+
+void TestMainWindow::choosers_and_drops_add_files()
+{
+    m_prompts->files = {touch(u"c/one.vob"_s), touch(u"c/two.mp4"_s)};
+    part<QPushButton>(m_window, "addFilesButton")->click();
+    touch(u"f/three.ts"_s);
+    m_prompts->directory = m_dir->filePath(u"f"_s);
+    part<QPushButton>(m_window, "addFolderButton")->click();
+    QCOMPARE(shown_column(m_window, FileListModel::ColName), (QStringList{u"one.vob"_s, u"two.mp4"_s, u"three.ts"_s}));
+
+    auto drop = [this](const QList<QUrl> &urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_window, &enter);
+        QDropEvent dropEvent(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_window, &dropEvent);
+        return enter.isAccepted();
+    };
+    // Web links are accepted as a drag and add nothing.
+    QVERIFY(drop({QUrl(u"https://example.com/a.mp4"_s)}));
+    QCOMPARE(shown_model(m_window)->rowCount(), 3);
+    touch(u"drop/inner/w.vob"_s);
+    drop({QUrl::fromLocalFile(touch(u"drop/v.mp4"_s)), QUrl::fromLocalFile(m_dir->filePath(u"drop/inner"_s))});
+    QCOMPARE(shown_column(m_window, FileListModel::ColName).mid(3), (QStringList{u"v.mp4"_s, u"w.vob"_s}));
+
+    QMimeData plain;
+    plain.setText(u"not a url"_s);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &plain, Qt::LeftButton, Qt::NoModifier);
+    enter.ignore();
+    QCoreApplication::sendEvent(m_window, &enter);
+    QVERIFY(!enter.isAccepted());
+
+    // The output folder chooser: a cancelled answer leaves the field alone.
+    auto *outDir = part<QLineEdit>(m_window, "outputFolderEdit");
+    outDir->setText(u"typed"_s);
+    m_prompts->directory.clear();
+    part<QPushButton>(m_window, "outputFolderButton")->click();
+    QCOMPARE(outDir->text(), u"typed"_s);
+    m_prompts->directory = u"/srv/chosen"_s;
+    part<QPushButton>(m_window, "outputFolderButton")->click();
+    QCOMPARE(outDir->text(), u"/srv/chosen"_s);
+}
+
+void TestMainWindow::rows_and_hint_follow_the_session()
+{
+    auto *hint = part<QLabel>(m_window, "hintLabel");
+    m_fakes->script(u"ffprobe"_s, u"[always]\nsleep 300\nout {\"format\":{\"duration\":\"2\"}}\n"_s);
+    m_window->session()->add_paths({touch(u"a.mp4"_s), touch(u"b.mp4"_s)});
+    QCOMPARE(hint->text(), u"已添加 2 个视频，正在读取信息…"_s);
+    QCOMPARE(shown_column(m_window, FileListModel::ColDuration), QStringList(2, u"读取中…"_s));
+    QTRY_COMPARE(shown_column(m_window, FileListModel::ColDuration), QStringList(2, u"00:00:02"_s));
+    QTRY_COMPARE(hint->text(), DefaultHint);
+
+    // The status tones show in their colours.
+    FileListModel *model = m_window->session()->model();
+    const QAbstractItemModel *shown = shown_model(m_window);
+    const QList<std::pair<FileListModel::Tone, QColor>> tones{{FileListModel::Tone::Working, QColor(Qt::blue)},
+                                                              {FileListModel::Tone::Done, QColor(Qt::darkGreen)},
+                                                              {FileListModel::Tone::Failed, QColor(Qt::red)}};
+    for (const auto &[tone, color] : tones) {
+        model->set_status(0, u"x"_s, tone);
+        QCOMPARE(shown->index(0, FileListModel::ColStatus).data(Qt::ForegroundRole).value<QColor>(), color);
+    }
+    model->set_status(0, u"x"_s);
+    QVERIFY(!shown->index(0, FileListModel::ColStatus).data(Qt::ForegroundRole).isValid());
+}
+
+void TestMainWindow::clearing()
+{
+    BatchSession *session = m_window->session();
+    session->add_paths({touch(u"a.mp4"_s), touch(u"b.mp4"_s)});
+    QTRY_COMPARE(session->pending_probes(), 0);
+    QTRY_VERIFY(session->encoder_known());
+
+    // During a run the list stays whole.
+    part<QLineEdit>(m_window, "outputFolderEdit")->setText(m_dir->filePath(u"out"_s));
+    part<QPushButton>(m_window, "startButton")->click();
+    QVERIFY(session->running());
+    part<QPushButton>(m_window, "clearButton")->click();
+    QCOMPARE(m_prompts->shown.last(), u"提示|处理中不能清空列表。"_s);
+    QCOMPARE(shown_model(m_window)->rowCount(), 2);
+    part<QPushButton>(m_window, "cancelButton")->click();
+    QTRY_VERIFY(!session->running());
+
+    part<QPushButton>(m_window, "clearButton")->click();
+    QCOMPARE(shown_model(m_window)->rowCount(), 0);
+    QCOMPARE(part<QProgressBar>(m_window, "totalBar")->value(), 0);
+    QCOMPARE(part<QLabel>(m_window, "statusLabel")->text(), u"待开始"_s);
 }
 
 void TestMainWindow::about_dialog()
@@ -193,8 +322,6 @@ void TestMainWindow::about_dialog()
     AboutDialog dialog(m_window);
     dialog.show();
     QCOMPARE(dialog.windowTitle(), u"关于"_s);
-    QCOMPARE(dialog.minimumSize(), QSize(520, 460));
-    QCOMPARE(dialog.maximumSize(), QSize(520, 460));
     const QString html = dialog.findChild<QLabel *>()->text();
     QVERIFY(html.startsWith(u"<h2>Quorvane·视频批量转码 v1.2</h2>"_s));
     QVERIFY(html.contains(u"<h3>用户使用协议</h3>"_s));

@@ -1,7 +1,9 @@
 #include "fake_tools.h"
-#include "main_window.h"
+#include "batch_session.h"
 #include "preview_dialog.h"
+#include "preview_rows.h"
 #include "scripted_prompts.h"
+#include "window_parts.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -13,7 +15,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -37,10 +38,15 @@ private slots:
     void pause_resume_and_cancel();
     void cancel_during_last_item_shows_completion();
     void files_added_during_a_run_are_not_processed();
-    void completion_box_opens_the_folder_given_now();
+    void completion_box_opens_the_root_of_the_run();
     void closing_during_a_run_leaves_no_child();
 
 private:
+    QPushButton *start() const { return part<QPushButton>(m_window, "startButton"); }
+    QPushButton *pause() const { return part<QPushButton>(m_window, "pauseButton"); }
+    QPushButton *cancel() const { return part<QPushButton>(m_window, "cancelButton"); }
+    QLabel *status() const { return part<QLabel>(m_window, "statusLabel"); }
+    QProgressBar *bar() const { return part<QProgressBar>(m_window, "totalBar"); }
     QString add_clip(const QString &name);
     int ffmpeg_pid_for(const QString &path) const;
     QStringList statuses() const;
@@ -67,7 +73,7 @@ out {"streams":[{"codec_type":"video","width":640,"height":360}],"format":{"dura
     m_window = new MainWindow;
     m_prompts = new ScriptedPrompts;
     m_window->set_prompts(std::unique_ptr<UserPrompts>(m_prompts));
-    m_window->out_dir_edit->setText(m_dir->filePath(u"out"_s));
+    part<QLineEdit>(m_window, "outputFolderEdit")->setText(m_dir->filePath(u"out"_s));
 }
 
 void TestRunControl::cleanup()
@@ -85,8 +91,8 @@ QString TestRunControl::add_clip(const QString &name)
     file.open(QIODevice::WriteOnly);
     file.write("source");
     file.close();
-    m_window->_add_paths({path});
-    if (!QTest::qWaitFor([this] { return m_window->_probe_queue.isEmpty(); }))
+    m_window->session()->add_paths({path});
+    if (!QTest::qWaitFor([this] { return m_window->session()->pending_probes() == 0 && m_window->session()->encoder_known(); }))
         qWarning("probing did not finish");
     QTest::qWait(40);
     return path;
@@ -103,10 +109,7 @@ int TestRunControl::ffmpeg_pid_for(const QString &path) const
 
 QStringList TestRunControl::statuses() const
 {
-    QStringList texts;
-    for (int row = 0; row < m_window->table->rowCount(); ++row)
-        texts << m_window->table->item(row, MainWindow::ColStatus)->text();
-    return texts;
+    return shown_statuses(m_window);
 }
 
 void TestRunControl::preview_dialog_layout()
@@ -129,28 +132,30 @@ void TestRunControl::preview_dialog_layout()
 
 void TestRunControl::start_refusals()
 {
-    m_window->start_btn->click();
+    start()->click();
     QCOMPARE(m_prompts->shown, QStringList{u"提示|请先导入视频文件。"_s});
 
     // An item still being read, and one whose probe ended without a duration.
-    m_fakes->script(u"ffprobe"_s, u"[always]\nout {\"format\":{\"duration\":\"N/A\"}}\n"_s);
-    add_clip(u"a.mp4"_s);
-    m_window->start_btn->click();
-    QTRY_VERIFY(m_window->_probe_queue.isEmpty());
-    m_window->start_btn->click();
+    m_fakes->script(u"ffprobe"_s, u"[always]\nsleep 400\nout {\"format\":{\"duration\":\"N/A\"}}\n"_s);
+    QFile clip(m_dir->filePath(u"a.mp4"_s));
+    QVERIFY(clip.open(QIODevice::WriteOnly));
+    m_window->session()->add_paths({clip.fileName()});
+    start()->click();
+    QTRY_VERIFY(m_window->session()->pending_probes() == 0);
+    start()->click();
     QCOMPARE(m_prompts->shown.mid(1), QStringList(2, u"提示|正在读取视频信息，请稍等片刻再开始。"_s));
     QVERIFY(m_prompts->previews.isEmpty());
-    QVERIFY(m_window->start_btn->isEnabled());
+    QVERIFY(start()->isEnabled());
 }
 
 void TestRunControl::preview_rows()
 {
     add_clip(u"first clip.mov"_s);
     add_clip(u"second.avi"_s);
-    m_window->rb_custom->click();
-    m_window->cb_fmt->setCurrentIndex(1);
+    part<QRadioButton>(m_window, "presetCustom")->click();
+    part<QComboBox>(m_window, "formatBox")->setCurrentIndex(1);
     m_prompts->acceptPreview = false;
-    m_window->start_btn->click();
+    start()->click();
     const QString root = m_dir->filePath(u"out"_s);
     QCOMPARE(m_prompts->previews.size(), 1);
     QCOMPARE(m_prompts->previews[0], (QStringList{u"输出文件夹："_s + root, u"输出格式：mkv"_s, u"视频编码：H.264（libopenh264）"_s,
@@ -158,14 +163,19 @@ void TestRunControl::preview_rows()
                                                   u"原尺寸：640x360    原时长：00:00:02"_s,
                                                   u"输出文件：first clip_转码.mkv"_s, u"共 2 个文件"_s}));
 
-    m_window->cb_codec->setCurrentIndex(1);
-    m_window->items[0].width.reset();
-    m_window->start_btn->click();
+    part<QComboBox>(m_window, "codecBox")->setCurrentIndex(1);
+    start()->click();
     QCOMPARE(m_prompts->previews[1][2], u"视频编码：原编码流复制（仅改封装）"_s);
-    QCOMPARE(m_prompts->previews[1][5], u"原尺寸：未知    原时长：00:00:02"_s);
 
-    m_window->rb_hd->click();
-    m_window->start_btn->click();
+    // A first file without a frame size.
+    RunSpec spec;
+    spec.items = {BatchItem{u"/a/b.mp4"_s, u"b.mp4"_s, 2.0, std::nullopt, std::nullopt, 10}};
+    spec.root = u"/r"_s;
+    spec.outPaths = {u"/r/b_转码.mp4"_s};
+    QCOMPARE(::preview_rows(spec, u"h264"_s)[5], u"原尺寸：未知    原时长：00:00:02"_s);
+
+    part<QRadioButton>(m_window, "presetHd")->click();
+    start()->click();
     QCOMPARE(m_prompts->previews[2][1], u"输出格式：mp4"_s);
 }
 
@@ -173,30 +183,30 @@ void TestRunControl::preview_gate()
 {
     add_clip(u"a.mp4"_s);
     m_prompts->acceptPreview = false;
-    m_window->start_btn->click();
-    m_window->start_btn->click();
+    start()->click();
+    start()->click();
     QCOMPARE(m_prompts->previews.size(), 2);
-    QVERIFY(!m_window->_running);
+    QVERIFY(!m_window->session()->running());
     // Declining keeps the folders that planning made, and starts nothing.
     QVERIFY(QDir(m_dir->filePath(u"out"_s) + QDir(m_dir->path()).absolutePath() + u"/src"_s).exists());
     QVERIFY(m_fakes->calls(u"ffmpeg"_s).isEmpty());
 
     m_prompts->acceptPreview = true;
-    m_window->start_btn->click();
+    start()->click();
     QCOMPARE(m_prompts->previews.size(), 3);
-    QTRY_VERIFY(!m_window->_running);
+    QTRY_VERIFY(!m_window->session()->running());
 
     // Same root, another preset and mode: straight to the run.
-    m_window->rb_hd->click();
-    m_window->rb_modeB->click();
-    m_window->start_btn->click();
+    part<QRadioButton>(m_window, "presetHd")->click();
+    part<QRadioButton>(m_window, "modeFlat")->click();
+    start()->click();
     QCOMPARE(m_prompts->previews.size(), 3);
-    QTRY_VERIFY(!m_window->_running);
+    QTRY_VERIFY(!m_window->session()->running());
 
-    m_window->out_dir_edit->setText(m_dir->filePath(u"elsewhere"_s));
-    m_window->start_btn->click();
+    part<QLineEdit>(m_window, "outputFolderEdit")->setText(m_dir->filePath(u"elsewhere"_s));
+    start()->click();
     QCOMPARE(m_prompts->previews.size(), 4);
-    QTRY_VERIFY(!m_window->_running);
+    QTRY_VERIFY(!m_window->session()->running());
 }
 
 void TestRunControl::planning_failure()
@@ -205,12 +215,12 @@ void TestRunControl::planning_failure()
     QFile blocker(m_dir->filePath(u"blocker"_s));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    m_window->out_dir_edit->setText(blocker.fileName());
-    m_window->start_btn->click();
+    part<QLineEdit>(m_window, "outputFolderEdit")->setText(blocker.fileName());
+    start()->click();
     QCOMPARE(m_prompts->shown.size(), 1);
     QVERIFY2(m_prompts->shown[0].startsWith(u"错误|无法创建输出文件夹："_s), qPrintable(m_prompts->shown[0]));
     QVERIFY(m_prompts->previews.isEmpty());
-    QCOMPARE(m_window->table->rowCount(), 1);
+    QCOMPARE(shown_model(m_window)->rowCount(), 1);
 }
 
 void TestRunControl::run_statuses_bar_and_summary()
@@ -220,26 +230,27 @@ void TestRunControl::run_statuses_bar_and_summary()
     const QString c = add_clip(u"c.mp4"_s);
     m_fakes->script(u"ffmpeg"_s, u"[when %1]\nerr Conversion failed!\nexit 1\n"
                                  "[always]\nout out_time_us=850000\nsleep 1000\nout progress=end\ntouch-output\n"_s.arg(b));
-    QList<int> bar;
-    connect(m_window->total_bar, &QProgressBar::valueChanged, this, [&bar](int value) { bar << value; });
-    m_window->start_btn->click();
-    QVERIFY(m_window->_running);
-    QVERIFY(!m_window->start_btn->isEnabled());
-    QVERIFY(m_window->pause_btn->isEnabled());
-    QVERIFY(m_window->cancel_btn->isEnabled());
-    QCOMPARE(m_window->cur_lbl->text(), u"准备中…"_s);
-    QTRY_COMPARE(m_window->cur_lbl->text(), u"正在处理：a.mp4"_s);
+    QList<int> barValues;
+    connect(bar(), &QProgressBar::valueChanged, this, [&barValues](int value) { barValues << value; });
+    start()->click();
+    QVERIFY(m_window->session()->running());
+    QVERIFY(!start()->isEnabled());
+    QVERIFY(pause()->isEnabled());
+    QVERIFY(cancel()->isEnabled());
+    QCOMPARE(status()->text(), u"准备中…"_s);
+    QTRY_COMPARE(status()->text(), u"正在处理：a.mp4"_s);
     QTRY_COMPARE(statuses().first(), u"转码中 42%"_s);
-    QTRY_VERIFY(!m_window->_running);
+    QTRY_VERIFY(!m_window->session()->running());
 
-    QCOMPARE(bar, (QList<int>{33, 66, 100}));
+    QCOMPARE(barValues, (QList<int>{33, 66, 100}));
     QCOMPARE(statuses(), (QStringList{u"完成"_s, u"转码失败: Conversion failed!"_s, u"完成"_s}));
-    QCOMPARE(m_window->table->item(0, MainWindow::ColStatus)->foreground().color(), QColor(Qt::darkGreen));
-    QCOMPARE(m_window->table->item(1, MainWindow::ColStatus)->foreground().color(), QColor(Qt::red));
-    QCOMPARE(m_window->cur_lbl->text(), u"处理完成：成功 2 个，失败 1 个"_s);
-    QVERIFY(m_window->start_btn->isEnabled());
-    QVERIFY(!m_window->pause_btn->isEnabled());
-    QVERIFY(!m_window->cancel_btn->isEnabled());
+    const QAbstractItemModel *shown = shown_model(m_window);
+    QCOMPARE(shown->index(0, FileListModel::ColStatus).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::darkGreen));
+    QCOMPARE(shown->index(1, FileListModel::ColStatus).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    QCOMPARE(status()->text(), u"处理完成：成功 2 个，失败 1 个"_s);
+    QVERIFY(start()->isEnabled());
+    QVERIFY(!pause()->isEnabled());
+    QVERIFY(!cancel()->isEnabled());
     const QString root = m_dir->filePath(u"out"_s);
     QCOMPARE(m_prompts->shown.last(), u"处理完成|处理完成：成功 2 个，失败 1 个\n\n输出文件夹：\n"_s + root);
     // Mode A mirrors the source folders below the root.
@@ -249,10 +260,10 @@ void TestRunControl::run_statuses_bar_and_summary()
 
     // The next start resets every status cell to "等待" before running again.
     m_fakes->script(u"ffmpeg"_s, u"[always]\nsleep 400\ntouch-output\n"_s);
-    m_window->start_btn->click();
+    start()->click();
     QCOMPARE(statuses(), QStringList(3, u"等待"_s));
-    QCOMPARE(m_window->total_bar->value(), 0);
-    QTRY_VERIFY(!m_window->_running);
+    QCOMPARE(bar()->value(), 0);
+    QTRY_VERIFY(!m_window->session()->running());
 }
 
 void TestRunControl::pause_resume_and_cancel()
@@ -261,28 +272,28 @@ void TestRunControl::pause_resume_and_cancel()
     add_clip(u"b.mp4"_s);
     add_clip(u"c.mp4"_s);
     m_fakes->script(u"ffmpeg"_s, u"[when %1]\nout out_time_us=500000\nhang\n[always]\ntouch-output\n"_s.arg(a));
-    m_window->start_btn->click();
+    start()->click();
     QTRY_COMPARE(statuses().first(), u"转码中 25%"_s);
 
-    m_window->pause_btn->click();
-    QCOMPARE(m_window->pause_btn->text(), u"继续"_s);
-    QCOMPARE(m_window->cur_lbl->text(), u"正在处理：a.mp4（已暂停）"_s);
+    pause()->click();
+    QCOMPARE(pause()->text(), u"继续"_s);
+    QCOMPARE(status()->text(), u"正在处理：a.mp4（已暂停）"_s);
     const int pid = ffmpeg_pid_for(a);
     QTRY_COMPARE(process_state(pid), 'T');
-    m_window->pause_btn->click();
-    QCOMPARE(m_window->pause_btn->text(), u"暂停"_s);
-    QCOMPARE(m_window->cur_lbl->text(), u"正在处理：a.mp4"_s);
+    pause()->click();
+    QCOMPARE(pause()->text(), u"暂停"_s);
+    QCOMPARE(status()->text(), u"正在处理：a.mp4"_s);
     QTRY_VERIFY(process_state(pid) != 'T');
 
-    m_window->pause_btn->click();
-    m_window->cancel_btn->click();
-    QVERIFY(!m_window->cancel_btn->isEnabled());
-    QVERIFY(m_window->pause_btn->isEnabled());
-    QCOMPARE(m_window->pause_btn->text(), u"继续"_s);
-    QTRY_VERIFY(!m_window->_running);
+    pause()->click();
+    cancel()->click();
+    QVERIFY(!cancel()->isEnabled());
+    QVERIFY(pause()->isEnabled());
+    QCOMPARE(pause()->text(), u"继续"_s);
+    QTRY_VERIFY(!m_window->session()->running());
     QCOMPARE(statuses(), (QStringList{u"已取消"_s, u"等待"_s, u"等待"_s}));
     QCOMPARE(m_prompts->shown.last(), u"已取消|处理完成：成功 0 个，失败 1 个（已取消）"_s);
-    QCOMPARE(m_window->pause_btn->text(), u"暂停"_s);
+    QCOMPARE(pause()->text(), u"暂停"_s);
     QVERIFY(!process_alive(pid));
 }
 
@@ -290,10 +301,10 @@ void TestRunControl::cancel_during_last_item_shows_completion()
 {
     const QString a = add_clip(u"a.mp4"_s);
     m_fakes->script(u"ffmpeg"_s, u"[when %1]\nout out_time_us=500000\nhang\n"_s.arg(a));
-    m_window->start_btn->click();
+    start()->click();
     QTRY_COMPARE(statuses().first(), u"转码中 25%"_s);
-    m_window->cancel_btn->click();
-    QTRY_VERIFY(!m_window->_running);
+    cancel()->click();
+    QTRY_VERIFY(!m_window->session()->running());
     QVERIFY(m_prompts->shown.last().startsWith(u"处理完成|处理完成：成功 0 个，失败 1 个\n\n"_s));
 }
 
@@ -301,26 +312,27 @@ void TestRunControl::files_added_during_a_run_are_not_processed()
 {
     const QString a = add_clip(u"a.mp4"_s);
     m_fakes->script(u"ffmpeg"_s, u"[when %1]\nsleep 800\ntouch-output\n[always]\ntouch-output\n"_s.arg(a));
-    m_window->start_btn->click();
+    start()->click();
     const QString late = add_clip(u"late.mp4"_s);
-    QTRY_VERIFY(!m_window->_running);
+    QTRY_VERIFY(!m_window->session()->running());
     QCOMPARE(statuses(), (QStringList{u"完成"_s, u"等待"_s}));
     QCOMPARE(ffmpeg_pid_for(late), 0);
 }
 
-void TestRunControl::completion_box_opens_the_folder_given_now()
+void TestRunControl::completion_box_opens_the_root_of_the_run()
 {
     const QString a = add_clip(u"a.mp4"_s);
     m_fakes->script(u"ffmpeg"_s, u"[when %1]\nsleep 600\ntouch-output\n"_s.arg(a));
     m_prompts->openFolder = true;
     m_prompts->openFolderWorks = false;
-    m_window->start_btn->click();
-    // Edited during the run: the box names and opens what the field gives now.
-    const QString later = m_dir->filePath(u"later"_s);
-    m_window->out_dir_edit->setText(later + u"/"_s);
-    QTRY_VERIFY(!m_window->_running);
-    QCOMPARE(m_prompts->opened, QStringList{later});
-    QCOMPARE(m_prompts->shown.last(), u"提示|无法自动打开，请手动前往：\n"_s + later);
+    start()->click();
+    // Edited during the run: the box still names and opens where the run wrote.
+    part<QLineEdit>(m_window, "outputFolderEdit")->setText(m_dir->filePath(u"later"_s));
+    QTRY_VERIFY(!m_window->session()->running());
+    const QString root = m_dir->filePath(u"out"_s);
+    QCOMPARE(m_prompts->opened, QStringList{root});
+    QVERIFY(m_prompts->shown.at(0).endsWith(u"输出文件夹：\n"_s + root));
+    QCOMPARE(m_prompts->shown.last(), u"提示|无法自动打开，请手动前往：\n"_s + root);
 }
 
 void TestRunControl::closing_during_a_run_leaves_no_child()
@@ -328,13 +340,13 @@ void TestRunControl::closing_during_a_run_leaves_no_child()
     const QString a = add_clip(u"a.mp4"_s);
     m_fakes->script(u"ffmpeg"_s, u"[when %1]\nout out_time_us=500000\nhang\n"_s.arg(a));
     m_window->show();
-    m_window->start_btn->click();
+    start()->click();
     QTRY_COMPARE(statuses().first(), u"转码中 25%"_s);
     const int pid = ffmpeg_pid_for(a);
     QVERIFY(process_alive(pid));
     QVERIFY(m_window->close());
     QVERIFY(!process_alive(pid));
-    QVERIFY(!m_window->_worker);
+    QVERIFY(!m_window->session()->running());
     QTest::qWait(100);
     QCOMPARE(m_prompts->shown.size(), 0);
 }

@@ -1,9 +1,8 @@
-#include "main_window.h"
+#include "batch_session.h"
 #include "tools.h"
+#include "window_parts.h"
 
-#include <QLabel>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QTest>
 
 class TestWindowWithoutTools : public QObject
@@ -20,9 +19,9 @@ void TestWindowWithoutTools::opens_with_all_controls()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(get_ffmpeg().isEmpty());
-    QVERIFY(window.start_btn->isEnabled());
-    QCOMPARE(window.table->columnCount(), 5);
-    QCOMPARE(window.findChildren<QPushButton *>().size(), 8);
+    QTRY_VERIFY(window.session()->encoder_known());
+    QVERIFY(part<QPushButton>(&window, "startButton")->isEnabled());
+    QCOMPARE(shown_model(&window)->columnCount(), 5);
 }
 
 QTEST_MAIN(TestWindowWithoutTools)

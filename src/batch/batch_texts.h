@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+
+// Every text the batch layer gives the user, in one place.
+
+// The per-item messages of a run.
+namespace WorkerText {
+using namespace Qt::StringLiterals;
+inline const QString Done = u"完成"_s;
+inline const QString Cancelled = u"已取消"_s;
+inline const QString ArgsFailed = u"参数构建失败: "_s;
+inline const QString Failed = u"转码失败: "_s;
+inline const QString Crashed = u"转码异常: "_s;
+inline const QString UnknownError = u"未知错误"_s;
+inline const QString NoOutput = u"未生成输出文件"_s;
+inline const QString NotExited = u"ffmpeg 在 10 秒内未退出，已强制结束"_s;
+} // namespace WorkerText
+
+// The file list's cells, the hint line and the status line.
+namespace SessionText {
+using namespace Qt::StringLiterals;
+inline const QString ColumnName = u"文件名"_s;
+inline const QString ColumnDuration = u"时长"_s;
+inline const QString ColumnResolution = u"分辨率"_s;
+inline const QString ColumnSize = u"大小"_s;
+inline const QString ColumnStatus = u"状态"_s;
+
+inline const QString Reading = u"读取中…"_s;
+inline const QString Dash = u"-"_s;
+inline const QString FrameSize = u"%1x%2"_s; // width, a Latin "x", height
+inline const QString Waiting = u"等待"_s;
+inline const QString Unreadable = u"无法读取"_s;
+inline const QString Transcoding = u"转码中…"_s;
+inline const QString TranscodingPercent = u"转码中 %1%"_s;
+inline const QString Done = u"完成"_s;
+
+inline const QString DefaultHint = u"提示：可直接把视频文件或整个文件夹拖进窗口 · 支持 MP4 / AVI / MOV / MKV / FLV / WMV 等"_s;
+inline const QString AddedHint = u"已添加 %1 个视频，正在读取信息…"_s;
+
+inline const QString Idle = u"待开始"_s;
+inline const QString Preparing = u"准备中…"_s;
+inline const QString Processing = u"正在处理：%1"_s;
+inline const QString PausedSuffix = u"（已暂停）"_s;
+
+// Refusals and the engine check at the start of a run
+inline const QString Notice = u"提示"_s;
+inline const QString NoFiles = u"请先导入视频文件。"_s;
+inline const QString StillProbing = u"正在读取视频信息，请稍等片刻再开始。"_s;
+inline const QString ErrorTitle = u"错误"_s;
+inline const QString EngineMissingTitle = u"缺少引擎"_s;
+inline const QString CannotClearWhileRunning = u"处理中不能清空列表。"_s;
+inline const QString EngineMissingHelp = u"请确认 ffmpeg 文件夹与程序放在一起（ffmpeg\\bin\\ffmpeg.exe）。"_s;
+} // namespace SessionText

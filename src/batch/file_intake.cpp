@@ -1,0 +1,54 @@
+#include "file_intake.h"
+
+#include "video_files.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The names of a folder's regular files (links followed), in code-point order; empty
+// when the folder cannot be listed.
+QStringList file_names_in(const QString &folder)
+{
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Unsorted);
+    std::vector<std::pair<QList<uint>, QString>> keyed;
+    keyed.reserve(entries.size());
+    for (const QFileInfo &entry : entries)
+        keyed.emplace_back(entry.fileName().toUcs4(), entry.fileName());
+    std::sort(keyed.begin(), keyed.end());
+    QStringList names;
+    names.reserve(qsizetype(keyed.size()));
+    for (const auto &entry : keyed)
+        names << entry.second;
+    return names;
+}
+
+} // namespace
+
+QStringList collect_new_videos(const QStringList &paths, bool isFolder, QSet<QString> &known, PathFlavor flavor)
+{
+    QStringList added;
+    auto add = [&](const QString &path) {
+        if (known.contains(path))
+            return;
+        known.insert(path);
+        added << path;
+    };
+    for (const QString &given : paths) {
+        const QString path = normalize_lexically(given, flavor);
+        if (isFolder || QFileInfo(path).isDir()) {
+            for (const QString &name : file_names_in(path)) {
+                if (is_video_file_name(name))
+                    add(append_name(path, name, flavor));
+            }
+        } else if (is_video_file_name(file_name_part(path, flavor))) {
+            add(path);
+        }
+    }
+    return added;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "path_rules.h"
+
+#include <QSet>
+#include <QStringList>
+
+// The new video files that a list of given paths names, in order, each in normal form.
+// A folder (every path when `isFolder`, otherwise a path that is an existing folder)
+// gives the video files directly inside it, in code-point order of their names; a
+// folder that cannot be listed gives nothing. A single path counts by its extension
+// alone, whether or not a file is there. Paths already in `known` are skipped; every
+// path returned is added to it.
+QStringList collect_new_videos(const QStringList &paths, bool isFolder, QSet<QString> &known, PathFlavor flavor);

@@ -1,0 +1,153 @@
+#include "file_list_model.h"
+
+#include "batch_texts.h"
+#include "format.h"
+#include "path_rules.h"
+
+#include <algorithm>
+
+FileListModel::FileListModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+int FileListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int FileListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant FileListModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+        return {};
+    const Row &row = m_rows[index.row()];
+    switch (role) {
+    case Qt::DisplayRole:
+        return display(row, index.column());
+    case Qt::TextAlignmentRole:
+        return index.column() == ColName ? QVariant() : QVariant(int(Qt::AlignCenter));
+    case ToneRole:
+        return index.column() == ColStatus ? int(row.tone) : int(Tone::Plain);
+    default:
+        return {};
+    }
+}
+
+QVariant FileListModel::display(const Row &row, int column) const
+{
+    const BatchItem &item = row.item;
+    switch (column) {
+    case ColName:
+        return item.name;
+    case ColDuration:
+        return row.probed ? format_duration(item.duration) : SessionText::Reading;
+    case ColResolution:
+        return item.width.value_or(0) != 0 && item.height ? SessionText::FrameSize.arg(*item.width).arg(*item.height)
+                                                          : SessionText::Dash;
+    case ColSize:
+        return format_size(item.size);
+    case ColStatus:
+        return row.status;
+    default:
+        return {};
+    }
+}
+
+QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    static const QStringList headers{SessionText::ColumnName, SessionText::ColumnDuration,
+                                     SessionText::ColumnResolution, SessionText::ColumnSize,
+                                     SessionText::ColumnStatus};
+    return headers.value(section);
+}
+
+QList<BatchItem> FileListModel::items() const
+{
+    QList<BatchItem> result;
+    result.reserve(m_rows.size());
+    for (const Row &row : m_rows)
+        result << row.item;
+    return result;
+}
+
+int FileListModel::row_of(ItemId id) const
+{
+    const auto it = std::lower_bound(m_rows.cbegin(), m_rows.cend(), id,
+                                     [](const Row &row, ItemId wanted) { return row.id < wanted; });
+    return it != m_rows.cend() && it->id == id ? int(it - m_rows.cbegin()) : -1;
+}
+
+void FileListModel::append(const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return;
+    const int first = int(m_rows.size());
+    beginInsertRows({}, first, first + int(paths.size()) - 1);
+    m_rows.reserve(m_rows.size() + paths.size());
+    const PathFlavor flavor = native_path_flavor();
+    for (const QString &path : paths) {
+        Row row{m_nextId++, {}, false, SessionText::Waiting, Tone::Plain};
+        row.item.path = path;
+        row.item.name = file_name_part(path, flavor);
+        m_rows << row;
+    }
+    endInsertRows();
+}
+
+void FileListModel::set_probe_result(int row, const std::optional<ProbeResult> &result)
+{
+    Row &entry = m_rows[row];
+    entry.probed = true;
+    if (result) {
+        entry.item.duration = result->duration;
+        entry.item.width = result->width;
+        entry.item.height = result->height;
+        entry.item.size = result->size;
+        // A row marked unreadable by an earlier probe is readable now.
+        if (entry.tone == Tone::Failed) {
+            entry.status = SessionText::Waiting;
+            entry.tone = Tone::Plain;
+        }
+        emit dataChanged(index(row, ColDuration), index(row, ColStatus));
+    } else {
+        entry.status = SessionText::Unreadable;
+        entry.tone = Tone::Failed;
+        emit dataChanged(index(row, ColDuration), index(row, ColStatus));
+    }
+}
+
+void FileListModel::set_status(int row, const QString &text, Tone tone)
+{
+    Row &entry = m_rows[row];
+    if (entry.status == text && entry.tone == tone)
+        return;
+    entry.status = text;
+    entry.tone = tone;
+    const QModelIndex cell = index(row, ColStatus);
+    emit dataChanged(cell, cell);
+}
+
+void FileListModel::reset_statuses()
+{
+    if (m_rows.isEmpty())
+        return;
+    for (Row &row : m_rows) {
+        row.status = SessionText::Waiting;
+        row.tone = Tone::Plain;
+    }
+    emit dataChanged(index(0, ColStatus), index(int(m_rows.size()) - 1, ColStatus));
+}
+
+void FileListModel::clear()
+{
+    beginResetModel();
+    m_rows.clear();
+    endResetModel();
+}

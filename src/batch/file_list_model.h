@@ -1,0 +1,63 @@
+#pragma once
+
+#include "batch_item.h"
+#include "probe.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+
+#include <optional>
+
+// The files of the list, one row each: name, duration, frame size, file size and a
+// status cell. The status cell's colour is given as a tone, for the view to paint.
+class FileListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Column { ColName, ColDuration, ColResolution, ColSize, ColStatus, ColumnCount };
+    enum class Tone { Plain, Working, Done, Failed };
+    // The Tone of a status cell, as an int.
+    static constexpr int ToneRole = Qt::UserRole + 1;
+    // Stays with its row for the row's life and is never given to another row.
+    using ItemId = quint64;
+
+    explicit FileListModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    qsizetype size() const { return m_rows.size(); }
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    const BatchItem &item(int row) const { return m_rows[row].item; }
+    QList<BatchItem> items() const;
+    ItemId id_at(int row) const { return m_rows[row].id; }
+    // The row that holds the item, or -1 when it is no longer listed.
+    int row_of(ItemId id) const;
+
+    // Appends one unprobed row per path, at the end.
+    void append(const QStringList &paths);
+    // A probe's answer; nothing marks the row unreadable.
+    void set_probe_result(int row, const std::optional<ProbeResult> &result);
+    void set_status(int row, const QString &text, Tone tone = Tone::Plain);
+    // Every status cell back to waiting.
+    void reset_statuses();
+    void clear();
+
+private:
+    struct Row
+    {
+        ItemId id;
+        BatchItem item;
+        bool probed = false; // a probe has answered at least once
+        QString status;
+        Tone tone = Tone::Plain;
+    };
+
+    QVariant display(const Row &row, int column) const;
+
+    QList<Row> m_rows; // ids ascend with the rows
+    ItemId m_nextId = 1;
+};

@@ -1,0 +1,119 @@
+// What the window does: shows the session's state, forwards the user's actions to it,
+// and asks the user what only the user can answer.
+#include "main_window.h"
+
+#include "about_dialog.h"
+#include "batch_session.h"
+#include "preview_rows.h"
+#include "ui_texts.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QUrl>
+
+void MainWindow::bind_session()
+{
+    m_hintLabel->setText(m_session->hint());
+    m_statusLabel->setText(m_session->status_text());
+    m_totalBar->setValue(m_session->total_progress());
+    update_run_buttons();
+    connect(m_session, &BatchSession::hint_changed, m_hintLabel, &QLabel::setText);
+    connect(m_session, &BatchSession::status_text_changed, m_statusLabel, &QLabel::setText);
+    connect(m_session, &BatchSession::total_progress_changed, m_totalBar, &QProgressBar::setValue);
+    connect(m_session, &BatchSession::run_state_changed, this, &MainWindow::update_run_buttons);
+    connect(m_session, &BatchSession::notice_raised, this, &MainWindow::show_notice);
+    connect(m_session, &BatchSession::run_finished, this, &MainWindow::show_outcome);
+}
+
+void MainWindow::update_run_buttons()
+{
+    const bool running = m_session->running();
+    m_startButton->setEnabled(!running && !m_session->start_pending());
+    m_pauseButton->setEnabled(running);
+    m_pauseButton->setText(m_session->paused() ? UiText::Resume : UiText::Pause);
+    m_cancelButton->setEnabled(running && !m_session->cancel_requested());
+}
+
+void MainWindow::pick_files()
+{
+    const QStringList files = m_prompts->open_files(this, UiText::PickFilesCaption, UiText::PickFilesFilter);
+    if (!files.isEmpty())
+        m_session->add_paths(files);
+}
+
+void MainWindow::pick_folder()
+{
+    const QString folder = m_prompts->existing_directory(this, UiText::PickFolderCaption);
+    if (!folder.isEmpty())
+        m_session->add_paths({folder}, true);
+}
+
+void MainWindow::pick_out_dir()
+{
+    const QString dir = m_prompts->existing_directory(this, UiText::PickOutDirCaption);
+    if (!dir.isEmpty())
+        m_outDirEdit->setText(dir);
+}
+
+void MainWindow::open_about()
+{
+    AboutDialog dialog(this);
+    dialog.exec();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    QStringList paths;
+    for (const QUrl &url : event->mimeData()->urls()) {
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    }
+    if (!paths.isEmpty())
+        m_session->add_paths(paths);
+}
+
+void MainWindow::start()
+{
+    const RunRequest request{current_preset(), m_outDirEdit->text(), m_modeMirror->isChecked()};
+    m_session->start(request, [this](const RunSpec &spec, const QString &encoder) {
+        return m_prompts->confirm_preview(this, preview_rows(spec, encoder));
+    });
+}
+
+void MainWindow::show_notice(const Notice &notice)
+{
+    if (notice.kind == Notice::Kind::Warning)
+        m_prompts->warning(this, notice.title, notice.text);
+    else
+        m_prompts->information(this, notice.title, notice.text);
+}
+
+void MainWindow::show_outcome(const RunOutcome &outcome)
+{
+    if (outcome.cancelled) {
+        m_prompts->information(this, UiText::CancelledTitle, outcome.summary);
+        return;
+    }
+    const QString text = outcome.summary + QStringLiteral("\n\n") + UiText::OutputFolderLine + u'\n' + outcome.root;
+    if (m_prompts->completion(this, UiText::FinishedTitle, text) && !m_prompts->open_folder(outcome.root))
+        m_prompts->information(this, UiText::Notice, UiText::CannotOpenFolder + u'\n' + outcome.root);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    m_session->shutdown();
+    QMainWindow::closeEvent(event);
+}

@@ -1,0 +1,340 @@
+#include "batch_session.h"
+#include "fake_tools.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString DefaultHint = u"提示：可直接把视频文件或整个文件夹拖进窗口 · 支持 MP4 / AVI / MOV / MKV / FLV / WMV 等"_s;
+const QString TenSeconds = uR"(out {"streams":[{"codec_type":"video","width":640,"height":360}],"format":{"duration":"10.0"}})"_s;
+
+int encoder_listings(const FakeTools &fakes)
+{
+    int count = 0;
+    for (const FakeCall &call : fakes.calls(u"ffmpeg"_s))
+        count += call.args.contains(u"-encoders"_s) ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+// The batch session without any widget, with the fake tools beside the program.
+class TestBatchSession : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    // Runs first: the encoder listing is still under way when the start is pressed.
+    void start_waits_for_the_encoder_listing();
+    void adding_files_and_folders();
+    void probe_results_fill_the_model();
+    void probes_run_in_parallel_and_finish_out_of_order();
+    void probing_never_blocks_the_event_loop();
+    void a_hung_probe_ends_at_the_limit();
+    void clearing_drops_pending_probes();
+    void a_run_reports_to_the_rows_and_its_own_root();
+
+private:
+    QString touch(const QString &relative);
+    QStringList column(int column) const;
+    void wait_for_probes();
+
+    std::unique_ptr<FakeTools> m_fakes;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<BatchSession> m_session;
+    QStringList m_notices;
+};
+
+void TestBatchSession::initTestCase()
+{
+    m_fakes = std::make_unique<FakeTools>();
+}
+
+void TestBatchSession::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_fakes->script(u"ffprobe"_s, u"[always]\n"_s + TenSeconds + u'\n');
+    m_fakes->script(u"ffmpeg"_s, u"[when -encoders]\nsleep 1500\nout  V..... libopenh264 OpenH264\n"
+                                 "[always]\nout progress=end\ntouch-output\n"_s);
+    m_notices.clear();
+    m_session = std::make_unique<BatchSession>();
+    connect(m_session.get(), &BatchSession::notice_raised, this,
+            [this](const Notice &notice) { m_notices << notice.title + u'|' + notice.text; });
+}
+
+void TestBatchSession::cleanup()
+{
+    m_session.reset();
+    m_fakes->clear_log(u"ffprobe"_s);
+    m_fakes->clear_log(u"ffmpeg"_s);
+}
+
+QString TestBatchSession::touch(const QString &relative)
+{
+    const QString path = m_dir->filePath(relative);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write("x");
+    return path;
+}
+
+QStringList TestBatchSession::column(int column) const
+{
+    const QAbstractItemModel &model = *m_session->model();
+    QStringList texts;
+    for (int row = 0; row < model.rowCount(); ++row)
+        texts << model.index(row, column).data().toString();
+    return texts;
+}
+
+void TestBatchSession::wait_for_probes()
+{
+    QTRY_COMPARE_WITH_TIMEOUT(m_session->pending_probes(), 0, 20000);
+}
+
+void TestBatchSession::start_waits_for_the_encoder_listing()
+{
+    const QString clip = touch(u"a.mp4"_s);
+    m_session->add_paths({clip});
+    wait_for_probes();
+    QVERIFY(!m_session->encoder_known());
+
+    QStringList encoders;
+    m_session->start({PresetChoice{}, m_dir->filePath(u"out"_s), false},
+                     [&encoders](const RunSpec &, const QString &encoder) {
+                         encoders << encoder;
+                         return true;
+                     });
+    QVERIFY(m_session->start_pending());
+    QVERIFY(!m_session->running());
+    QVERIFY(encoders.isEmpty());
+    // The event loop keeps turning meanwhile, and the run begins once the listing ends.
+    QTRY_VERIFY_WITH_TIMEOUT(m_session->running() || !m_session->start_pending(), 10000);
+    QCOMPARE(encoders, QStringList{u"libopenh264"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(!m_session->running(), 10000);
+    QCOMPARE(m_session->status_text(), u"处理完成：成功 1 个"_s);
+    QCOMPARE(encoder_listings(*m_fakes), 1);
+    QVERIFY(m_notices.isEmpty());
+}
+
+void TestBatchSession::adding_files_and_folders()
+{
+    for (const QString &name : {u"B.mp4"_s, u"a.mp4"_s, u"10.mp4"_s, u"2.mp4"_s, u"x.vob"_s, u"CLIP.MP4"_s,
+                                u".mp4"_s, u"clip.mp4.part"_s, u"notes.txt"_s, u"sub/c.mp4"_s, u"～.mkv"_s, u"😀.mkv"_s})
+        touch(u"d/"_s + name);
+    QDir(m_dir->path()).mkpath(u"d/folder.mp4"_s);
+    QSignalSpy hints(m_session.get(), &BatchSession::hint_changed);
+    m_session->add_paths({m_dir->filePath(u"d/"_s)}, true);
+
+    // Code-point order, video extensions only, one level deep.
+    QCOMPARE(column(FileListModel::ColName), (QStringList{u"10.mp4"_s, u"2.mp4"_s, u"B.mp4"_s, u"CLIP.MP4"_s,
+                                                           u"a.mp4"_s, u"x.vob"_s, u"～.mkv"_s, u"😀.mkv"_s}));
+    QCOMPARE(m_session->files().item(0).path, m_dir->filePath(u"d/10.mp4"_s));
+    QCOMPARE(column(FileListModel::ColDuration), QStringList(8, u"读取中…"_s));
+    QCOMPARE(column(FileListModel::ColResolution), QStringList(8, u"-"_s));
+    QCOMPARE(column(FileListModel::ColSize), QStringList(8, u"-"_s));
+    QCOMPARE(column(FileListModel::ColStatus), QStringList(8, u"等待"_s));
+    const QAbstractItemModel &model = *m_session->model();
+    QVERIFY(!model.index(0, FileListModel::ColName).data(Qt::TextAlignmentRole).isValid());
+    QCOMPARE(model.index(0, FileListModel::ColStatus).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
+    QCOMPARE(model.headerData(4, Qt::Horizontal).toString(), u"状态"_s);
+    QCOMPARE(hints.first().first().toString(), u"已添加 8 个视频，正在读取信息…"_s);
+    wait_for_probes();
+    QCOMPARE(m_session->hint(), DefaultHint);
+
+    // The same file by any route gives one row; a call that adds nothing changes nothing.
+    const QString a = m_dir->filePath(u"d/a.mp4"_s);
+    hints.clear();
+    m_session->add_paths({a, m_dir->path() + u"/d/./a.mp4"_s, m_dir->path() + u"//d/x/../a.mp4"_s, touch(u"n.txt"_s)});
+    m_session->add_paths({m_dir->filePath(u"d"_s)});
+    QCOMPARE(model.rowCount(), 8);
+    QVERIFY(hints.isEmpty());
+
+    // POSIX names differ by letter case; a missing file with a video extension is added,
+    // and the hint counts the latest call only.
+    m_session->add_paths({a, m_dir->filePath(u"d/A.mp4"_s), m_dir->filePath(u"d/gone.webm"_s)});
+    QCOMPARE(model.rowCount(), 10);
+    QCOMPARE(m_session->hint(), u"已添加 2 个视频，正在读取信息…"_s);
+}
+
+void TestBatchSession::probe_results_fill_the_model()
+{
+    const QString sized = touch(u"sized.mp4"_s);
+    QFile(sized).resize(1280);
+    const QString audio = touch(u"audio.mp4"_s);
+    const QString noDuration = touch(u"noduration.mp4"_s);
+    m_fakes->script(u"ffprobe"_s, uR"([when %1]
+out {"streams":[{"codec_type":"video","width":1920,"height":1080}],"format":{"duration":"3723.9"}}
+[when %2]
+out {"streams":[{"codec_type":"audio"}],"format":{"duration":"5"}}
+[when %3]
+out {"streams":[{"codec_type":"video","width":0,"height":0}],"format":{"duration":"N/A"}}
+)"_s.arg(sized, audio, noDuration));
+    m_session->add_paths({sized, audio, noDuration});
+    wait_for_probes();
+    QCOMPARE(column(FileListModel::ColDuration), (QStringList{u"01:02:03"_s, u"00:00:05"_s, u"-"_s}));
+    QCOMPARE(column(FileListModel::ColResolution), (QStringList{u"1920x1080"_s, u"-"_s, u"-"_s}));
+    QCOMPARE(column(FileListModel::ColSize), (QStringList{u"1.2 KB"_s, u"1 B"_s, u"1 B"_s}));
+    QCOMPARE(column(FileListModel::ColStatus), QStringList(3, u"等待"_s));
+    QCOMPARE(m_session->files().item(0).duration, 3723.9);
+
+    // Without a duration the row keeps a run from starting, and it is probed again at
+    // the next addition while the others are not.
+    m_session->start({}, [](const RunSpec &, const QString &) { return true; });
+    QCOMPARE(m_notices, QStringList{u"提示|正在读取视频信息，请稍等片刻再开始。"_s});
+    m_fakes->clear_log(u"ffprobe"_s);
+    m_session->add_paths({touch(u"later.mp4"_s)});
+    wait_for_probes();
+    QStringList probed;
+    for (const FakeCall &call : m_fakes->calls(u"ffprobe"_s))
+        probed << call.args.last();
+    probed.sort();
+    QCOMPARE(probed, (QStringList{m_dir->filePath(u"later.mp4"_s), noDuration}));
+
+    // Neither tool answers: the row is marked unreadable in red.
+    m_fakes->script(u"ffprobe"_s, u"[always]\nexit 1\n"_s);
+    m_fakes->script(u"ffmpeg"_s, u"[always]\nhang\n"_s);
+    m_session->set_probe_time_limit(300);
+    m_session->add_paths({touch(u"broken.mp4"_s)});
+    wait_for_probes();
+    const QModelIndex broken = m_session->model()->index(4, FileListModel::ColStatus);
+    QCOMPARE(broken.data().toString(), u"无法读取"_s);
+    QCOMPARE(broken.data(FileListModel::ToneRole).toInt(), int(FileListModel::Tone::Failed));
+    QCOMPARE(m_session->model()->index(4, FileListModel::ColDuration).data().toString(), u"-"_s);
+}
+
+void TestBatchSession::probes_run_in_parallel_and_finish_out_of_order()
+{
+    const QString slow = touch(u"slow.mp4"_s);
+    const QString quick = touch(u"quick.mkv"_s);
+    m_fakes->script(u"ffprobe"_s, uR"([when %1]
+sleep 1500
+out {"streams":[{"codec_type":"video","width":1280,"height":720}],"format":{"duration":"61"}}
+[when %2]
+out {"streams":[{"codec_type":"video","width":320,"height":240}],"format":{"duration":"2"}}
+)"_s.arg(slow, quick));
+    m_session->add_paths({slow, quick});
+    // The second file answers while the first is still being read.
+    QTRY_COMPARE(column(FileListModel::ColDuration), (QStringList{u"读取中…"_s, u"00:00:02"_s}));
+    QCOMPARE(m_session->pending_probes(), 1);
+    wait_for_probes();
+    QCOMPARE(column(FileListModel::ColDuration), (QStringList{u"00:01:01"_s, u"00:00:02"_s}));
+    QCOMPARE(column(FileListModel::ColResolution), (QStringList{u"1280x720"_s, u"320x240"_s}));
+    QVERIFY(BatchSession::probe_parallelism() >= 2 && BatchSession::probe_parallelism() <= 8);
+}
+
+void TestBatchSession::probing_never_blocks_the_event_loop()
+{
+    m_fakes->script(u"ffprobe"_s, u"[always]\nsleep 1500\n"_s + TenSeconds + u'\n');
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, this, [&] {
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    clock.start();
+    tick.start(5);
+    m_session->add_paths({touch(u"a.mp4"_s), touch(u"b.mp4"_s), touch(u"c.mp4"_s)});
+    wait_for_probes();
+    tick.stop();
+    QVERIFY(clock.elapsed() >= 1500);
+    // A probe that held the thread would leave a gap of a second and a half.
+    QVERIFY2(longest < 750, qPrintable(u"longest gap %1 ms"_s.arg(longest)));
+}
+
+void TestBatchSession::a_hung_probe_ends_at_the_limit()
+{
+    const QString hung = touch(u"hung.mp4"_s);
+    const QString rescued = touch(u"rescued.mp4"_s);
+    const QString fine = touch(u"fine.mp4"_s);
+    m_fakes->script(u"ffprobe"_s, u"[when %1]\nhang\n[when %2]\nhang\n[always]\n"_s.arg(hung, rescued) + TenSeconds + u'\n');
+    m_fakes->script(u"ffmpeg"_s, u"[when %1]\nhang\n[when -i]\nerr   Duration: 00:00:07.00\n"_s.arg(hung));
+    m_session->set_probe_time_limit(400);
+    m_session->add_paths({hung, rescued, fine});
+    // The good file fills in at once, the others after their limits.
+    QTRY_COMPARE(column(FileListModel::ColDuration).last(), u"00:00:10"_s);
+    QCOMPARE(column(FileListModel::ColDuration).first(), u"读取中…"_s);
+    wait_for_probes();
+    QCOMPARE(column(FileListModel::ColDuration), (QStringList{u"-"_s, u"00:00:07"_s, u"00:00:10"_s}));
+    QCOMPARE(column(FileListModel::ColStatus).first(), u"无法读取"_s);
+    // Every child was killed at its limit and reaped.
+    for (const QString &tool : {u"ffprobe"_s, u"ffmpeg"_s}) {
+        for (const FakeCall &call : m_fakes->calls(tool))
+            QTRY_COMPARE(process_state(call.pid), char(0));
+    }
+}
+
+void TestBatchSession::clearing_drops_pending_probes()
+{
+    m_fakes->script(u"ffprobe"_s, u"[always]\nsleep 800\n"_s + TenSeconds + u'\n');
+    m_session->add_paths({touch(u"a.mp4"_s), touch(u"b.mp4"_s), touch(u"c.mp4"_s)});
+    QTRY_VERIFY(!m_fakes->calls(u"ffprobe"_s).isEmpty());
+    m_session->clear();
+    QCOMPARE(m_session->model()->rowCount(), 0);
+    QCOMPARE(m_session->pending_probes(), 0);
+    QCOMPARE(m_session->hint(), DefaultHint);
+    QCOMPARE(m_session->status_text(), u"待开始"_s);
+    for (const FakeCall &call : m_fakes->calls(u"ffprobe"_s))
+        QTRY_COMPARE(process_state(call.pid), char(0));
+
+    // New rows take only their own results; nothing of the cleared list arrives late.
+    const QString quick = touch(u"quick.mp4"_s);
+    m_fakes->script(u"ffprobe"_s, u"[when %1]\nout {\"format\":{\"duration\":\"3\"}}\n"_s.arg(quick));
+    QSignalSpy changes(m_session->model(), &QAbstractItemModel::dataChanged);
+    m_session->add_paths({quick});
+    wait_for_probes();
+    QTest::qWait(1000);
+    QCOMPARE(column(FileListModel::ColDuration), QStringList{u"00:00:03"_s});
+    QCOMPARE(changes.size(), 1);
+}
+
+void TestBatchSession::a_run_reports_to_the_rows_and_its_own_root()
+{
+    const QString a = touch(u"src/a.mp4"_s);
+    const QString b = touch(u"src/b.mp4"_s);
+    m_fakes->script(u"ffmpeg"_s, u"[when -encoders]\nout  V..... libopenh264 OpenH264\n"
+                                 "[when %1]\nerr Conversion failed!\nexit 1\n"
+                                 "[always]\nout out_time_us=4250000\nsleep 300\nout progress=end\ntouch-output\n"_s.arg(a));
+    m_session->add_paths({a, b});
+    wait_for_probes();
+    QTRY_VERIFY(m_session->encoder_known());
+
+    QList<RunOutcome> outcomes;
+    connect(m_session.get(), &BatchSession::run_finished, this, [&outcomes](const RunOutcome &o) { outcomes << o; });
+    const QString root = m_dir->filePath(u"out"_s);
+    RunSpec previewed;
+    m_session->start({PresetChoice{}, root, false}, [&previewed](const RunSpec &spec, const QString &) {
+        previewed = spec;
+        return true;
+    });
+    QVERIFY(m_session->running());
+    QCOMPARE(previewed.root, root);
+    QCOMPARE(previewed.outPaths, (QStringList{root + u"/a_转码.mp4"_s, root + u"/b_转码.mp4"_s}));
+    QTRY_COMPARE(column(FileListModel::ColStatus).last(), u"转码中 42%"_s);
+    QCOMPARE(m_session->model()->index(1, FileListModel::ColStatus).data(FileListModel::ToneRole).toInt(),
+             int(FileListModel::Tone::Working));
+    QTRY_VERIFY(!m_session->running());
+    QCOMPARE(column(FileListModel::ColStatus), (QStringList{u"转码失败: Conversion failed!"_s, u"完成"_s}));
+    QCOMPARE(m_session->total_progress(), 100);
+    QCOMPARE(outcomes.size(), 1);
+    QCOMPARE(outcomes[0].root, root);
+    QCOMPARE(outcomes[0].summary, u"处理完成：成功 1 个，失败 1 个"_s);
+    QVERIFY(!outcomes[0].cancelled);
+}
+
+QTEST_GUILESS_MAIN(TestBatchSession)
+#include "tst_batch_session.moc"
