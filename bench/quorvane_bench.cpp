@@ -209,9 +209,14 @@ int list(int argc, char *argv[], const QString &dir, int count)
         last = now;
     });
     tick.start(0);
-    QTimer::singleShot(5000, &app, &QCoreApplication::quit);
+    // Counted before quitting, since quitting closes the window and ends its probes.
+    int pending = 0;
+    QTimer::singleShot(5000, &app, [&] {
+        pending = window.session()->pending_probes();
+        QCoreApplication::quit();
+    });
     app.exec();
-    print("list_probed_in_5s", count - window.session()->pending_probes());
+    print("list_probed_in_5s", count - pending);
     print("list_longest_event_gap_ms", longest, " ms");
     return 0;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the program and prints its figures: start-up against a bare encoder listing,
-# idle memory, probing against bare ffprobe, the worker against a shell running the
-# same command lines, and the file list at 10,000 files. Figures only; nothing is judged.
+# idle memory, probing 200 files through the session against bare ffprobe runs one
+# after another, the worker against a shell running the same command lines, and the
+# file list at 10,000 files. Figures only; nothing is judged.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh bc >/dev/null
@@ -29,7 +30,7 @@ kill "$pid"; wait "$pid" 2>/dev/null || true
 echo "== probing"
 mkdir -p "$work/probe"
 "$ffmpeg" -loglevel error -f lavfi -i testsrc2=size=320x240:rate=25:duration=1 -f lavfi -i sine=duration=1 -shortest "$work/clip.mp4"
-for i in $(seq -w 1 100); do cp "$work/clip.mp4" "$work/probe/clip_$i.mp4"; done
+for i in $(seq -w 1 200); do cp "$work/clip.mp4" "$work/probe/clip_$i.mp4"; done
 "$bench" probe "$work/probe"
 
 echo "== worker against a shell"
