@@ -154,8 +154,8 @@ int worker(const QString &dir, const QString &out)
     }
     script.close();
 
-    TranscodeWorker worker(items, outputs, [items, outputs, choice](int idx, QString *error) {
-        return build_ffmpeg_args(items[idx].path, outputs[idx], choice, error);
+    TranscodeWorker worker(items, outputs, [items, choice](int idx, const QString &output, QString *error) {
+        return build_ffmpeg_args(items[idx].path, output, choice, error);
     });
     QObject receiver;
     int progressSignals = 0;

@@ -110,16 +110,50 @@ void BatchSession::drop_probes()
         set_hint(SessionText::DefaultHint);
 }
 
+bool BatchSession::refuse_during_run(const QString &text)
+{
+    if (running())
+        notify(Notice::Kind::Warning, SessionText::Notice, text);
+    return running();
+}
+
 void BatchSession::clear()
 {
-    if (running()) {
-        notify(Notice::Kind::Warning, SessionText::Notice, SessionText::CannotClearWhileRunning);
+    if (refuse_during_run(SessionText::CannotClearWhileRunning))
         return;
-    }
     m_files.clear();
     drop_probes();
     set_total_progress(0);
     set_status_base(SessionText::Idle);
+}
+
+void BatchSession::drop_probe(FileListModel::ItemId id)
+{
+    m_probeQueue.removeOne(id);
+    delete m_probes.take(id);
+}
+
+void BatchSession::remove_rows(const QList<int> &rows)
+{
+    if (rows.isEmpty() || refuse_during_run(SessionText::CannotRemoveWhileRunning))
+        return;
+    for (const int row : rows)
+        drop_probe(m_files.id_at(row));
+    m_files.remove_rows(rows);
+    // The probes of the rows that are left go on; with none left, the hint says so.
+    start_probes();
+}
+
+void BatchSession::remove_unreadable()
+{
+    if (refuse_during_run(SessionText::CannotRemoveWhileRunning))
+        return;
+    QList<int> rows;
+    for (int row = 0; row < m_files.size(); ++row) {
+        if (m_files.unreadable(row))
+            rows << row;
+    }
+    remove_rows(rows);
 }
 
 void BatchSession::set_hint(const QString &text)

@@ -48,6 +48,10 @@ public:
     void add_paths(const QStringList &paths, bool isFolder = false);
     // Empties the list and drops every pending probe; refused during a run.
     void clear();
+    // Removes the rows and drops their pending probes; refused during a run.
+    void remove_rows(const QList<int> &rows);
+    // Removes every row that has been read and has no duration.
+    void remove_unreadable();
     // Checks the list, plans the outputs, asks for the preview when the root is new, and
     // starts the run. Refusals arrive as notices.
     void start(const RunRequest &request, PreviewConfirm confirm);
@@ -83,6 +87,8 @@ private:
     void start_probes();
     void on_probe_finished(FileListModel::ItemId id, const std::optional<ProbeResult> &result);
     void drop_probes();
+    void drop_probe(FileListModel::ItemId id);
+    bool refuse_during_run(const QString &text);
     void set_hint(const QString &text);
 
     // Run
@@ -95,6 +101,7 @@ private:
     void on_progress(int idx, double pct);
     void on_total(int done, int total);
     void on_file_done(int idx, bool ok, const QString &msg);
+    void on_file_failed(int idx, const FailureDetails &details);
     void on_all_done(bool cancelled, const QString &summary);
     void set_status_base(const QString &text);
     void set_total_progress(int percent);

@@ -47,11 +47,16 @@ void BatchSession::start(const RunRequest &request, PreviewConfirm confirm)
         notify(Notice::Kind::Information, SessionText::Notice, SessionText::NoFiles);
         return;
     }
-    for (int row = 0; row < m_files.size(); ++row) {
-        if (!m_files.item(row).duration) {
-            notify(Notice::Kind::Information, SessionText::Notice, SessionText::StillProbing);
-            return;
-        }
+    if (pending_probes() > 0) {
+        notify(Notice::Kind::Information, SessionText::Notice, SessionText::StillProbing);
+        return;
+    }
+    int unreadable = 0;
+    for (int row = 0; row < m_files.size(); ++row)
+        unreadable += m_files.item(row).duration ? 0 : 1;
+    if (unreadable > 0) {
+        notify(Notice::Kind::Information, SessionText::Notice, SessionText::UnreadableFiles.arg(unreadable));
+        return;
     }
     // The preview names the encoder and the run needs it: wait for the listing, and go
     // on (checking again) once it has ended.
@@ -119,8 +124,8 @@ void BatchSession::launch(RunSpec spec)
 
     m_run = std::move(spec);
     // The worker reads only the run's own copy, never the live list.
-    ArgsFn args = [items = m_run.items, outPaths = m_run.outPaths, choice = m_run.choice](int idx, QString *error) {
-        return build_ffmpeg_args(items[idx].path, outPaths[idx], choice, error);
+    ArgsFn args = [items = m_run.items, choice = m_run.choice](int idx, const QString &output, QString *error) {
+        return build_ffmpeg_args(items[idx].path, output, choice, error);
     };
     auto *worker = new TranscodeWorker(m_run.items, m_run.outPaths, std::move(args), this);
     m_worker = worker;
@@ -129,6 +134,7 @@ void BatchSession::launch(RunSpec spec)
     connect(worker, &TranscodeWorker::sig_file_done, this, &BatchSession::on_file_done, Qt::QueuedConnection);
     connect(worker, &TranscodeWorker::sig_all_done, this, &BatchSession::on_all_done, Qt::QueuedConnection);
     connect(worker, &TranscodeWorker::sig_current, this, &BatchSession::on_current, Qt::QueuedConnection);
+    connect(worker, &TranscodeWorker::sig_file_failed, this, &BatchSession::on_file_failed, Qt::QueuedConnection);
     // Released only once its thread has finished, which may be after sig_all_done arrives.
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     emit run_state_changed();
@@ -137,7 +143,8 @@ void BatchSession::launch(RunSpec spec)
 
 void BatchSession::toggle_pause()
 {
-    if (!m_worker)
+    // Once a cancel has been asked for, pausing would only hold up the stop.
+    if (!m_worker || m_cancelRequested)
         return;
     if (m_paused)
         m_worker->resume();
@@ -186,10 +193,13 @@ void BatchSession::on_file_done(int idx, bool ok, const QString &msg)
     const int row = row_of_run_item(idx);
     if (row < 0)
         return;
-    if (ok)
-        m_files.set_status(row, SessionText::Done, FileListModel::Tone::Done);
-    else
-        m_files.set_status(row, msg, FileListModel::Tone::Failed);
+    m_files.set_status(row, msg, ok ? FileListModel::Tone::Done : FileListModel::Tone::Failed);
+}
+
+void BatchSession::on_file_failed(int idx, const FailureDetails &details)
+{
+    if (const int row = row_of_run_item(idx); row >= 0)
+        m_files.set_failure(row, details);
 }
 
 void BatchSession::on_all_done(bool cancelled, const QString &summary)

@@ -15,6 +15,15 @@ inline const QString Crashed = u"转码异常: "_s;
 inline const QString UnknownError = u"未知错误"_s;
 inline const QString NoOutput = u"未生成输出文件"_s;
 inline const QString NotExited = u"ffmpeg 在 10 秒内未退出，已强制结束"_s;
+inline const QString DoneAs = u"完成（另存为 %1）"_s;
+inline const QString CannotReserve = u"无法创建输出文件："_s;
+inline const QString CannotRename = u"无法保存为最终文件名："_s;
+
+// How a failed item's ffmpeg ended, for its details
+inline const QString ExitCode = u"退出代码 %1"_s;
+inline const QString KilledExit = u"异常终止"_s;
+inline const QString NotStarted = u"未能启动"_s;
+inline const QString NotRun = u"未运行"_s;
 } // namespace WorkerText
 
 // The file list's cells, the hint line and the status line.
@@ -33,7 +42,6 @@ inline const QString Waiting = u"等待"_s;
 inline const QString Unreadable = u"无法读取"_s;
 inline const QString Transcoding = u"转码中…"_s;
 inline const QString TranscodingPercent = u"转码中 %1%"_s;
-inline const QString Done = u"完成"_s;
 
 inline const QString DefaultHint = u"提示：可直接把视频文件或整个文件夹拖进窗口 · 支持 MP4 / AVI / MOV / MKV / FLV / WMV 等"_s;
 inline const QString AddedHint = u"已添加 %1 个视频，正在读取信息…"_s;
@@ -50,5 +58,7 @@ inline const QString StillProbing = u"正在读取视频信息，请稍等片刻
 inline const QString ErrorTitle = u"错误"_s;
 inline const QString EngineMissingTitle = u"缺少引擎"_s;
 inline const QString CannotClearWhileRunning = u"处理中不能清空列表。"_s;
+inline const QString CannotRemoveWhileRunning = u"处理中不能移除文件。"_s;
+inline const QString UnreadableFiles = u"有 %1 个文件无法读取（已标红），请先将其移出列表再开始。"_s;
 inline const QString EngineMissingHelp = u"请确认 ffmpeg 文件夹与程序放在一起（ffmpeg\\bin\\ffmpeg.exe）。"_s;
 } // namespace SessionText

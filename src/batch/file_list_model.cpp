@@ -31,6 +31,9 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
         return display(row, index.column());
     case Qt::TextAlignmentRole:
         return index.column() == ColName ? QVariant() : QVariant(int(Qt::AlignCenter));
+    case Qt::ToolTipRole:
+        // A long status may be cut short in its cell; the tooltip shows it whole.
+        return index.column() == ColStatus ? QVariant(row.status) : QVariant();
     case ToneRole:
         return index.column() == ColStatus ? int(row.tone) : int(Tone::Plain);
     default:
@@ -93,7 +96,7 @@ void FileListModel::append(const QStringList &paths)
     m_rows.reserve(m_rows.size() + paths.size());
     const PathFlavor flavor = native_path_flavor();
     for (const QString &path : paths) {
-        Row row{m_nextId++, {}, false, SessionText::Waiting, Tone::Plain};
+        Row row{m_nextId++, {}, false, SessionText::Waiting, Tone::Plain, std::nullopt};
         row.item.path = path;
         row.item.name = file_name_part(path, flavor);
         m_rows << row;
@@ -110,17 +113,13 @@ void FileListModel::set_probe_result(int row, const std::optional<ProbeResult> &
         entry.item.width = result->width;
         entry.item.height = result->height;
         entry.item.size = result->size;
-        // A row marked unreadable by an earlier probe is readable now.
-        if (entry.tone == Tone::Failed) {
-            entry.status = SessionText::Waiting;
-            entry.tone = Tone::Plain;
-        }
-        emit dataChanged(index(row, ColDuration), index(row, ColStatus));
-    } else {
-        entry.status = SessionText::Unreadable;
-        entry.tone = Tone::Failed;
-        emit dataChanged(index(row, ColDuration), index(row, ColStatus));
     }
+    // Only rows without a duration are probed, and no run holds them: their status is
+    // theirs to set.
+    const bool readable = entry.item.duration.has_value();
+    entry.status = readable ? SessionText::Waiting : SessionText::Unreadable;
+    entry.tone = readable ? Tone::Plain : Tone::Failed;
+    emit dataChanged(index(row, ColDuration), index(row, ColStatus));
 }
 
 void FileListModel::set_status(int row, const QString &text, Tone tone)
@@ -134,6 +133,17 @@ void FileListModel::set_status(int row, const QString &text, Tone tone)
     emit dataChanged(cell, cell);
 }
 
+void FileListModel::set_failure(int row, const FailureDetails &details)
+{
+    m_rows[row].failure = details;
+}
+
+const FailureDetails *FileListModel::failure(int row) const
+{
+    const std::optional<FailureDetails> &failure = m_rows[row].failure;
+    return failure ? &*failure : nullptr;
+}
+
 void FileListModel::reset_statuses()
 {
     if (m_rows.isEmpty())
@@ -141,8 +151,25 @@ void FileListModel::reset_statuses()
     for (Row &row : m_rows) {
         row.status = SessionText::Waiting;
         row.tone = Tone::Plain;
+        row.failure.reset();
     }
     emit dataChanged(index(0, ColStatus), index(int(m_rows.size()) - 1, ColStatus));
+}
+
+void FileListModel::remove_rows(QList<int> rows)
+{
+    // From the bottom up, a run of neighbouring rows at a time.
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (qsizetype i = 0; i < rows.size();) {
+        const int last = rows[i];
+        int first = last;
+        while (++i < rows.size() && rows[i] == first - 1)
+            first = rows[i];
+        beginRemoveRows({}, first, last);
+        m_rows.remove(first, last - first + 1);
+        endRemoveRows();
+    }
 }
 
 void FileListModel::clear()

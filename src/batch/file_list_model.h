@@ -2,6 +2,7 @@
 
 #include "batch_item.h"
 #include "probe.h"
+#include "transcode_worker.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -39,11 +40,19 @@ public:
 
     // Appends one unprobed row per path, at the end.
     void append(const QStringList &paths);
-    // A probe's answer; nothing marks the row unreadable.
+    // A probe's answer. Nothing, or an answer without a duration, marks the row
+    // unreadable.
     void set_probe_result(int row, const std::optional<ProbeResult> &result);
+    // Probed, and still without a duration.
+    bool unreadable(int row) const { return m_rows[row].probed && !m_rows[row].item.duration; }
     void set_status(int row, const QString &text, Tone tone = Tone::Plain);
-    // Every status cell back to waiting.
+    // What the last run left of a failed row; null when it has none.
+    void set_failure(int row, const FailureDetails &details);
+    const FailureDetails *failure(int row) const;
+    // Every status cell back to waiting, and the failures of an earlier run forgotten.
     void reset_statuses();
+    // Removes the rows; the others keep their ids.
+    void remove_rows(QList<int> rows);
     void clear();
 
 private:
@@ -54,6 +63,7 @@ private:
         bool probed = false; // a probe has answered at least once
         QString status;
         Tone tone = Tone::Plain;
+        std::optional<FailureDetails> failure;
     };
 
     QVariant display(const Row &row, int column) const;

@@ -24,7 +24,12 @@ QString folder_error(const QString &reason)
 
 bool NativeFileSystem::exists(const QString &path) const
 {
-    return QFileInfo::exists(path);
+    // The entry itself, not what a link points to: a dangling link takes the name too,
+    // so that nothing is ever written through it. A name that cannot be looked at counts
+    // as free here; the output is reserved exclusively when it is written.
+    std::error_code ec;
+    const auto status = std::filesystem::symlink_status(std::filesystem::path(path.toStdU16String()), ec);
+    return !ec && status.type() != std::filesystem::file_type::not_found;
 }
 
 QString NativeFileSystem::make_path(const QString &folder)
@@ -65,6 +70,11 @@ QString output_base_name(const QString &fileName)
     return (dot >= leadingDots ? fileName.left(dot) : fileName) + OutputSuffix;
 }
 
+QString numbered_output_name(const QString &base, int n, const QString &container)
+{
+    return n == 0 ? base + u'.' + container : u"%1(%2).%3"_s.arg(base, QString::number(n), container);
+}
+
 std::optional<OutputPlan> plan_output_paths(const QString &root, const QStringList &sources, bool mirror,
                                             const QString &container, PlanFileSystem &fs, PathFlavor flavor,
                                             QString *error)
@@ -94,9 +104,9 @@ std::optional<OutputPlan> plan_output_paths(const QString &root, const QStringLi
         }
 
         const QString base = output_base_name(file_name_part(source, flavor));
-        QString candidate = append_name(folder, base + u'.' + container, flavor);
+        QString candidate = append_name(folder, numbered_output_name(base, 0, container), flavor);
         for (int n = 1; planned.contains(path_identity(candidate, flavor)) || fs.exists(candidate); ++n)
-            candidate = append_name(folder, u"%1(%2).%3"_s.arg(base, QString::number(n), container), flavor);
+            candidate = append_name(folder, numbered_output_name(base, n, container), flavor);
         planned.insert(path_identity(candidate, flavor));
         plan.paths << candidate;
     }

@@ -13,7 +13,7 @@ class PlanFileSystem
 {
 public:
     virtual ~PlanFileSystem() = default;
-    // Whether an entry of any kind (file or folder) exists at `path`.
+    // Whether an entry of any kind (file, folder, link, dangling or not) is at `path`.
     virtual bool exists(const QString &path) const = 0;
     // Creates the folder and its missing parents; an existing folder is fine. Returns
     // the system's description of a failure, or an empty text on success.
@@ -56,3 +56,7 @@ std::optional<OutputPlan> plan_output_paths(const QString &root, const QStringLi
 
 // The source's file name without its last extension, followed by "_转码".
 QString output_base_name(const QString &fileName);
+
+// The output file name for a base name: "base.container", or "base(n).container" for the
+// n-th alternative when that name is taken.
+QString numbered_output_name(const QString &base, int n, const QString &container);

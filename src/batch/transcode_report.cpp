@@ -89,6 +89,20 @@ QString error_tail(const QString &stderrText)
     return QString::fromUcs4(reinterpret_cast<const char32_t *>(text.constData() + from), end - from);
 }
 
+QStringList last_error_lines(const QByteArray &stderrBytes, int count)
+{
+    LineSplitter splitter;
+    QStringList lines = splitter.push(stderrBytes) + splitter.finish();
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    lines = lines.mid(std::max<qsizetype>(0, lines.size() - count));
+    for (QString &line : lines) {
+        if (line.size() > LineLimit)
+            line = line.right(LineLimit);
+    }
+    return lines;
+}
+
 QString run_summary(int done, int failed, bool cancelled)
 {
     QString summary = u"处理完成：成功 %1 个"_s.arg(done - failed);

@@ -36,5 +36,10 @@ private:
 // standard error; empty when it holds nothing but white space.
 QString error_tail(const QString &stderrText);
 
+// The last `count` lines of standard error, without the blank lines at its end; a line
+// longer than LineLimit keeps its last LineLimit characters.
+QStringList last_error_lines(const QByteArray &stderrBytes, int count);
+constexpr int LineLimit = 1000;
+
 // "处理完成：成功 N 个", with the failures and "（已取消）" when they apply.
 QString run_summary(int done, int failed, bool cancelled);

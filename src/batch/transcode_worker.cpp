@@ -1,10 +1,13 @@
 #include "transcode_worker.h"
 
-#include "child_process.h"
-#include "tools.h"
 #include "batch_texts.h"
+#include "child_process.h"
+#include "file_moves.h"
+#include "output_planner.h"
+#include "tools.h"
 #include "transcode_report.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -15,6 +18,26 @@ namespace {
 constexpr int HoldPollMs = 200;
 constexpr int ReadWaitMs = 200;
 constexpr int ExitWaitMs = 10 * 1000;
+constexpr int TemporaryNameTries = 1000;
+
+// Reserves a temporary name beside `planned` by creating it exclusively: nothing that is
+// there, file or link, is ever opened. A name left by an earlier run is skipped.
+std::optional<QString> reserve_temporary(const QString &planned, QString *error)
+{
+    for (int n = 0; n < TemporaryNameTries; ++n) {
+        const QString name = n == 0 ? planned + u".part"_s : u"%1.%2.part"_s.arg(planned).arg(n);
+        QFile file(name);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return name;
+        const QFileInfo entry(name);
+        if (!entry.exists() && !entry.isSymLink()) {
+            *error = file.errorString();
+            return std::nullopt;
+        }
+    }
+    *error = planned;
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -30,25 +53,31 @@ TranscodeWorker::~TranscodeWorker() = default;
 
 void TranscodeWorker::pause()
 {
-    _pause = true;
     QMutexLocker lock(&_proc_lock);
+    // A child that is being cancelled must be able to stop.
+    if (_cancel)
+        return;
+    _pause = true;
     if (_proc)
         _proc->suspend();
 }
 
 void TranscodeWorker::resume()
 {
-    _pause = false;
     QMutexLocker lock(&_proc_lock);
+    if (_cancel)
+        return;
+    _pause = false;
     if (_proc)
         _proc->resume();
 }
 
 void TranscodeWorker::cancel()
 {
+    QMutexLocker lock(&_proc_lock);
     _cancel = true;
     _pause = false;
-    QMutexLocker lock(&_proc_lock);
+    // Ending a suspended child resumes it, so that it can stop.
     if (_proc)
         _proc->terminate();
 }
@@ -84,19 +113,15 @@ void TranscodeWorker::run()
             }
             emit sig_current(idx, items[idx].name);
 
-            QString error;
-            const std::optional<QStringList> args = args_fn(idx, &error);
-            bool ok = false;
-            if (!args) {
-                emit sig_file_done(idx, false, WorkerText::ArgsFailed + error);
-            } else {
-                const Outcome outcome = _transcode(idx, *args);
-                ok = outcome.ok;
-                emit sig_progress(idx, ok ? 100.0 : 0.0);
-                emit sig_file_done(idx, ok, outcome.msg);
-            }
-            if (!ok)
+            const Outcome outcome = _transcode(idx);
+            // An item whose command could not be built never ran and has no progress.
+            if (!outcome.details.command.isEmpty() || outcome.ok)
+                emit sig_progress(idx, outcome.ok ? 100.0 : 0.0);
+            if (!outcome.ok) {
+                emit sig_file_failed(idx, outcome.details);
                 ++failed;
+            }
+            emit sig_file_done(idx, outcome.ok, outcome.msg);
             ++done;
             emit sig_total(done, total);
         }
@@ -106,11 +131,38 @@ void TranscodeWorker::run()
     emit sig_all_done(cancelled, run_summary(done, failed, cancelled));
 }
 
-TranscodeWorker::Outcome TranscodeWorker::_transcode(int idx, const QStringList &args)
+TranscodeWorker::Outcome TranscodeWorker::_transcode(int idx)
 {
+    const FailureDetails notRun{items[idx].path, {}, WorkerText::NotRun, {}};
+    // The command is built before anything is created, so that an item that cannot run
+    // leaves nothing behind; it is built again should the reserved name differ.
+    const QString planned = out_paths.value(idx);
+    const QString firstChoice = planned + u".part"_s;
+    QString error;
+    std::optional<QStringList> args = args_fn(idx, firstChoice, &error);
+    if (!args)
+        return {false, WorkerText::ArgsFailed + error, notRun};
+    const std::optional<QString> written = reserve_temporary(planned, &error);
+    if (!written)
+        return {false, WorkerText::Crashed + WorkerText::CannotReserve + error, notRun};
+    if (*written != firstChoice)
+        args = args_fn(idx, *written, &error);
+    if (!args)
+        return {false, WorkerText::ArgsFailed + error, notRun};
+    const Outcome outcome = _run_ffmpeg(idx, *written, *args);
+    return outcome.ok ? _finish_output(idx, *written, outcome.details) : outcome;
+}
+
+TranscodeWorker::Outcome TranscodeWorker::_run_ffmpeg(int idx, const QString &output, const QStringList &args)
+{
+    const QString ffmpeg = get_ffmpeg();
+    const QStringList fullArgs = QStringList{u"-progress"_s, u"pipe:1"_s} + args;
+    FailureDetails details{items[idx].path, QStringList{ffmpeg} + fullArgs, WorkerText::NotStarted, {}};
     QProcess proc;
-    if (!start_hidden(proc, get_ffmpeg(), QStringList{u"-progress"_s, u"pipe:1"_s} + args))
-        return {false, WorkerText::Crashed + proc.errorString()};
+    if (!start_hidden(proc, ffmpeg, fullArgs)) {
+        details.errorLines = {proc.errorString()};
+        return {false, WorkerText::Crashed + proc.errorString(), details};
+    }
     _publish(std::make_unique<ChildControl>(proc.processId()));
 
     ProgressTracker tracker(items[idx].duration.value_or(0.0));
@@ -145,16 +197,46 @@ TranscodeWorker::Outcome TranscodeWorker::_transcode(int idx, const QStringList 
     }
     _publish(nullptr);
 
-    if (!exited)
-        return {false, WorkerText::Crashed + WorkerText::NotExited};
-    if (_cancel)
-        return {false, WorkerText::Cancelled};
+    const QByteArray errorOutput = proc.readAllStandardError();
+    details.errorLines = last_error_lines(errorOutput, ErrorLinesKept);
     // A child killed by a signal has no exit code of its own; it did not succeed.
-    if (proc.exitStatus() != QProcess::NormalExit || proc.exitCode() != 0) {
-        const QString tail = error_tail(QString::fromUtf8(proc.readAllStandardError()));
-        return {false, WorkerText::Failed + (tail.isEmpty() ? WorkerText::UnknownError : tail)};
+    const bool normalExit = exited && proc.exitStatus() == QProcess::NormalExit;
+    details.exitStatus = normalExit ? WorkerText::ExitCode.arg(proc.exitCode()) : WorkerText::KilledExit;
+    if (!exited)
+        return {false, WorkerText::Crashed + WorkerText::NotExited, details};
+    if (_cancel)
+        return {false, WorkerText::Cancelled, details};
+    if (!normalExit || proc.exitCode() != 0) {
+        const QString tail = error_tail(QString::fromUtf8(errorOutput));
+        return {false, WorkerText::Failed + (tail.isEmpty() ? WorkerText::UnknownError : tail), details};
     }
-    if (!QFileInfo::exists(out_paths.value(idx)))
-        return {false, WorkerText::Failed + WorkerText::NoOutput};
-    return {true, WorkerText::Done};
+    // The reserved file exists from the start: only what ffmpeg wrote into it counts.
+    if (QFileInfo(output).size() == 0)
+        return {false, WorkerText::Failed + WorkerText::NoOutput, details};
+    return {true, WorkerText::Done, details};
+}
+
+TranscodeWorker::Outcome TranscodeWorker::_finish_output(int idx, const QString &written,
+                                                         const FailureDetails &details)
+{
+    // The planned name, or the next free one if something has taken it meanwhile.
+    const PathFlavor flavor = native_path_flavor();
+    const QString planned = out_paths.value(idx);
+    const QString folder = folder_part(planned, flavor);
+    const QString base = output_base_name(items[idx].name);
+    const QString container = QFileInfo(planned).suffix();
+    QString error;
+    QString target = planned;
+    for (int n = 1;; ++n) {
+        const MoveResult moved = move_without_replacing(written, target, &error);
+        if (moved == MoveResult::Moved)
+            break;
+        if (moved == MoveResult::Failed) {
+            return {false, WorkerText::Crashed + WorkerText::CannotRename + error, details};
+        }
+        target = append_name(folder, numbered_output_name(base, n, container), flavor);
+    }
+    if (target == planned)
+        return {true, WorkerText::Done, {}};
+    return {true, WorkerText::DoneAs.arg(file_name_part(target, flavor)), {}};
 }

@@ -22,11 +22,17 @@ void start_hidden_async(QProcess &proc, const QString &program, const QStringLis
 // Suspends, resumes and ends one running child from any thread. It holds its own
 // reference to the process (a pidfd on Linux, a process handle on Windows), so it
 // never signals an unrelated process that reused the id after the child was reaped.
-// Not thread-safe by itself: the owner serialises calls.
+// Where the system offers no such reference it signals the id, and only while the child
+// is still running and not yet reaped. Each call says whether it reached the child, and
+// a failure is logged. Not thread-safe by itself: the owner serialises calls.
 class ChildControl
 {
 public:
-    explicit ChildControl(qint64 pid);
+    // How the child is referred to: a process reference where the system offers one,
+    // otherwise its id (also to exercise that path where a reference exists).
+    enum class Reference { Handle, ProcessId };
+
+    explicit ChildControl(qint64 pid, Reference reference = Reference::Handle);
     ~ChildControl();
     ChildControl(const ChildControl &) = delete;
     ChildControl &operator=(const ChildControl &) = delete;

@@ -1,5 +1,6 @@
 #include "child_process.h"
 #include "child_process_p.h"
+#include "platform_log.h"
 
 #include <QProcess>
 #include <QString>
@@ -34,7 +35,16 @@ using NtProcessCall = LONG(NTAPI *)(HANDLE);
 NtProcessCall ntdll_call(const char *name)
 {
     const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll ? reinterpret_cast<NtProcessCall>(GetProcAddress(ntdll, name)) : nullptr;
+    // Through a generic function pointer: GetProcAddress's own type does not match.
+    return ntdll ? reinterpret_cast<NtProcessCall>(reinterpret_cast<void (*)()>(GetProcAddress(ntdll, name)))
+                 : nullptr;
+}
+
+bool report(bool ok, const char *what, qint64 pid)
+{
+    if (!ok)
+        qCWarning(lcPlatform) << what << "failed for process" << pid << ": error" << GetLastError();
+    return ok;
 }
 
 } // namespace
@@ -61,7 +71,7 @@ void adopt_started_child(QProcess &proc)
     }
 }
 
-ChildControl::ChildControl(qint64 pid)
+ChildControl::ChildControl(qint64 pid, Reference)
     : m_pid(pid)
     , m_handle(reinterpret_cast<qintptr>(
           OpenProcess(PROCESS_SUSPEND_RESUME | PROCESS_TERMINATE | SYNCHRONIZE, FALSE, DWORD(pid))))
@@ -80,7 +90,7 @@ bool ChildControl::suspend()
     static const NtProcessCall ntSuspend = ntdll_call("NtSuspendProcess");
     if (m_suspended)
         return true;
-    if (!m_handle || !ntSuspend || ntSuspend(reinterpret_cast<HANDLE>(m_handle)) < 0)
+    if (!report(m_handle && ntSuspend && ntSuspend(reinterpret_cast<HANDLE>(m_handle)) >= 0, "suspend", m_pid))
         return false;
     m_suspended = true;
     return true;
@@ -91,7 +101,7 @@ bool ChildControl::resume()
     static const NtProcessCall ntResume = ntdll_call("NtResumeProcess");
     if (!m_suspended)
         return true;
-    if (!m_handle || !ntResume || ntResume(reinterpret_cast<HANDLE>(m_handle)) < 0)
+    if (!report(m_handle && ntResume && ntResume(reinterpret_cast<HANDLE>(m_handle)) >= 0, "resume", m_pid))
         return false;
     m_suspended = false;
     return true;
@@ -105,5 +115,5 @@ bool ChildControl::terminate()
 
 bool ChildControl::kill()
 {
-    return m_handle && TerminateProcess(reinterpret_cast<HANDLE>(m_handle), 1);
+    return report(m_handle && TerminateProcess(reinterpret_cast<HANDLE>(m_handle), 1), "terminate", m_pid);
 }

@@ -3,6 +3,7 @@
 
 #include "batch_session.h"
 #include "custom_options.h"
+#include "file_table_view.h"
 #include "status_colors.h"
 #include "ui_texts.h"
 
@@ -10,13 +11,11 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -126,20 +125,12 @@ void MainWindow::build_ui()
     root->addWidget(m_customPanel);
     m_customPanel->hide();
 
-    m_table = new QTableView(central);
+    m_table = new FileTableView(central);
     m_table->setObjectName(u"fileTable"_s);
     auto *colors = new StatusColors(this);
     colors->setSourceModel(m_session->model());
     m_table->setModel(colors);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->verticalHeader()->setVisible(false);
-    // Rows of one height need not be measured one by one: a list of thousands stays quick.
-    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->horizontalHeader()->setSectionResizeMode(FileListModel::ColName, QHeaderView::Stretch);
-    for (int column = FileListModel::ColDuration; column < FileListModel::ColumnCount; ++column)
-        m_table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
-    m_table->setAlternatingRowColors(true);
+    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     m_table->setAccessibleName(UiText::FileTableAccessible);
     root->addWidget(m_table, 1);
 
@@ -204,6 +195,10 @@ void MainWindow::build_ui()
     connect(m_startButton, &QPushButton::clicked, this, &MainWindow::start);
     connect(m_pauseButton, &QPushButton::clicked, m_session, &BatchSession::toggle_pause);
     connect(m_cancelButton, &QPushButton::clicked, m_session, &BatchSession::cancel);
+    connect(m_table, &QWidget::customContextMenuRequested, this, &MainWindow::show_table_menu);
+    connect(m_table, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex &index) { show_failure(index.row()); });
+    connect(m_table, &FileTableView::removal_requested, this, &MainWindow::remove_selected);
 }
 
 PresetChoice MainWindow::current_preset() const

@@ -18,7 +18,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
-class QTableView;
+class FileTableView;
 class QWidget;
 
 // The program's single window. It shows the batch session's list and state, forwards
@@ -56,6 +56,10 @@ private:
     void start();
     void show_notice(const Notice &notice);
     void show_outcome(const RunOutcome &outcome);
+    void show_table_menu(const QPoint &position);
+    void remove_selected();
+    // Opens the error details of a failed row; nothing for any other row.
+    void show_failure(int row);
 
     BatchSession *m_session = nullptr;
     std::unique_ptr<UserPrompts> m_prompts;
@@ -68,7 +72,7 @@ private:
     QComboBox *m_resolutionBox = nullptr;
     QComboBox *m_fpsBox = nullptr;
     QComboBox *m_codecBox = nullptr;
-    QTableView *m_table = nullptr;
+    FileTableView *m_table = nullptr;
     QLabel *m_hintLabel = nullptr;
     QRadioButton *m_modeMirror = nullptr;
     QLineEdit *m_outDirEdit = nullptr;

@@ -4,6 +4,8 @@
 
 #include "about_dialog.h"
 #include "batch_session.h"
+#include "error_details_dialog.h"
+#include "file_table_view.h"
 #include "preview_rows.h"
 #include "ui_texts.h"
 
@@ -12,6 +14,7 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
@@ -110,6 +113,37 @@ void MainWindow::show_outcome(const RunOutcome &outcome)
     const QString text = outcome.summary + QStringLiteral("\n\n") + UiText::OutputFolderLine + u'\n' + outcome.root;
     if (m_prompts->completion(this, UiText::FinishedTitle, text) && !m_prompts->open_folder(outcome.root))
         m_prompts->information(this, UiText::Notice, UiText::CannotOpenFolder + u'\n' + outcome.root);
+}
+
+void MainWindow::show_table_menu(const QPoint &position)
+{
+    const QModelIndex index = m_table->indexAt(position);
+    QMenu menu(this);
+    QAction *removeSelected = menu.addAction(UiText::RemoveSelected);
+    QAction *removeUnreadable = menu.addAction(UiText::RemoveUnreadable);
+    QAction *details = menu.addAction(UiText::ShowDetails);
+    removeSelected->setEnabled(m_table->selectionModel()->hasSelection());
+    details->setEnabled(index.isValid() && m_session->files().failure(index.row()));
+    connect(removeSelected, &QAction::triggered, this, &MainWindow::remove_selected);
+    connect(removeUnreadable, &QAction::triggered, m_session, &BatchSession::remove_unreadable);
+    connect(details, &QAction::triggered, this, [this, index] { show_failure(index.row()); });
+    menu.exec(m_table->viewport()->mapToGlobal(position));
+}
+
+void MainWindow::remove_selected()
+{
+    QList<int> rows;
+    for (const QModelIndex &index : m_table->selectionModel()->selectedRows())
+        rows << index.row();
+    m_session->remove_rows(rows);
+}
+
+void MainWindow::show_failure(int row)
+{
+    if (row < 0 || row >= m_session->files().size())
+        return;
+    if (const FailureDetails *details = m_session->files().failure(row))
+        m_prompts->error_details(this, *details);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

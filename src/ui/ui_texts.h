@@ -53,6 +53,17 @@ inline const QString Close = u"关闭"_s;
 inline const QString CannotOpenFolder = u"无法自动打开，请手动前往："_s;
 inline const QString CancelledTitle = u"已取消"_s;
 
+// The file table's menu and a failed file's details
+inline const QString RemoveSelected = u"移除所选"_s;
+inline const QString RemoveUnreadable = u"移除无法读取的文件"_s;
+inline const QString ShowDetails = u"查看错误详情"_s;
+inline const QString DetailsTitle = u"错误详情"_s;
+inline const QString DetailsSource = u"源文件：%1"_s;
+inline const QString DetailsCommand = u"命令行：%1"_s;
+inline const QString DetailsExit = u"退出状态：%1"_s;
+inline const QString DetailsErrors = u"错误输出（最后 %1 行）："_s;
+inline const QString Copy = u"复制"_s;
+
 // Preview
 inline const QString PreviewTitle = u"确认输出参数"_s;
 inline const QString PreviewIntro = u"即将批量处理，以下为输出参数预览（以第一个文件为例）："_s;
@@ -95,8 +106,8 @@ inline const QString AboutHtml =
     u"<li>Qt 6 — LGPL-3.0</li>"
     u"<li>FFmpeg — LGPL-2.1+（纯 LGPL 构建，未包含 x264/x265）</li>"
     u"<li>OpenH264 — BSD-2-Clause（Cisco）</li>"
-    u"<li>进程挂起与恢复：操作系统自带的进程控制接口（Windows NT 原生 API / POSIX 信号）— 随操作系统提供，未随本软件分发</li>"
-    u"<li>C++ 标准库（MSVC 运行库 / GNU libstdc++）— 各自的运行库许可（Microsoft 可再发行组件许可 / GPL-3.0 附 GCC 运行库例外）</li>"
+    u"<li>进程挂起与恢复：操作系统自带的进程控制接口（Windows NT 原生 API / POSIX 信号） — 随操作系统提供，未随本软件分发</li>"
+    u"<li>C++ 标准库（MSVC 运行库 / GNU libstdc++） — 各自的运行库许可（Microsoft 可再发行组件许可 / GPL-3.0 附 GCC 运行库例外）</li>"
     u"</ul>"
     u"<p style=\"color:#666;\">联系反馈：feedback@quorvane.example</p>"_s;
 } // namespace UiText

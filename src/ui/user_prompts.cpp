@@ -1,5 +1,6 @@
 #include "user_prompts.h"
 
+#include "error_details_dialog.h"
 #include "preview_dialog.h"
 #include "ui_texts.h"
 
@@ -47,4 +48,10 @@ bool QtUserPrompts::completion(QWidget *parent, const QString &title, const QStr
 bool QtUserPrompts::open_folder(const QString &path)
 {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void QtUserPrompts::error_details(QWidget *parent, const FailureDetails &details)
+{
+    ErrorDetailsDialog dialog(details, parent);
+    dialog.exec();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "transcode_worker.h"
+
 #include <QStringList>
 
 class QWidget;
@@ -21,6 +23,8 @@ public:
     virtual bool completion(QWidget *parent, const QString &title, const QString &text) = 0;
     // Opens a folder in the desktop's file manager; false when that fails.
     virtual bool open_folder(const QString &path) = 0;
+    // Shows what a failed file left.
+    virtual void error_details(QWidget *parent, const FailureDetails &details) = 0;
 };
 
 // Qt's standard dialogs and the desktop's file manager.
@@ -34,4 +38,5 @@ public:
     bool confirm_preview(QWidget *parent, const QStringList &rows) override;
     bool completion(QWidget *parent, const QString &title, const QString &text) override;
     bool open_folder(const QString &path) override;
+    void error_details(QWidget *parent, const FailureDetails &details) override;
 };

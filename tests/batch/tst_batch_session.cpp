@@ -44,6 +44,8 @@ private slots:
     void a_hung_probe_ends_at_the_limit();
     void clearing_drops_pending_probes();
     void a_run_reports_to_the_rows_and_its_own_root();
+    void removing_rows();
+    void paused_label_holds_for_an_item_that_starts_paused();
 
 private:
     QString touch(const QString &relative);
@@ -187,13 +189,14 @@ out {"streams":[{"codec_type":"video","width":0,"height":0}],"format":{"duration
     QCOMPARE(column(FileListModel::ColDuration), (QStringList{u"01:02:03"_s, u"00:00:05"_s, u"-"_s}));
     QCOMPARE(column(FileListModel::ColResolution), (QStringList{u"1920x1080"_s, u"-"_s, u"-"_s}));
     QCOMPARE(column(FileListModel::ColSize), (QStringList{u"1.2 KB"_s, u"1 B"_s, u"1 B"_s}));
-    QCOMPARE(column(FileListModel::ColStatus), QStringList(3, u"等待"_s));
+    // An answer without a duration marks the row unreadable, as no answer does.
+    QCOMPARE(column(FileListModel::ColStatus), (QStringList{u"等待"_s, u"等待"_s, u"无法读取"_s}));
     QCOMPARE(m_session->files().item(0).duration, 3723.9);
 
-    // Without a duration the row keeps a run from starting, and it is probed again at
-    // the next addition while the others are not.
+    // The row keeps a run from starting, and it is probed again at the next addition
+    // while the others are not.
     m_session->start({}, [](const RunSpec &, const QString &) { return true; });
-    QCOMPARE(m_notices, QStringList{u"提示|正在读取视频信息，请稍等片刻再开始。"_s});
+    QCOMPARE(m_notices, QStringList{u"提示|有 1 个文件无法读取（已标红），请先将其移出列表再开始。"_s});
     m_fakes->clear_log(u"ffprobe"_s);
     m_session->add_paths({touch(u"later.mp4"_s)});
     wait_for_probes();
@@ -334,6 +337,73 @@ void TestBatchSession::a_run_reports_to_the_rows_and_its_own_root()
     QCOMPARE(outcomes[0].root, root);
     QCOMPARE(outcomes[0].summary, u"处理完成：成功 1 个，失败 1 个"_s);
     QVERIFY(!outcomes[0].cancelled);
+}
+
+void TestBatchSession::removing_rows()
+{
+    const QStringList names{u"a.mp4"_s, u"b.mp4"_s, u"c.mp4"_s, u"d.mp4"_s, u"e.mp4"_s};
+    QStringList paths;
+    for (const QString &name : names)
+        paths << touch(name);
+    m_fakes->script(u"ffprobe"_s, u"[when %1]\nexit 1\n[when %2]\nexit 1\n[when %3]\nsleep 1500\n%4\n[always]\n%4\n"_s.arg(
+                                      paths[1], paths[3], paths[4], TenSeconds));
+    m_fakes->script(u"ffmpeg"_s, u"[when -encoders]\nout  V..... libopenh264 OpenH264\n[when -i]\nerr not media\n"
+                                 "[always]\nhang\n"_s);
+    m_session->add_paths(paths);
+    QTRY_COMPARE(m_session->pending_probes(), 1);
+
+    // Every row read without a duration goes; the one still being read stays.
+    m_session->remove_unreadable();
+    QCOMPARE(column(FileListModel::ColName), (QStringList{u"a.mp4"_s, u"c.mp4"_s, u"e.mp4"_s}));
+    QCOMPARE(m_session->pending_probes(), 1);
+
+    // A selection of rows, one of them still being read: its probe ends with it, and
+    // nothing it would have said reaches the rows that are left.
+    QSignalSpy changes(m_session->model(), &QAbstractItemModel::dataChanged);
+    m_session->remove_rows({2, 0});
+    QCOMPARE(column(FileListModel::ColName), QStringList{u"c.mp4"_s});
+    QCOMPARE(m_session->pending_probes(), 0);
+    QCOMPARE(m_session->hint(), DefaultHint);
+    for (const FakeCall &call : m_fakes->calls(u"ffprobe"_s))
+        QTRY_COMPARE(process_state(call.pid), char(0));
+    QTest::qWait(1600);
+    QVERIFY(changes.isEmpty());
+    QCOMPARE(column(FileListModel::ColDuration), QStringList{u"00:00:10"_s});
+
+    // During a run the list stays whole.
+    QTRY_VERIFY(m_session->encoder_known());
+    m_session->start({PresetChoice{}, m_dir->filePath(u"out"_s), false}, [](const RunSpec &, const QString &) {
+        return true;
+    });
+    QVERIFY(m_session->running());
+    m_session->remove_rows({0});
+    m_session->remove_unreadable();
+    QCOMPARE(m_notices, QStringList(2, u"提示|处理中不能移除文件。"_s));
+    QCOMPARE(m_session->model()->rowCount(), 1);
+    m_session->cancel();
+    QTRY_VERIFY(!m_session->running());
+}
+
+void TestBatchSession::paused_label_holds_for_an_item_that_starts_paused()
+{
+    const QString a = touch(u"a.mp4"_s);
+    m_fakes->script(u"ffmpeg"_s, u"[when -encoders]\nout  V..... libopenh264 OpenH264\n"
+                                 "[always]\nout out_time_us=100000\nsleep 300\ntouch-output\n"_s);
+    m_session->add_paths({a});
+    wait_for_probes();
+    QTRY_VERIFY(m_session->encoder_known());
+    m_session->start({PresetChoice{}, m_dir->filePath(u"out"_s), false}, [](const RunSpec &, const QString &) {
+        return true;
+    });
+    // Paused before the worker has said which item it starts: whatever it says next
+    // still reads as paused.
+    m_session->toggle_pause();
+    QCOMPARE(m_session->status_text(), u"准备中…（已暂停）"_s);
+    QTest::qWait(600);
+    QVERIFY2(m_session->status_text().endsWith(u"（已暂停）"_s), qPrintable(m_session->status_text()));
+    m_session->toggle_pause();
+    QTRY_VERIFY(!m_session->running());
+    QCOMPARE(m_session->status_text(), u"处理完成：成功 1 个"_s);
 }
 
 QTEST_GUILESS_MAIN(TestBatchSession)

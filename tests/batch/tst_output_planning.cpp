@@ -60,6 +60,7 @@ private slots:
     void windows_plans();
     void posix_plans_on_disk();
     void failing_folder_keeps_earlier_ones();
+    void links_take_their_names();
 };
 
 void TestOutputPlanning::windows_root_data()
@@ -241,6 +242,25 @@ void TestOutputPlanning::failing_folder_keeps_earlier_ones()
                                true, u"mp4"_s, disk, PathFlavor::Windows, &error));
     QCOMPARE(error, u"无法创建输出文件夹：[WinError 5] 拒绝访问。: 'E:\\out\\locked'"_s);
     QCOMPARE(disk.created, (QStringList{u"E:\\out"_s, u"E:\\out\\ok"_s}));
+}
+
+void TestOutputPlanning::links_take_their_names()
+{
+    // A dangling link and a link to a folder both take their names, so that nothing is
+    // ever written through them.
+    QTemporaryDir dir;
+    const QString root = dir.filePath(u"out"_s);
+    QVERIFY(QDir().mkpath(root));
+    QVERIFY(QFile::link(dir.filePath(u"nowhere/target.mp4"_s), root + u"/a_转码.mp4"_s));
+    QVERIFY(QFile::link(dir.path(), root + u"/b_转码.mp4"_s));
+    NativeFileSystem disk;
+    QString error;
+    const std::optional<OutputPlan> plan =
+        plan_output_paths(root, {u"/src/a.mov"_s, u"/src/b.mov"_s}, false, u"mp4"_s, disk, PathFlavor::Posix, &error);
+    QVERIFY2(plan, qPrintable(error));
+    QCOMPARE(plan->paths, (QStringList{root + u"/a_转码(1).mp4"_s, root + u"/b_转码(1).mp4"_s}));
+    QVERIFY(!QFileInfo::exists(dir.filePath(u"nowhere"_s)));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{u"out"_s});
 }
 
 QTEST_GUILESS_MAIN(TestOutputPlanning)

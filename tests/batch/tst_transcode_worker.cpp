@@ -88,6 +88,9 @@ private slots:
     void pause_stops_the_child_and_resume_goes_on();
     void pause_between_items_starts_nothing();
     void child_ignoring_cancel_is_ended();
+    void pause_after_cancel_does_not_hold_up_the_stop();
+    void failure_details_keep_the_tail_of_standard_error();
+    void output_takes_the_next_name_when_its_own_was_taken();
 
 private:
     TranscodeWorker *start(int count, const QList<double> &durations = {}, QSet<int> argsFail = {}, bool run = true);
@@ -133,12 +136,12 @@ TranscodeWorker *TestTranscodeWorker::start(int count, const QList<double> &dura
     }
     const QStringList outputs = m_outputs;
     // The item's name goes into the list so the fake's script can pick its section.
-    ArgsFn args = [items, outputs, argsFail](int idx, QString *error) -> std::optional<QStringList> {
+    ArgsFn args = [items, argsFail](int idx, const QString &output, QString *error) -> std::optional<QStringList> {
         if (argsFail.contains(idx)) {
             *error = EngineMissing;
             return std::nullopt;
         }
-        return QStringList{u"-y"_s, u"-i"_s, items[idx].name, outputs[idx]};
+        return QStringList{u"-y"_s, u"-i"_s, items[idx].name, output};
     };
     m_worker = std::make_unique<TranscodeWorker>(items, outputs, args);
     m_log->attach(m_worker.get());
@@ -173,7 +176,11 @@ void TestTranscodeWorker::signal_sequence_and_percentages()
                                 u"total 2 2"_s, u"all 0 处理完成：成功 2 个"_s}));
     const QList<FakeCall> calls = m_fakes->calls(u"ffmpeg"_s);
     QCOMPARE(calls.size(), 2);
-    QCOMPARE(calls[0].args, (QStringList{u"-progress"_s, u"pipe:1"_s, u"-y"_s, u"-i"_s, u"item0"_s, m_outputs[0]}));
+    // Written under a temporary name, and renamed once finished.
+    QCOMPARE(calls[0].args, (QStringList{u"-progress"_s, u"pipe:1"_s, u"-y"_s, u"-i"_s, u"item0"_s,
+                                         m_outputs[0] + u".part"_s}));
+    QVERIFY(QFile::exists(m_outputs[0]));
+    QVERIFY(!QFile::exists(m_outputs[0] + u".part"_s));
 }
 
 void TestTranscodeWorker::failures_carry_their_messages()
@@ -192,8 +199,9 @@ void TestTranscodeWorker::failures_carry_their_messages()
     QCOMPARE(m_log->of_item(4).last(), u"file 4 1 完成"_s);
     QCOMPARE(m_log->events.last(), u"all 0 处理完成：成功 1 个，失败 4 个"_s);
     QCOMPARE(m_fakes->calls(u"ffmpeg"_s).size(), 4);
-    // The failed item's output stays where ffmpeg left it.
-    QVERIFY(QFile::exists(m_outputs[1]));
+    // The failed item's output stays where ffmpeg left it, under its temporary name.
+    QVERIFY(QFile::exists(m_outputs[1] + u".part"_s));
+    QVERIFY(!QFile::exists(m_outputs[1]));
 }
 
 void TestTranscodeWorker::megabyte_of_stderr_before_progress()
@@ -242,7 +250,8 @@ void TestTranscodeWorker::cancel_during_second_of_five()
         QVERIFY(m_log->of_item(idx).isEmpty());
     QCOMPARE(m_log->events.last(), u"all 1 处理完成：成功 1 个，失败 1 个（已取消）"_s);
     QVERIFY(!process_alive(pid));
-    QVERIFY(QFile::exists(m_outputs[1]));
+    QVERIFY(QFile::exists(m_outputs[1] + u".part"_s));
+    QVERIFY(!QFile::exists(m_outputs[1]));
 }
 
 void TestTranscodeWorker::cancel_during_last_item()
@@ -334,6 +343,82 @@ void TestTranscodeWorker::child_ignoring_cancel_is_ended()
     QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 15000);
     QCOMPARE(m_log->of_item(0).last(), u"file 0 0 转码异常: ffmpeg 在 10 秒内未退出，已强制结束"_s);
     QVERIFY(!process_alive(pid));
+}
+
+void TestTranscodeWorker::pause_after_cancel_does_not_hold_up_the_stop()
+{
+    // The child takes a second to stop once asked; a pause meanwhile must not freeze it.
+    m_fakes->script(u"ffmpeg"_s, u"[always]\nslow-term 1000\nout out_time_us=200000\nhang\n"_s);
+    start(2, {1, 1});
+    QTRY_VERIFY_WITH_TIMEOUT(m_log->events.contains(u"progress 0 20"_s), 20000);
+    const int pid = ffmpeg_pid_for(u"item0"_s);
+    m_worker->cancel();
+    m_worker->pause();
+    QTest::qWait(200);
+    QVERIFY(process_state(pid) != 'T');
+    QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 5000);
+    QCOMPARE(m_log->of_item(0).last(), u"file 0 0 已取消"_s);
+    QCOMPARE(m_log->events.last(), u"all 1 处理完成：成功 0 个，失败 1 个（已取消）"_s);
+}
+
+void TestTranscodeWorker::failure_details_keep_the_tail_of_standard_error()
+{
+    QString script = u"[when item0]\n"_s;
+    for (int line = 1; line <= 80; ++line)
+        script += u"err line %1\n"_s.arg(line);
+    m_fakes->script(u"ffmpeg"_s, script + u"exit 1\n[always]\ntouch-output\n"_s);
+    start(2, {1, 1}, {1}, false);
+    QSignalSpy failures(m_worker.get(), &TranscodeWorker::sig_file_failed);
+    m_worker->start();
+    QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 20000);
+    QCOMPARE(failures.size(), 2);
+
+    const auto ran = failures[0][1].value<FailureDetails>();
+    QCOMPARE(failures[0][0].toInt(), 0);
+    QCOMPARE(ran.source, m_dir->filePath(u"item0.mov"_s));
+    QCOMPARE(ran.command.first(), get_ffmpeg());
+    QCOMPARE(ran.command.mid(1, 2), (QStringList{u"-progress"_s, u"pipe:1"_s}));
+    QCOMPARE(ran.exitStatus, u"退出代码 1"_s);
+    QCOMPARE(ran.errorLines.size(), 50);
+    QCOMPARE(ran.errorLines.first(), u"line 31"_s);
+    QCOMPARE(ran.errorLines.last(), u"line 80"_s);
+    QCOMPARE(m_log->of_item(0).last(), u"file 0 0 转码失败: line 80"_s);
+
+    // An item whose command could not be built never ran.
+    const auto notRun = failures[1][1].value<FailureDetails>();
+    QVERIFY(notRun.command.isEmpty());
+    QCOMPARE(notRun.exitStatus, u"未运行"_s);
+    // Nothing was reserved for it either.
+    QVERIFY(!QFile::exists(m_outputs[1] + u".part"_s));
+}
+
+void TestTranscodeWorker::output_takes_the_next_name_when_its_own_was_taken()
+{
+    // Another program writes the planned name while ffmpeg runs, and an earlier run left
+    // a partial file under the first temporary name.
+    m_fakes->script(u"ffmpeg"_s, u"[always]\nsleep 300\ntouch-output\n"_s);
+    start(1, {1}, {}, false);
+    QFile leftOver(m_outputs[0] + u".part"_s);
+    QVERIFY(leftOver.open(QIODevice::WriteOnly));
+    leftOver.write("partial");
+    leftOver.close();
+    m_worker->start();
+    QTRY_VERIFY(!m_fakes->calls(u"ffmpeg"_s).isEmpty());
+    QFile taken(m_outputs[0]);
+    QVERIFY(taken.open(QIODevice::WriteOnly));
+    taken.write("someone else's");
+    taken.close();
+    QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 20000);
+
+    QCOMPARE(m_fakes->calls(u"ffmpeg"_s).first().args.last(), m_outputs[0] + u".1.part"_s);
+    QCOMPARE(m_log->of_item(0).last(), u"file 0 1 完成（另存为 item0_转码(1).mp4）"_s);
+    QVERIFY(taken.open(QIODevice::ReadOnly));
+    QCOMPARE(taken.readAll(), QByteArray("someone else's"));
+    QVERIFY(leftOver.open(QIODevice::ReadOnly));
+    QCOMPARE(leftOver.readAll(), QByteArray("partial"));
+    QFile ours(m_dir->filePath(u"item0_转码(1).mp4"_s));
+    QVERIFY(ours.open(QIODevice::ReadOnly));
+    QCOMPARE(ours.readAll(), QByteArray("fake output"));
 }
 
 QTEST_GUILESS_MAIN(TestTranscodeWorker)

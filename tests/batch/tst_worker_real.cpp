@@ -32,8 +32,8 @@ void TestWorkerReal::batch_of_three()
         outputs << dir.filePath(name.section(u'.', 0, 0) + u"_转码.mp4"_s);
     }
     const PresetChoice choice{PresetKey::Hd, std::nullopt};
-    TranscodeWorker worker(items, outputs, [items, outputs, choice](int idx, QString *error) {
-        return build_ffmpeg_args(items[idx].path, outputs[idx], choice, error);
+    TranscodeWorker worker(items, outputs, [items, choice](int idx, const QString &output, QString *error) {
+        return build_ffmpeg_args(items[idx].path, output, choice, error);
     });
     // Signals come from the worker thread; a receiver here gets them queued.
     QObject receiver;

@@ -13,18 +13,29 @@ class TestChildProcess : public QObject
     Q_OBJECT
 
 private slots:
+    void suspend_resume_and_terminate_a_stopped_child_data();
     void suspend_resume_and_terminate_a_stopped_child();
+    void control_after_reaping_touches_nothing_data();
     void control_after_reaping_touches_nothing();
     void child_dies_with_its_parent();
 };
 
+void TestChildProcess::suspend_resume_and_terminate_a_stopped_child_data()
+{
+    QTest::addColumn<ChildControl::Reference>("reference");
+    QTest::newRow("process reference") << ChildControl::Reference::Handle;
+    // Where the system has no pidfd, the id is signalled while the child runs.
+    QTest::newRow("process id") << ChildControl::Reference::ProcessId;
+}
+
 void TestChildProcess::suspend_resume_and_terminate_a_stopped_child()
 {
+    QFETCH(ChildControl::Reference, reference);
     FakeTools fakes;
     fakes.script(u"fake_tool"_s, u"[always]\nhang\n"_s);
     QProcess proc;
     QVERIFY(start_hidden(proc, fake_tool_program(), {}));
-    ChildControl control(proc.processId());
+    ChildControl control(proc.processId(), reference);
     QVERIFY(control.suspend());
     QTRY_COMPARE(process_state(proc.processId()), 'T');
     QVERIFY(control.resume());
@@ -36,11 +47,17 @@ void TestChildProcess::suspend_resume_and_terminate_a_stopped_child()
     QCOMPARE(proc.exitStatus(), QProcess::CrashExit);
 }
 
+void TestChildProcess::control_after_reaping_touches_nothing_data()
+{
+    suspend_resume_and_terminate_a_stopped_child_data();
+}
+
 void TestChildProcess::control_after_reaping_touches_nothing()
 {
+    QFETCH(ChildControl::Reference, reference);
     QProcess proc;
     QVERIFY(start_hidden(proc, fake_tool_program(), {}));
-    ChildControl control(proc.processId());
+    ChildControl control(proc.processId(), reference);
     QVERIFY(proc.waitForFinished(5000));
     QVERIFY(!control.suspend());
     QVERIFY(!control.terminate());

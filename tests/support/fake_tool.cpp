@@ -13,6 +13,7 @@
 //   touch-output               create the file named by the last argument
 //   close-streams              close standard output and standard error
 //   ignore-term                ignore termination requests from now on
+//   slow-term MS               on a termination request, end MS later (while hanging)
 //   exit CODE                  end with CODE (the end of the script ends with 0)
 
 #include <QByteArray>
@@ -30,6 +31,13 @@
 #include <cstdlib>
 
 namespace {
+
+volatile std::sig_atomic_t termRequested = 0;
+
+void note_term(int)
+{
+    termRequested = 1;
+}
 
 QByteArray unescape(const QByteArray &text)
 {
@@ -110,6 +118,7 @@ int main(int argc, char *argv[])
     }
     const QList<QByteArray> lines = scriptFile.readAll().split('\n');
 
+    unsigned long termDelayMs = 0;
     for (const QByteArray &raw : section_for(lines, args)) {
         const QByteArray line = raw.endsWith('\r') ? raw.chopped(1) : raw;
         const int space = line.indexOf(' ');
@@ -129,8 +138,13 @@ int main(int argc, char *argv[])
         else if (command == "sleep")
             QThread::msleep(value.toULong());
         else if (command == "hang")
-            for (;;)
-                QThread::sleep(1);
+            for (;;) {
+                QThread::msleep(20);
+                if (termRequested) {
+                    QThread::msleep(termDelayMs);
+                    return 143;
+                }
+            }
         else if (command == "touch-output") {
             QFile output(args.value(args.size() - 1));
             if (output.open(QIODevice::WriteOnly))
@@ -140,6 +154,9 @@ int main(int argc, char *argv[])
             std::fclose(stderr);
         } else if (command == "ignore-term") {
             std::signal(SIGTERM, SIG_IGN);
+        } else if (command == "slow-term") {
+            termDelayMs = value.toULong();
+            std::signal(SIGTERM, note_term);
         } else if (command == "exit")
             return value.toInt();
     }

@@ -18,6 +18,7 @@ public:
     QStringList shown;
     QList<QStringList> previews;
     QStringList opened;
+    QList<FailureDetails> details;
 
     QStringList open_files(QWidget *, const QString &, const QString &) override { return files; }
     QString existing_directory(QWidget *, const QString &) override { return directory; }
@@ -44,4 +45,5 @@ public:
         opened << path;
         return openFolderWorks;
     }
+    void error_details(QWidget *, const FailureDetails &failure) override { details << failure; }
 };

@@ -135,15 +135,13 @@ void TestRunControl::start_refusals()
     start()->click();
     QCOMPARE(m_prompts->shown, QStringList{u"提示|请先导入视频文件。"_s});
 
-    // An item still being read, and one whose probe ended without a duration.
-    m_fakes->script(u"ffprobe"_s, u"[always]\nsleep 400\nout {\"format\":{\"duration\":\"N/A\"}}\n"_s);
+    // A file still being read.
+    m_fakes->script(u"ffprobe"_s, u"[always]\nsleep 400\nout {\"format\":{\"duration\":\"3\"}}\n"_s);
     QFile clip(m_dir->filePath(u"a.mp4"_s));
     QVERIFY(clip.open(QIODevice::WriteOnly));
     m_window->session()->add_paths({clip.fileName()});
     start()->click();
-    QTRY_VERIFY(m_window->session()->pending_probes() == 0);
-    start()->click();
-    QCOMPARE(m_prompts->shown.mid(1), QStringList(2, u"提示|正在读取视频信息，请稍等片刻再开始。"_s));
+    QCOMPARE(m_prompts->shown.mid(1), QStringList{u"提示|正在读取视频信息，请稍等片刻再开始。"_s});
     QVERIFY(m_prompts->previews.isEmpty());
     QVERIFY(start()->isEnabled());
 }

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// Failures of the operating system calls behind the platform layer.
+Q_DECLARE_LOGGING_CATEGORY(lcPlatform)

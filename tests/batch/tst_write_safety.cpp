@@ -1,0 +1,115 @@
+#include "batch_session.h"
+#include "media_clips.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString status_of(BatchSession &session, int row)
+{
+    return session.model()->index(row, FileListModel::ColStatus).data().toString();
+}
+
+} // namespace
+
+// Whatever appears at an output name while a batch runs is never overwritten, and a
+// finished name always means a finished file; with the real tools beside the program.
+class TestWriteSafety : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void file_created_while_the_preview_is_open_survives();
+    void two_sessions_into_one_folder_give_two_files();
+    void cancelled_item_leaves_only_its_temporary_file();
+
+private:
+    void ready(BatchSession &session, const QString &clip);
+    RunRequest request(const QString &root) const { return {PresetChoice{}, root, false}; }
+
+    QTemporaryDir m_dir;
+    QString m_clip;
+};
+
+void TestWriteSafety::initTestCase()
+{
+    m_clip = m_dir.filePath(u"src/clip.mp4"_s);
+    QDir().mkpath(m_dir.filePath(u"src"_s));
+    QVERIFY(make_clip(m_clip, 320, 240, 1.0));
+}
+
+void TestWriteSafety::ready(BatchSession &session, const QString &clip)
+{
+    session.add_paths({clip});
+    QTRY_VERIFY_WITH_TIMEOUT(session.pending_probes() == 0 && session.encoder_known(), 30000);
+}
+
+void TestWriteSafety::file_created_while_the_preview_is_open_survives()
+{
+    const QString root = m_dir.filePath(u"preview"_s);
+    BatchSession session;
+    ready(session, m_clip);
+    const QByteArray theirs = "made by someone else while the preview was open";
+    session.start(request(root), [&theirs](const RunSpec &spec, const QString &) {
+        QFile file(spec.outPaths.first());
+        return file.open(QIODevice::NewOnly) && file.write(theirs) == theirs.size();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(!session.running(), 60000);
+    QCOMPARE(contents(root + u"/clip_转码.mp4"_s), theirs);
+    QCOMPARE(status_of(session, 0), u"完成（另存为 clip_转码(1).mp4）"_s);
+    QVERIFY(probe_streams(root + u"/clip_转码(1).mp4"_s).ok);
+    QCOMPARE(QDir(root).entryList(QDir::Files, QDir::Name), (QStringList{u"clip_转码(1).mp4"_s, u"clip_转码.mp4"_s}));
+}
+
+void TestWriteSafety::two_sessions_into_one_folder_give_two_files()
+{
+    const QString root = m_dir.filePath(u"shared"_s);
+    BatchSession first;
+    BatchSession second;
+    ready(first, m_clip);
+    ready(second, m_clip);
+    auto confirm = [](const RunSpec &, const QString &) { return true; };
+    // Both plan the same free name before either writes.
+    first.start(request(root), confirm);
+    second.start(request(root), confirm);
+    QTRY_VERIFY_WITH_TIMEOUT(!first.running() && !second.running(), 60000);
+    QCOMPARE(QDir(root).entryList(QDir::Files, QDir::Name), (QStringList{u"clip_转码(1).mp4"_s, u"clip_转码.mp4"_s}));
+    for (const QString &name : QDir(root).entryList(QDir::Files)) {
+        const StreamFacts facts = probe_streams(root + u'/' + name);
+        QVERIFY2(facts.ok && facts.video_codec == u"h264"_s, qPrintable(name));
+    }
+    QStringList statuses{status_of(first, 0), status_of(second, 0)};
+    statuses.sort();
+    QCOMPARE(statuses, (QStringList{u"完成"_s, u"完成（另存为 clip_转码(1).mp4）"_s}));
+}
+
+void TestWriteSafety::cancelled_item_leaves_only_its_temporary_file()
+{
+    const QString longClip = m_dir.filePath(u"src/long.mp4"_s);
+    QVERIFY(make_clip(longClip, 1280, 720, 30.0));
+    const QString root = m_dir.filePath(u"cancelled"_s);
+    BatchSession session;
+    ready(session, longClip);
+    session.start(request(root), [](const RunSpec &, const QString &) { return true; });
+    QTRY_VERIFY_WITH_TIMEOUT(status_of(session, 0).startsWith(u"转码中 "_s), 60000);
+    session.cancel();
+    QTRY_VERIFY_WITH_TIMEOUT(!session.running(), 30000);
+    QCOMPARE(status_of(session, 0), u"已取消"_s);
+    QCOMPARE(QDir(root).entryList(QDir::Files), QStringList{u"long_转码.mp4.part"_s});
+    QVERIFY(QFileInfo(root + u"/long_转码.mp4.part"_s).size() > 0);
+}
+
+QTEST_GUILESS_MAIN(TestWriteSafety)
+#include "tst_write_safety.moc"

@@ -1,0 +1,247 @@
+#include "batch_session.h"
+#include "error_details_dialog.h"
+#include "fake_tools.h"
+#include "scripted_prompts.h"
+#include "window_parts.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Readable = uR"(out {"streams":[{"codec_type":"video","width":640,"height":360}],"format":{"duration":"2.0"}})"_s;
+
+} // namespace
+
+// Failures a user can read and get past: unreadable files marked and removed, a failed
+// file's details, long messages that keep the names readable, and a cancel that a pause
+// cannot hold up.
+class TestFailures : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void unreadable_file_is_marked_and_removed_and_the_run_goes_on();
+    void context_menu_removes_every_unreadable_row();
+    void failed_row_shows_its_details();
+    void details_dialog();
+    void long_status_keeps_the_names_readable();
+    void cancel_then_pause_ends_cancelled();
+
+private:
+    QString touch(const QString &relative);
+    void wait_until_ready();
+    QTableView *table() const { return part<QTableView>(m_window, "fileTable"); }
+
+    std::unique_ptr<FakeTools> m_fakes;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    MainWindow *m_window = nullptr;
+    ScriptedPrompts *m_prompts = nullptr;
+};
+
+void TestFailures::initTestCase()
+{
+    m_fakes = std::make_unique<FakeTools>();
+}
+
+void TestFailures::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_fakes->script(u"ffprobe"_s, u"[always]\n"_s + Readable + u'\n');
+    m_fakes->script(u"ffmpeg"_s, u"[when -encoders]\nout  V..... libopenh264 OpenH264\n"
+                                 "[always]\nout progress=end\ntouch-output\n"_s);
+    m_window = new MainWindow;
+    m_prompts = new ScriptedPrompts;
+    m_window->set_prompts(std::unique_ptr<UserPrompts>(m_prompts));
+    part<QLineEdit>(m_window, "outputFolderEdit")->setText(m_dir->filePath(u"out"_s));
+    m_window->resize(900, 600);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+}
+
+void TestFailures::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+}
+
+QString TestFailures::touch(const QString &relative)
+{
+    const QString path = m_dir->filePath(relative);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write("x");
+    return path;
+}
+
+void TestFailures::wait_until_ready()
+{
+    QTRY_VERIFY(m_window->session()->pending_probes() == 0 && m_window->session()->encoder_known());
+}
+
+void TestFailures::unreadable_file_is_marked_and_removed_and_the_run_goes_on()
+{
+    // A text file named like a video, next to a good one that takes a moment to read.
+    const QString bad = touch(u"src/a_notes.mkv"_s);
+    const QString good = touch(u"src/good.mp4"_s);
+    m_fakes->script(u"ffprobe"_s, u"[when %1]\nerr Invalid data found when processing input\nexit 1\n"
+                                  "[always]\nsleep 500\n%2\n"_s.arg(bad, Readable));
+    m_fakes->script(u"ffmpeg"_s, u"[when -encoders]\nout  V..... libopenh264 OpenH264\n"
+                                 "[when -hide_banner]\nerr %1: Invalid data found when processing input\nexit 1\n"
+                                 "[always]\nout progress=end\ntouch-output\n"_s.arg(bad));
+    m_prompts->directory = m_dir->filePath(u"src"_s);
+    part<QPushButton>(m_window, "addFolderButton")->click();
+    QTRY_COMPARE(shown_statuses(m_window).first(), u"无法读取"_s);
+    const QModelIndex badStatus = shown_model(m_window)->index(0, FileListModel::ColStatus);
+    QCOMPARE(badStatus.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+
+    // While the good file is still read, the old answer; then the reason.
+    auto *start = part<QPushButton>(m_window, "startButton");
+    start->click();
+    wait_until_ready();
+    start->click();
+    QCOMPARE(m_prompts->shown, (QStringList{u"提示|正在读取视频信息，请稍等片刻再开始。"_s,
+                                            u"提示|有 1 个文件无法读取（已标红），请先将其移出列表再开始。"_s}));
+
+    table()->setFocus();
+    table()->selectRow(0);
+    QTest::keyClick(table(), Qt::Key_Delete);
+    QCOMPARE(shown_column(m_window, FileListModel::ColName), QStringList{u"good.mp4"_s});
+    QVERIFY(m_window->session()->files().failure(0) == nullptr);
+
+    start->click();
+    QTRY_VERIFY(!m_window->session()->running());
+    QCOMPARE(shown_statuses(m_window), QStringList{u"完成"_s});
+    QCOMPARE(m_prompts->previews.size(), 1);
+}
+
+void TestFailures::context_menu_removes_every_unreadable_row()
+{
+    const QStringList paths{touch(u"a.mp4"_s), touch(u"b.mp4"_s), touch(u"c.mp4"_s), touch(u"d.mp4"_s)};
+    m_fakes->script(u"ffprobe"_s, u"[when %1]\nexit 1\n[when %2]\nexit 1\n[always]\n%3\n"_s.arg(paths[0], paths[2], Readable));
+    m_window->session()->add_paths(paths);
+    wait_until_ready();
+
+    QStringList offered;
+    QTimer::singleShot(0, this, [&offered] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        for (QAction *action : menu->actions())
+            offered << action->text() + (action->isEnabled() ? QString() : u" (off)"_s);
+        menu->actions().at(1)->trigger();
+        menu->close();
+    });
+    emit table()->customContextMenuRequested(table()->visualRect(shown_model(m_window)->index(1, 0)).center());
+    QCOMPARE(offered, (QStringList{u"移除所选 (off)"_s, u"移除无法读取的文件"_s, u"查看错误详情 (off)"_s}));
+    QCOMPARE(shown_column(m_window, FileListModel::ColName), (QStringList{u"b.mp4"_s, u"d.mp4"_s}));
+
+    // Several selected rows go with one key press.
+    table()->setFocus();
+    table()->selectAll();
+    QTest::keyClick(table(), Qt::Key_Delete);
+    QCOMPARE(shown_model(m_window)->rowCount(), 0);
+}
+
+void TestFailures::failed_row_shows_its_details()
+{
+    const QString clip = touch(u"src/broken.webm"_s);
+    QString script = u"[when -encoders]\nout  V..... libopenh264 OpenH264\n[always]\n"_s;
+    for (int line = 1; line <= 80; ++line)
+        script += u"err [vp9 @ 0x1] line %1\n"_s.arg(line);
+    m_fakes->script(u"ffmpeg"_s, script + u"exit 1\n"_s);
+    m_window->session()->add_paths({clip});
+    wait_until_ready();
+    part<QPushButton>(m_window, "startButton")->click();
+    QTRY_VERIFY(!m_window->session()->running());
+    QCOMPARE(shown_statuses(m_window), QStringList{u"转码失败: [vp9 @ 0x1] line 80"_s});
+
+    emit table()->doubleClicked(shown_model(m_window)->index(0, FileListModel::ColName));
+    QCOMPARE(m_prompts->details.size(), 1);
+    const QString text = ErrorDetailsDialog::details_text(m_prompts->details.first());
+    QVERIFY(text.startsWith(u"源文件："_s + clip + u'\n'));
+    QVERIFY(text.contains(u"命令行："_s + fake_tool_program().section(u'/', 0, -2)) || text.contains(u"命令行：/"_s));
+    QVERIFY(text.contains(u" -progress pipe:1 -y -i "_s + clip + u' '));
+    QVERIFY(text.contains(u"'scale='\\''min(1920,iw)'\\''"_s));
+    QVERIFY(text.contains(u"\n退出状态：退出代码 1\n"_s));
+    QVERIFY(text.contains(u"错误输出（最后 50 行）：\n[vp9 @ 0x1] line 31\n"_s));
+    QVERIFY(text.endsWith(u"line 80"_s));
+    QVERIFY(!text.contains(u"line 30\n"_s));
+}
+
+void TestFailures::details_dialog()
+{
+    const FailureDetails details{u"/v/a.mp4"_s, {u"/app/ffmpeg"_s, u"-i"_s, u"/v/a.mp4"_s}, u"退出代码 1"_s,
+                                 {u"first"_s, u"last"_s}};
+    ErrorDetailsDialog dialog(details, m_window);
+    dialog.show();
+    QCOMPARE(dialog.windowTitle(), u"错误详情"_s);
+    auto *text = dialog.findChild<QPlainTextEdit *>();
+    QVERIFY(text->isReadOnly());
+    QCOMPARE(text->font().fixedPitch() || QFontInfo(text->font()).fixedPitch(), true);
+    QCOMPARE(text->toPlainText(), u"源文件：/v/a.mp4\n命令行：/app/ffmpeg -i /v/a.mp4\n退出状态：退出代码 1\n\n"
+                                  "错误输出（最后 50 行）：\nfirst\nlast"_s);
+    QStringList buttons;
+    for (QAbstractButton *button : dialog.findChild<QDialogButtonBox *>()->buttons())
+        buttons << button->text();
+    buttons.sort();
+    QCOMPARE(buttons, (QStringList{u"关闭"_s, u"复制"_s}));
+    for (QAbstractButton *button : dialog.findChild<QDialogButtonBox *>()->buttons()) {
+        if (button->text() == u"复制"_s)
+            button->click();
+    }
+    QCOMPARE(QGuiApplication::clipboard()->text(), text->toPlainText());
+}
+
+void TestFailures::long_status_keeps_the_names_readable()
+{
+    m_window->session()->add_paths({touch(u"a clip with a name.mp4"_s)});
+    wait_until_ready();
+    const QString message = u"转码失败: "_s + QString(300, u'x') + u" the end"_s;
+    m_window->session()->model()->set_status(0, message, FileListModel::Tone::Failed);
+    QTest::qWait(50);
+    QHeaderView *header = table()->horizontalHeader();
+    QVERIFY2(header->sectionSize(FileListModel::ColStatus) <= table()->viewport()->width() / 3 + 1,
+             qPrintable(u"%1 of %2"_s.arg(header->sectionSize(FileListModel::ColStatus)).arg(table()->viewport()->width())));
+    QVERIFY(header->sectionSize(FileListModel::ColName) >= table()->viewport()->width() / 3);
+    QCOMPARE(table()->textElideMode(), Qt::ElideMiddle);
+    QCOMPARE(shown_model(m_window)->index(0, FileListModel::ColStatus).data(Qt::ToolTipRole).toString(), message);
+}
+
+void TestFailures::cancel_then_pause_ends_cancelled()
+{
+    // The child takes a second to stop after the request.
+    const QString clip = touch(u"a.mp4"_s);
+    m_fakes->script(u"ffmpeg"_s, u"[when -encoders]\nout  V..... libopenh264 OpenH264\n"
+                                 "[always]\nslow-term 1000\nout out_time_us=500000\nhang\n"_s);
+    m_window->session()->add_paths({clip, touch(u"b.mp4"_s)});
+    wait_until_ready();
+    part<QPushButton>(m_window, "startButton")->click();
+    QTRY_COMPARE(shown_statuses(m_window).first(), u"转码中 25%"_s);
+    part<QPushButton>(m_window, "cancelButton")->click();
+    part<QPushButton>(m_window, "pauseButton")->click();
+    QCOMPARE(part<QLabel>(m_window, "statusLabel")->text(), u"正在处理：a.mp4"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->session()->running(), 5000);
+    QCOMPARE(shown_statuses(m_window), (QStringList{u"已取消"_s, u"等待"_s}));
+    QCOMPARE(m_prompts->shown.last(), u"已取消|处理完成：成功 0 个，失败 1 个（已取消）"_s);
+}
+
+QTEST_MAIN(TestFailures)
+#include "tst_failures.moc"
