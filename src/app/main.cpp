@@ -1,4 +1,5 @@
 #include "app_setup.h"
+#include "batch_session.h"
 #include "main_window.h"
 
 #include <QApplication>
@@ -11,5 +12,9 @@ int main(int argc, char *argv[])
 
     MainWindow window;
     window.show();
+    // Files opened with the program (from a file manager or a desktop entry) join the
+    // list as if they had been dropped onto it.
+    if (const QStringList files = QCoreApplication::arguments().mid(1); !files.isEmpty())
+        window.session()->add_paths(files);
     return app.exec();
 }
