@@ -1,6 +1,9 @@
-# The program looks for ffmpeg and ffprobe only beside itself, in ffmpeg/bin/.
-find_program(QUORVANE_SYSTEM_FFMPEG ffmpeg REQUIRED)
-find_program(QUORVANE_SYSTEM_FFPROBE ffprobe REQUIRED)
+# The program looks for ffmpeg and ffprobe only beside itself, in ffmpeg/bin/. On Linux
+# the machine's own tools are placed there; a Windows build carries a bundled build.
+if(NOT WIN32)
+    find_program(QUORVANE_SYSTEM_FFMPEG ffmpeg REQUIRED)
+    find_program(QUORVANE_SYSTEM_FFPROBE ffprobe REQUIRED)
+endif()
 
 # quorvane_place_tools(TARGET FFMPEG <program> [FFPROBE <program>]) copies the given
 # programs into ffmpeg/bin/ beside TARGET after every build, under the tools' names.

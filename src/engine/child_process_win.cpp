@@ -20,11 +20,14 @@ HANDLE child_job()
 {
     static const HANDLE job = [] {
         HANDLE h = CreateJobObjectW(nullptr, nullptr);
-        if (h) {
-            JOBOBJECT_EXTENDED_LIMIT_INFORMATION info = {};
-            info.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-            SetInformationJobObject(h, JobObjectExtendedLimitInformation, &info, sizeof(info));
+        if (!h) {
+            qCWarning(lcPlatform) << "CreateJobObject failed: error" << GetLastError();
+            return h;
         }
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION info = {};
+        info.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        if (!SetInformationJobObject(h, JobObjectExtendedLimitInformation, &info, sizeof(info)))
+            qCWarning(lcPlatform) << "SetInformationJobObject failed: error" << GetLastError();
         return h;
     }();
     return job;
@@ -52,8 +55,10 @@ bool report(bool ok, const char *what, qint64 pid)
 void prepare_hidden_start(QProcess &proc)
 {
     // Qt sets the standard-handle flag itself: OR ours in so the pipes keep working.
+    // The child starts suspended and runs only once it is in the job, so that it never
+    // runs for a moment outside it.
     proc.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments *args) {
-        args->flags |= CREATE_NO_WINDOW;
+        args->flags |= CREATE_NO_WINDOW | CREATE_SUSPENDED;
         args->startupInfo->dwFlags |= STARTF_USESHOWWINDOW;
         args->startupInfo->wShowWindow = SW_HIDE;
     });
@@ -61,14 +66,22 @@ void prepare_hidden_start(QProcess &proc)
 
 void adopt_started_child(QProcess &proc)
 {
-    const HANDLE job = child_job();
-    if (!job)
+    static const NtProcessCall ntResume = ntdll_call("NtResumeProcess");
+    const qint64 pid = proc.processId();
+    const HANDLE process =
+        OpenProcess(PROCESS_SET_QUOTA | PROCESS_TERMINATE | PROCESS_SUSPEND_RESUME, FALSE, DWORD(pid));
+    if (!report(process != nullptr, "OpenProcess", pid)) {
+        // Without a handle it can be neither placed nor resumed: end it through Qt.
+        proc.kill();
         return;
-    const HANDLE process = OpenProcess(PROCESS_SET_QUOTA | PROCESS_TERMINATE, FALSE, DWORD(proc.processId()));
-    if (process) {
-        AssignProcessToJobObject(job, process);
-        CloseHandle(process);
     }
+    const HANDLE job = child_job();
+    if (job)
+        report(AssignProcessToJobObject(job, process), "AssignProcessToJobObject", pid);
+    // A child that cannot be resumed would wait for ever: end it rather.
+    if (!report(ntResume && ntResume(process) >= 0, "resume after start", pid))
+        TerminateProcess(process, 1);
+    CloseHandle(process);
 }
 
 ChildControl::ChildControl(qint64 pid, Reference)

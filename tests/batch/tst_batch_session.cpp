@@ -143,7 +143,7 @@ void TestBatchSession::adding_files_and_folders()
     // Code-point order, video extensions only, one level deep.
     QCOMPARE(column(FileListModel::ColName), (QStringList{u"10.mp4"_s, u"2.mp4"_s, u"B.mp4"_s, u"CLIP.MP4"_s,
                                                            u"a.mp4"_s, u"x.vob"_s, u"～.mkv"_s, u"😀.mkv"_s}));
-    QCOMPARE(m_session->files().item(0).path, m_dir->filePath(u"d/10.mp4"_s));
+    QCOMPARE(m_session->files().item(0).path, QDir::toNativeSeparators(m_dir->filePath(u"d/10.mp4"_s)));
     QCOMPARE(column(FileListModel::ColDuration), QStringList(8, u"读取中…"_s));
     QCOMPARE(column(FileListModel::ColResolution), QStringList(8, u"-"_s));
     QCOMPARE(column(FileListModel::ColSize), QStringList(8, u"-"_s));
@@ -157,7 +157,7 @@ void TestBatchSession::adding_files_and_folders()
     QCOMPARE(m_session->hint(), DefaultHint);
 
     // The same file by any route gives one row; a call that adds nothing changes nothing.
-    const QString a = m_dir->filePath(u"d/a.mp4"_s);
+    const QString a = QDir::toNativeSeparators(m_dir->filePath(u"d/a.mp4"_s));
     hints.clear();
     m_session->add_paths({a, m_dir->path() + u"/d/./a.mp4"_s, m_dir->path() + u"//d/x/../a.mp4"_s, touch(u"n.txt"_s)});
     m_session->add_paths({m_dir->filePath(u"d"_s)});
@@ -277,7 +277,7 @@ void TestBatchSession::a_hung_probe_ends_at_the_limit()
     // Every child was killed at its limit and reaped.
     for (const QString &tool : {u"ffprobe"_s, u"ffmpeg"_s}) {
         for (const FakeCall &call : m_fakes->calls(tool))
-            QTRY_COMPARE(process_state(call.pid), char(0));
+            QTRY_VERIFY(process_reaped(call.pid));
     }
 }
 
@@ -292,7 +292,7 @@ void TestBatchSession::clearing_drops_pending_probes()
     QCOMPARE(m_session->hint(), DefaultHint);
     QCOMPARE(m_session->status_text(), u"待开始"_s);
     for (const FakeCall &call : m_fakes->calls(u"ffprobe"_s))
-        QTRY_COMPARE(process_state(call.pid), char(0));
+        QTRY_VERIFY(process_reaped(call.pid));
 
     // New rows take only their own results; nothing of the cleared list arrives late.
     const QString quick = touch(u"quick.mp4"_s);
@@ -365,7 +365,7 @@ void TestBatchSession::removing_rows()
     QCOMPARE(m_session->pending_probes(), 0);
     QCOMPARE(m_session->hint(), DefaultHint);
     for (const FakeCall &call : m_fakes->calls(u"ffprobe"_s))
-        QTRY_COMPARE(process_state(call.pid), char(0));
+        QTRY_VERIFY(process_reaped(call.pid));
     QTest::qWait(1600);
     QVERIFY(changes.isEmpty());
     QCOMPARE(column(FileListModel::ColDuration), QStringList{u"00:00:10"_s});

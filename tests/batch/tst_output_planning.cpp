@@ -60,6 +60,7 @@ private slots:
     void windows_plans();
     void posix_plans_on_disk();
     void failing_folder_keeps_earlier_ones();
+    void windows_plans_on_disk();
     void links_take_their_names();
 };
 
@@ -136,10 +137,10 @@ void TestOutputPlanning::native_root_is_a_file()
     QString error;
     QVERIFY(!plan_output_paths(file, {u"/a/b.mp4"_s}, false, u"mp4"_s, disk, PathFlavor::Posix, &error));
     QVERIFY2(error.startsWith(u"无法创建输出文件夹："_s), qPrintable(error));
-    QVERIFY2(error.contains(file), qPrintable(error));
+    QVERIFY2(error.contains(QDir::toNativeSeparators(file)), qPrintable(error));
 
     QVERIFY(!plan_output_paths(file + u"/below"_s, {u"/a/b.mp4"_s}, false, u"mp4"_s, disk, PathFlavor::Posix, &error));
-    QVERIFY2(error.contains(u"Not a directory"_s), qPrintable(error));
+    QVERIFY2(error.contains(QDir::toNativeSeparators(file + u"/below"_s)), qPrintable(error));
 }
 
 void TestOutputPlanning::base_name_data()
@@ -212,6 +213,8 @@ void TestOutputPlanning::windows_plans()
 
 void TestOutputPlanning::posix_plans_on_disk()
 {
+    if (native_path_flavor() != PathFlavor::Posix)
+        QSKIP("Names that differ only in letter case are one name here.");
     QTemporaryDir dir;
     const QString root = dir.filePath(u"out"_s);
     QVERIFY(QDir().mkpath(root + u"/src/x"_s));
@@ -244,8 +247,37 @@ void TestOutputPlanning::failing_folder_keeps_earlier_ones()
     QCOMPARE(disk.created, (QStringList{u"E:\\out"_s, u"E:\\out\\ok"_s}));
 }
 
+void TestOutputPlanning::windows_plans_on_disk()
+{
+    if (native_path_flavor() != PathFlavor::Windows)
+        QSKIP("Drive letters and names without letter case are Windows's.");
+    QTemporaryDir dir;
+    const QString root = QDir::toNativeSeparators(dir.filePath(u"Out"_s));
+    QVERIFY(QDir().mkpath(root));
+    QFile(root + u"\\CLIP_转码.MP4"_s).open(QIODevice::WriteOnly);
+    NativeFileSystem disk;
+    QString error;
+    // Forward slashes in the root, and a name that differs from one on disk only in case.
+    std::optional<OutputPlan> plan =
+        plan_output_paths(normal_form(dir.filePath(u"out"_s), PathFlavor::Windows),
+                          {u"D:\\素材\\clip.mov"_s, u"\\\\server\\share\\x\\Clip.mkv"_s, u"E:/y/clip.avi"_s},
+                          true, u"mp4"_s, disk, PathFlavor::Windows, &error);
+    QVERIFY2(plan, qPrintable(error));
+    const QString out = QDir::toNativeSeparators(dir.filePath(u"out"_s));
+    QCOMPARE(plan->paths, (QStringList{out + u"\\素材\\clip_转码.mp4"_s, out + u"\\x\\Clip_转码.mp4"_s,
+                                       out + u"\\y\\clip_转码.mp4"_s}));
+    QVERIFY(QFileInfo(out + u"\\素材"_s).isDir());
+
+    plan = plan_output_paths(root, {u"C:\\a\\clip.mov"_s, u"C:\\b\\CLIP.mov"_s}, false, u"mp4"_s, disk,
+                             PathFlavor::Windows, &error);
+    QVERIFY2(plan, qPrintable(error));
+    QCOMPARE(plan->paths, (QStringList{root + u"\\clip_转码(1).mp4"_s, root + u"\\CLIP_转码(2).mp4"_s}));
+}
+
 void TestOutputPlanning::links_take_their_names()
 {
+    if (native_path_flavor() != PathFlavor::Posix)
+        QSKIP("Links here need privileges that tests do not have.");
     // A dangling link and a link to a folder both take their names, so that nothing is
     // ever written through them.
     QTemporaryDir dir;

@@ -215,12 +215,15 @@ void TestTranscodeWorker::megabyte_of_stderr_before_progress()
 
 void TestTranscodeWorker::program_that_cannot_start()
 {
+    // A file in the tool's place that is no program at all.
     QFile program(get_ffmpeg());
-    const QFile::Permissions permissions = program.permissions();
-    QVERIFY(program.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    QVERIFY(program.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    program.write("not a program\n");
+    program.close();
     start(2, {1, 1});
     QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 20000);
-    program.setPermissions(permissions);
+    QVERIFY(QFile::remove(get_ffmpeg()));
+    QVERIFY(QFile::copy(fake_tool_program(), get_ffmpeg()));
     for (int idx = 0; idx < 2; ++idx) {
         const QStringList events = m_log->of_item(idx);
         QCOMPARE(events.size(), 3);
@@ -333,6 +336,9 @@ void TestTranscodeWorker::pause_between_items_starts_nothing()
 
 void TestTranscodeWorker::child_ignoring_cancel_is_ended()
 {
+#ifdef Q_OS_WIN
+    QSKIP("A child cannot ignore the end it is given on Windows.");
+#endif
     m_fakes->script(u"ffmpeg"_s, u"[always]\nignore-term\nout out_time_us=500000\nhang\n"_s);
     start(2, {1, 1});
     QTRY_VERIFY_WITH_TIMEOUT(m_log->events.contains(u"progress 0 50"_s), 20000);

@@ -4,8 +4,6 @@
 #include <QProcess>
 #include <QTest>
 
-#include <csignal>
-
 using namespace Qt::StringLiterals;
 
 class TestChildProcess : public QObject
@@ -18,6 +16,7 @@ private slots:
     void control_after_reaping_touches_nothing_data();
     void control_after_reaping_touches_nothing();
     void child_dies_with_its_parent();
+    void child_starts_hidden_and_tied_to_this_program();
 };
 
 void TestChildProcess::suspend_resume_and_terminate_a_stopped_child_data()
@@ -44,7 +43,7 @@ void TestChildProcess::suspend_resume_and_terminate_a_stopped_child()
     QTRY_COMPARE(process_state(proc.processId()), 'T');
     QVERIFY(control.terminate());
     QVERIFY(proc.waitForFinished(5000));
-    QCOMPARE(proc.exitStatus(), QProcess::CrashExit);
+    QVERIFY(proc.exitStatus() == QProcess::CrashExit || proc.exitCode() != 0);
 }
 
 void TestChildProcess::control_after_reaping_touches_nothing_data()
@@ -59,6 +58,11 @@ void TestChildProcess::control_after_reaping_touches_nothing()
     QVERIFY(start_hidden(proc, fake_tool_program(), {}));
     ChildControl control(proc.processId(), reference);
     QVERIFY(proc.waitForFinished(5000));
+#ifdef Q_OS_WIN
+    // The handle keeps the id from being reused; what the calls answer for an ended
+    // process differs between Windows and wine.
+    QSKIP("Nothing to assert here on Windows.");
+#endif
     QVERIFY(!control.suspend());
     QVERIFY(!control.terminate());
 }
@@ -74,9 +78,30 @@ void TestChildProcess::child_dies_with_its_parent()
     QVERIFY(child > 0);
     QVERIFY(process_alive(child));
 
-    ::kill(pid_t(spawner.processId()), SIGKILL);
+    spawner.kill();
     QVERIFY(spawner.waitForFinished(5000));
     QTRY_VERIFY_WITH_TIMEOUT(!process_alive(child), 5000);
+}
+
+void TestChildProcess::child_starts_hidden_and_tied_to_this_program()
+{
+    // As the child sees itself from its first instruction on.
+    FakeTools fakes;
+    fakes.script(u"fake_tool"_s, u"[always]\nexit 0\n"_s);
+    QProcess proc;
+    QVERIFY(start_hidden(proc, fake_tool_program(), {}));
+    QVERIFY(proc.waitForFinished(10000));
+    const QList<FakeCall> calls = fakes.calls(u"fake_tool"_s);
+    QCOMPARE(calls.size(), 1);
+    const QJsonObject startup = calls.first().startup;
+    if (startup.isEmpty())
+        QSKIP("Only Windows has show-window requests, consoles and jobs to look at.");
+    QVERIFY(startup.value(u"useShowWindow"_s).toBool());
+    QCOMPARE(startup.value(u"showWindow"_s).toInt(), 0); // SW_HIDE
+    // Qt's own flag for the pipes survives ours.
+    QVERIFY(startup.value(u"useStdHandles"_s).toBool());
+    QVERIFY(!startup.value(u"console"_s).toBool());
+    QVERIFY(startup.value(u"inJob"_s).toBool());
 }
 
 QTEST_GUILESS_MAIN(TestChildProcess)

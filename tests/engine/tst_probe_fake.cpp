@@ -101,7 +101,7 @@ void TestProbeFake::hanging_fallback_gives_nothing_and_is_ended()
     const QList<FakeCall> calls = m_fakes->calls(u"ffmpeg"_s);
     QCOMPARE(calls.size(), 1);
     QVERIFY(!process_alive(calls[0].pid));
-    QCOMPARE(process_state(calls[0].pid), char(0)); // reaped, not a zombie
+    QVERIFY(process_reaped(calls[0].pid)); // not a zombie either
 }
 
 void TestProbeFake::hanging_report_is_ended_and_the_fallback_answers()
@@ -114,7 +114,7 @@ void TestProbeFake::hanging_report_is_ended_and_the_fallback_answers()
     QCOMPARE(result->width, 320);
     const QList<FakeCall> report = m_fakes->calls(u"ffprobe"_s);
     QCOMPARE(report.size(), 1);
-    QTRY_COMPARE(process_state(report[0].pid), char(0)); // killed and reaped
+    QTRY_VERIFY(process_reaped(report[0].pid));
     QCOMPARE(m_fakes->calls(u"ffmpeg"_s).size(), 1);
 }
 

@@ -1,3 +1,4 @@
+#include "child_process.h"
 #include "fake_tools.h"
 #include "probe_wait.h"
 #include "tools.h"
@@ -9,6 +10,16 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// A tool's file name on this system: "ffprobe.exe" on Windows.
+QString exe(const QString &path)
+{
+    return path.section(u'/', 0, -2, QString::SectionIncludeTrailingSep) + executable_file_name(path.section(u'/', -1));
+}
+
+} // namespace
 
 // Runs in a program folder that holds no tools of its own; each case places and
 // removes the files it needs beside the program.
@@ -37,8 +48,8 @@ QString TestToolLocation::place(const QString &relative)
 void TestToolLocation::cleanup()
 {
     QDir(QDir(get_app_dir()).filePath(u"ffmpeg"_s)).removeRecursively();
-    QFile::remove(QDir(get_app_dir()).filePath(u"ffmpeg"_s));
-    QFile::remove(QDir(get_app_dir()).filePath(u"ffprobe"_s));
+    QFile::remove(QDir(get_app_dir()).filePath(exe(u"ffmpeg"_s)));
+    QFile::remove(QDir(get_app_dir()).filePath(exe(u"ffprobe"_s)));
 }
 
 void TestToolLocation::detection_without_ffmpeg_starts_nothing()
@@ -47,8 +58,8 @@ void TestToolLocation::detection_without_ffmpeg_starts_nothing()
     FakeTools fakes;
     fakes.script(u"ffmpeg"_s, u"[always]\nout  V..... libopenh264 encoder\n"_s);
     QTemporaryDir elsewhere;
-    QFile::copy(fake_tool_program(), elsewhere.filePath(u"ffmpeg"_s));
-    QFile::copy(fake_tool_program(), elsewhere.filePath(u"ffprobe"_s));
+    QFile::copy(fake_tool_program(), elsewhere.filePath(exe(u"ffmpeg"_s)));
+    QFile::copy(fake_tool_program(), elsewhere.filePath(exe(u"ffprobe"_s)));
     const QByteArray oldPath = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(elsewhere.path()) + ':' + oldPath);
     const QString oldCwd = QDir::currentPath();
@@ -56,7 +67,7 @@ void TestToolLocation::detection_without_ffmpeg_starts_nothing()
 
     const H264Encoder encoder = detect_h264_encoder();
     const QString ffprobe = get_ffprobe();
-    const std::optional<ProbeResult> probe = probe_and_wait(elsewhere.filePath(u"ffmpeg"_s));
+    const std::optional<ProbeResult> probe = probe_and_wait(elsewhere.filePath(exe(u"ffmpeg"_s)));
 
     QDir::setCurrent(oldCwd);
     qputenv("PATH", oldPath);
@@ -72,13 +83,13 @@ void TestToolLocation::candidate_order()
 {
     QVERIFY(find_ffmpeg_tool(u"ffprobe"_s).isEmpty());
 
-    const QString besideProgram = place(u"ffprobe"_s);
+    const QString besideProgram = place(exe(u"ffprobe"_s));
     QCOMPARE(find_ffmpeg_tool(u"ffprobe"_s), besideProgram);
 
-    const QString inFolder = place(u"ffmpeg/ffprobe"_s);
+    const QString inFolder = place(exe(u"ffmpeg/ffprobe"_s));
     QCOMPARE(find_ffmpeg_tool(u"ffprobe"_s), inFolder);
 
-    const QString inBin = place(u"ffmpeg/bin/ffprobe"_s);
+    const QString inBin = place(exe(u"ffmpeg/bin/ffprobe"_s));
     QCOMPARE(find_ffmpeg_tool(u"ffprobe"_s), inBin);
 
     // The tools folder itself is not the ffmpeg program.
@@ -86,14 +97,14 @@ void TestToolLocation::candidate_order()
 
     // Apart from that, existence is the only test: an entry of any kind counts.
     cleanup();
-    QDir(get_app_dir()).mkpath(u"ffmpeg/bin/ffprobe"_s);
-    QCOMPARE(find_ffmpeg_tool(u"ffprobe"_s), QDir::toNativeSeparators(get_app_dir() + u"/ffmpeg/bin/ffprobe"_s));
+    QDir(get_app_dir()).mkpath(exe(u"ffmpeg/bin/ffprobe"_s));
+    QCOMPARE(find_ffmpeg_tool(u"ffprobe"_s), QDir::toNativeSeparators(get_app_dir() + u"/"_s + exe(u"ffmpeg/bin/ffprobe"_s)));
 }
 
 void TestToolLocation::found_after_copy_and_then_cached()
 {
     QVERIFY(get_ffmpeg().isEmpty());
-    const QString copied = place(u"ffmpeg/bin/ffmpeg"_s);
+    const QString copied = place(exe(u"ffmpeg/bin/ffmpeg"_s));
     QCOMPARE(get_ffmpeg(), copied);
 
     QFile::remove(copied);

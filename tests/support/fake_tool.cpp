@@ -18,6 +18,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -29,6 +30,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -78,7 +83,7 @@ QList<QByteArray> section_for(const QList<QByteArray> &lines, const QStringList 
             if (found)
                 break;
             const QByteArray head = line.mid(1, line.size() - 2);
-            active = head == "always" || (head.startsWith("when ") && args.contains(QString::fromUtf8(head.mid(5))));
+            active = head == "always" || (head.startsWith("when ") && args.contains(QDir::fromNativeSeparators(QString::fromUtf8(head.mid(5)))));
             found = active;
             continue;
         }
@@ -88,14 +93,34 @@ QList<QByteArray> section_for(const QList<QByteArray> &lines, const QStringList 
     return chosen;
 }
 
+// How the process was started, as it sees itself: on Windows the show-window request,
+// whether it has a console of its own, and whether it was in a job from its start.
+QJsonObject startup_facts()
+{
+    QJsonObject facts;
+#ifdef Q_OS_WIN
+    STARTUPINFOW info;
+    GetStartupInfoW(&info);
+    BOOL inJob = FALSE;
+    IsProcessInJob(GetCurrentProcess(), nullptr, &inJob);
+    facts.insert(QStringLiteral("useShowWindow"), bool(info.dwFlags & STARTF_USESHOWWINDOW));
+    facts.insert(QStringLiteral("showWindow"), int(info.wShowWindow));
+    facts.insert(QStringLiteral("useStdHandles"), bool(info.dwFlags & STARTF_USESTDHANDLES));
+    facts.insert(QStringLiteral("console"), GetConsoleWindow() != nullptr);
+    facts.insert(QStringLiteral("inJob"), bool(inJob));
+#endif
+    return facts;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
-    const QString tool = QFileInfo(QString::fromLocal8Bit(argv[0])).completeBaseName();
+    // Qt reads the command line as the system gives it, so that names in any script
+    // arrive whole on Windows too.
+    const QCoreApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments();
+    const QString tool = QFileInfo(args.takeFirst()).completeBaseName();
     const QByteArray dir = qgetenv("QUORVANE_FAKE_DIR");
     if (dir.isEmpty()) {
         write(stderr, "fake tool: QUORVANE_FAKE_DIR is not set\n");
@@ -106,7 +131,8 @@ int main(int argc, char *argv[])
     QFile log(base + QStringLiteral(".log"));
     if (log.open(QIODevice::Append)) {
         const QJsonObject call{{QStringLiteral("pid"), QCoreApplication::applicationPid()},
-                               {QStringLiteral("args"), QJsonArray::fromStringList(args)}};
+                               {QStringLiteral("args"), QJsonArray::fromStringList(args)},
+                               {QStringLiteral("startup"), startup_facts()}};
         log.write(QJsonDocument(call).toJson(QJsonDocument::Compact) + '\n');
         log.close();
     }
@@ -119,7 +145,11 @@ int main(int argc, char *argv[])
     const QList<QByteArray> lines = scriptFile.readAll().split('\n');
 
     unsigned long termDelayMs = 0;
-    for (const QByteArray &raw : section_for(lines, args)) {
+    // Paths are matched whichever separators the test or the program wrote.
+    QStringList matched;
+    for (const QString &arg : std::as_const(args))
+        matched << QDir::fromNativeSeparators(arg);
+    for (const QByteArray &raw : section_for(lines, matched)) {
         const QByteArray line = raw.endsWith('\r') ? raw.chopped(1) : raw;
         const int space = line.indexOf(' ');
         const QByteArray command = space < 0 ? line : line.left(space);

@@ -1,5 +1,6 @@
 #include "fake_tools.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -39,8 +40,10 @@ QList<FakeCall> FakeTools::calls(const QString &tool) const
         const QJsonObject object = QJsonDocument::fromJson(line).object();
         FakeCall call;
         call.pid = object.value(QStringLiteral("pid")).toInteger();
+        // With "/" as the separator, as the tests write their paths.
         for (const QJsonValue &arg : object.value(QStringLiteral("args")).toArray())
-            call.args << arg.toString();
+            call.args << QDir::fromNativeSeparators(arg.toString());
+        call.startup = object.value(QStringLiteral("startup")).toObject();
         result << call;
     }
     return result;
@@ -54,20 +57,4 @@ void FakeTools::clear_log(const QString &tool)
 QString fake_tool_program()
 {
     return QStringLiteral(QUORVANE_FAKE_TOOL);
-}
-
-char process_state(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray text = stat.readAll();
-    const int close = text.lastIndexOf(')');
-    return close >= 0 && close + 2 < text.size() ? text.at(close + 2) : 0;
-}
-
-bool process_alive(qint64 pid)
-{
-    const char state = process_state(pid);
-    return state != 0 && state != 'Z' && state != 'X';
 }

@@ -1,16 +1,18 @@
 #pragma once
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
-// One call of a fake tool, as it logged itself.
+// One call of a fake tool, as it logged itself; paths with "/" as the separator.
 struct FakeCall
 {
     qint64 pid = 0;
     QStringList args;
+    QJsonObject startup; // how it was started, as it saw itself (Windows only)
 };
 
 // Scripts for the fake ffmpeg and ffprobe that a test program carries beside itself,
@@ -38,5 +40,8 @@ QString fake_tool_program();
 
 // True while a process with this id exists and has not stopped existing or turned zombie.
 bool process_alive(qint64 pid);
-// The scheduler state letter of a process ('R', 'S', 'T', ...), or 0 when it is gone.
+// The state letter of a process: 'T' while it is stopped (suspended), another letter
+// while it runs or sleeps, 'Z' when it has ended but is not reaped, 0 when it is gone.
 char process_state(qint64 pid);
+// True once the process has ended and left nothing behind: on POSIX no zombie either.
+bool process_reaped(qint64 pid);

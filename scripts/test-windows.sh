@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# The Windows leg: installs what is missing, cross-builds with mingw-w64
+# (scripts/build-windows.sh) and runs the tests under wine through CTest, headless.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/build-windows.sh
+
+export WINEDEBUG=-all WINEPREFIX=$PWD/build-win/wineprefix
+# A new prefix is set up once, before any test starts in it.
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    wineboot -i >/dev/null 2>&1 || true
+    wineserver -w
+fi
+ctest --test-dir build-win --output-on-failure --parallel 2
