@@ -3,7 +3,10 @@
 #   cmake -DWINE=<wine> -DPROGRAM=<test.exe> -DREPORT=<file> [-DARGS=<arguments>] -P RunUnderWine.cmake
 file(REMOVE "${REPORT}")
 separate_arguments(ARGS)
-execute_process(COMMAND "${WINE}" "${PROGRAM}" ${ARGS} -o "${REPORT},txt" RESULT_VARIABLE result)
+# Output goes to a file, not a pipe: a pipe stays open for as long as any process that
+# inherited it lives, wine's own server among them.
+execute_process(COMMAND "${WINE}" "${PROGRAM}" ${ARGS} -o "${REPORT},txt" RESULT_VARIABLE result
+                OUTPUT_FILE "${REPORT}.console" ERROR_FILE "${REPORT}.console")
 if(EXISTS "${REPORT}")
     file(READ "${REPORT}" report)
     message("${report}")

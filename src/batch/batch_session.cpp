@@ -2,6 +2,7 @@
 #include "batch_session.h"
 
 #include "batch_texts.h"
+#include "encoder_detection.h"
 #include "file_intake.h"
 #include "media_probe.h"
 #include "tools.h"
@@ -20,12 +21,11 @@ BatchSession::BatchSession(QObject *parent)
     , m_statusBase(SessionText::Idle)
 {
     // The encoder listing may take seconds (a cold start of a large ffmpeg scanned by an
-    // antivirus), so it runs beside the event loop. The thread owns itself: should the
-    // session go first, the thread still ends and is released.
-    m_detection = QThread::create([] { detect_h264_encoder(); });
-    connect(m_detection, &QThread::finished, this, &BatchSession::on_encoder_known);
-    connect(m_detection, &QThread::finished, m_detection, &QObject::deleteLater);
-    m_detection->start();
+    // antivirus), so it runs beside the event loop.
+    auto *detection = new EncoderDetection(this);
+    connect(detection, &EncoderDetection::finished, this, &BatchSession::on_encoder_known);
+    connect(detection, &EncoderDetection::finished, detection, &QObject::deleteLater);
+    detection->start();
 }
 
 BatchSession::~BatchSession()

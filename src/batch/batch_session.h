@@ -12,7 +12,6 @@
 #include <optional>
 
 class MediaProbe;
-class QThread;
 
 // The batch behind the window: the file list with its probes, the encoder detection,
 // and the one run at a time with its progress. Everything runs on the thread the
@@ -114,7 +113,6 @@ private:
     bool m_startingProbes = false;
     int m_probeLimitMs;
 
-    QPointer<QThread> m_detection;
     bool m_encoderKnown = false;
     std::optional<PendingStart> m_pendingStart;
     QString m_confirmedRoot;

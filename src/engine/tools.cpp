@@ -35,13 +35,20 @@ QString cached_tool(QString &cache, const QString &name)
     return found;
 }
 
-H264Encoder cached_encoder()
+} // namespace
+
+H264Encoder cached_h264_encoder()
 {
     QMutexLocker lock(&cacheMutex);
     return h264Encoder;
 }
 
-} // namespace
+void remember_h264_encoder(const H264Encoder &encoder)
+{
+    QMutexLocker lock(&cacheMutex);
+    if (!h264Encoder.found())
+        h264Encoder = encoder;
+}
 
 QString get_app_dir()
 {
@@ -93,7 +100,7 @@ std::optional<H264Encoder> choose_h264_encoder(const QString &listing)
 
 H264Encoder detect_h264_encoder()
 {
-    if (const H264Encoder cached = cached_encoder(); cached.found())
+    if (const H264Encoder cached = cached_h264_encoder(); cached.found())
         return cached;
 
     const QString ffmpeg = get_ffmpeg();
@@ -103,15 +110,13 @@ H264Encoder detect_h264_encoder()
     QProcess proc;
     proc.setStandardErrorFile(QProcess::nullDevice());
     if (!start_hidden(proc, ffmpeg, {u"-hide_banner"_s, u"-encoders"_s}))
-        return cached_encoder();
+        return cached_h264_encoder();
     proc.waitForFinished(-1);
     if (proc.exitStatus() != QProcess::NormalExit || proc.exitCode() != 0)
-        return cached_encoder();
+        return cached_h264_encoder();
 
     const std::optional<H264Encoder> choice = choose_h264_encoder(QString::fromUtf8(proc.readAllStandardOutput()));
-    if (!choice)
-        return cached_encoder();
-    QMutexLocker lock(&cacheMutex);
-    h264Encoder = *choice;
-    return h264Encoder;
+    if (choice)
+        remember_h264_encoder(*choice);
+    return cached_h264_encoder();
 }

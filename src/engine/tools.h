@@ -31,3 +31,8 @@ H264Encoder detect_h264_encoder();
 
 // The choice made from one encoder listing; nothing when it offers no usable encoder.
 std::optional<H264Encoder> choose_h264_encoder(const QString &listing);
+
+// The encoder found so far, without running anything; not found() while none is.
+H264Encoder cached_h264_encoder();
+// Keeps a choice made from a listing read elsewhere, as detect_h264_encoder would.
+void remember_h264_encoder(const H264Encoder &encoder);

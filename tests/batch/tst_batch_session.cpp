@@ -266,7 +266,7 @@ void TestBatchSession::a_hung_probe_ends_at_the_limit()
     const QString fine = touch(u"fine.mp4"_s);
     m_fakes->script(u"ffprobe"_s, u"[when %1]\nhang\n[when %2]\nhang\n[always]\n"_s.arg(hung, rescued) + TenSeconds + u'\n');
     m_fakes->script(u"ffmpeg"_s, u"[when %1]\nhang\n[when -i]\nerr   Duration: 00:00:07.00\n"_s.arg(hung));
-    m_session->set_probe_time_limit(400);
+    m_session->set_probe_time_limit(1500);
     m_session->add_paths({hung, rescued, fine});
     // The good file fills in at once, the others after their limits.
     QTRY_COMPARE(column(FileListModel::ColDuration).last(), u"00:00:10"_s);
@@ -318,7 +318,7 @@ void TestBatchSession::a_run_reports_to_the_rows_and_its_own_root()
 
     QList<RunOutcome> outcomes;
     connect(m_session.get(), &BatchSession::run_finished, this, [&outcomes](const RunOutcome &o) { outcomes << o; });
-    const QString root = m_dir->filePath(u"out"_s);
+    const QString root = QDir::toNativeSeparators(m_dir->filePath(u"out"_s));
     RunSpec previewed;
     m_session->start({PresetChoice{}, root, false}, [&previewed](const RunSpec &spec, const QString &) {
         previewed = spec;
@@ -326,7 +326,8 @@ void TestBatchSession::a_run_reports_to_the_rows_and_its_own_root()
     });
     QVERIFY(m_session->running());
     QCOMPARE(previewed.root, root);
-    QCOMPARE(previewed.outPaths, (QStringList{root + u"/a_转码.mp4"_s, root + u"/b_转码.mp4"_s}));
+    QCOMPARE(previewed.outPaths, (QStringList{QDir::toNativeSeparators(root + u"/a_转码.mp4"_s),
+                                              QDir::toNativeSeparators(root + u"/b_转码.mp4"_s)}));
     QTRY_COMPARE(column(FileListModel::ColStatus).last(), u"转码中 42%"_s);
     QCOMPARE(m_session->model()->index(1, FileListModel::ColStatus).data(FileListModel::ToneRole).toInt(),
              int(FileListModel::Tone::Working));

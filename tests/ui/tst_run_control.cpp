@@ -48,6 +48,8 @@ private:
     QLabel *status() const { return part<QLabel>(m_window, "statusLabel"); }
     QProgressBar *bar() const { return part<QProgressBar>(m_window, "totalBar"); }
     QString add_clip(const QString &name);
+    // Where mode A puts `relative` (below the scratch folder) under the output root.
+    QString mirrored(const QString &relative) const;
     int ffmpeg_pid_for(const QString &path) const;
     QStringList statuses() const;
 
@@ -96,6 +98,15 @@ QString TestRunControl::add_clip(const QString &name)
         qWarning("probing did not finish");
     QTest::qWait(40);
     return path;
+}
+
+QString TestRunControl::mirrored(const QString &relative) const
+{
+    // The source's folders without their drive.
+    QString folders = QDir(m_dir->path()).absolutePath();
+    if (folders.size() > 1 && folders.at(1) == u':')
+        folders = folders.mid(2);
+    return m_dir->filePath(u"out"_s) + folders + u'/' + relative;
 }
 
 int TestRunControl::ffmpeg_pid_for(const QString &path) const
@@ -154,7 +165,7 @@ void TestRunControl::preview_rows()
     part<QComboBox>(m_window, "formatBox")->setCurrentIndex(1);
     m_prompts->acceptPreview = false;
     start()->click();
-    const QString root = m_dir->filePath(u"out"_s);
+    const QString root = QDir::toNativeSeparators(m_dir->filePath(u"out"_s));
     QCOMPARE(m_prompts->previews.size(), 1);
     QCOMPARE(m_prompts->previews[0], (QStringList{u"输出文件夹："_s + root, u"输出格式：mkv"_s, u"视频编码：H.264（libopenh264）"_s,
                                                   QString(), u"预览文件：first clip.mov"_s,
@@ -186,7 +197,7 @@ void TestRunControl::preview_gate()
     QCOMPARE(m_prompts->previews.size(), 2);
     QVERIFY(!m_window->session()->running());
     // Declining keeps the folders that planning made, and starts nothing.
-    QVERIFY(QDir(m_dir->filePath(u"out"_s) + QDir(m_dir->path()).absolutePath() + u"/src"_s).exists());
+    QVERIFY(QDir(mirrored(u"src"_s)).exists());
     QVERIFY(m_fakes->calls(u"ffmpeg"_s).isEmpty());
 
     m_prompts->acceptPreview = true;
@@ -249,10 +260,10 @@ void TestRunControl::run_statuses_bar_and_summary()
     QVERIFY(start()->isEnabled());
     QVERIFY(!pause()->isEnabled());
     QVERIFY(!cancel()->isEnabled());
-    const QString root = m_dir->filePath(u"out"_s);
+    const QString root = QDir::toNativeSeparators(m_dir->filePath(u"out"_s));
     QCOMPARE(m_prompts->shown.last(), u"处理完成|处理完成：成功 2 个，失败 1 个\n\n输出文件夹：\n"_s + root);
     // Mode A mirrors the source folders below the root.
-    QVERIFY(QFile::exists(root + QDir(m_dir->path()).absolutePath() + u"/src/a_转码.mp4"_s));
+    QVERIFY(QFile::exists(mirrored(u"src/a_转码.mp4"_s)));
     Q_UNUSED(c);
     Q_UNUSED(a);
 
@@ -327,7 +338,7 @@ void TestRunControl::completion_box_opens_the_root_of_the_run()
     // Edited during the run: the box still names and opens where the run wrote.
     part<QLineEdit>(m_window, "outputFolderEdit")->setText(m_dir->filePath(u"later"_s));
     QTRY_VERIFY(!m_window->session()->running());
-    const QString root = m_dir->filePath(u"out"_s);
+    const QString root = QDir::toNativeSeparators(m_dir->filePath(u"out"_s));
     QCOMPARE(m_prompts->opened, QStringList{root});
     QVERIFY(m_prompts->shown.at(0).endsWith(u"输出文件夹：\n"_s + root));
     QCOMPARE(m_prompts->shown.last(), u"提示|无法自动打开，请手动前往：\n"_s + root);
