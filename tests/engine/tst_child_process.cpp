@@ -89,10 +89,16 @@ void TestChildProcess::child_starts_hidden_and_tied_to_this_program()
     FakeTools fakes;
     fakes.script(u"fake_tool"_s, u"[always]\nexit 0\n"_s);
     QProcess proc;
+    // An environment of its own reaches the child whole only if the system is told it
+    // is Unicode, which Qt asks for among its own start flags.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"QUORVANE_FAKE_NOTE"_s, u"转码 ok"_s);
+    proc.setProcessEnvironment(environment);
     QVERIFY(start_hidden(proc, fake_tool_program(), {}));
     QVERIFY(proc.waitForFinished(10000));
     const QList<FakeCall> calls = fakes.calls(u"fake_tool"_s);
     QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls.first().note, u"转码 ok"_s);
     const QJsonObject startup = calls.first().startup;
     if (startup.isEmpty())
         QSKIP("Only Windows has show-window requests, consoles and jobs to look at.");

@@ -132,7 +132,8 @@ int main(int argc, char *argv[])
     if (log.open(QIODevice::Append)) {
         const QJsonObject call{{QStringLiteral("pid"), QCoreApplication::applicationPid()},
                                {QStringLiteral("args"), QJsonArray::fromStringList(args)},
-                               {QStringLiteral("startup"), startup_facts()}};
+                               {QStringLiteral("startup"), startup_facts()},
+                               {QStringLiteral("note"), qEnvironmentVariable("QUORVANE_FAKE_NOTE")}};
         log.write(QJsonDocument(call).toJson(QJsonDocument::Compact) + '\n');
         log.close();
     }

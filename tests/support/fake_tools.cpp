@@ -44,6 +44,7 @@ QList<FakeCall> FakeTools::calls(const QString &tool) const
         for (const QJsonValue &arg : object.value(QStringLiteral("args")).toArray())
             call.args << QDir::fromNativeSeparators(arg.toString());
         call.startup = object.value(QStringLiteral("startup")).toObject();
+        call.note = object.value(QStringLiteral("note")).toString();
         result << call;
     }
     return result;

@@ -13,6 +13,7 @@ struct FakeCall
     qint64 pid = 0;
     QStringList args;
     QJsonObject startup; // how it was started, as it saw itself (Windows only)
+    QString note; // $QUORVANE_FAKE_NOTE as it saw it
 };
 
 // Scripts for the fake ffmpeg and ffprobe that a test program carries beside itself,
