@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-packages.sh cmake ninja-build g++ qt6-base-dev qt6-translations-l10n libgl-dev ffmpeg \
+bash scripts/install-packages.sh cmake ninja-build g++ qt6-base-dev qt6-translations-l10n libgl-dev ffmpeg dbus-daemon \
     fonts-wqy-microhei "$@"
 
 if [ ! -f build/build.ninja ]; then

@@ -181,6 +181,7 @@ void BatchSession::shutdown()
     m_worker->wait();
     QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
     m_worker = nullptr;
+    m_inhibitor->release();
     m_paused = false;
     m_cancelRequested = false;
 }

@@ -2,9 +2,12 @@
 
 #include "file_list_model.h"
 #include "run_spec.h"
+#include "sleep_inhibitor.h"
+#include "time_left.h"
 #include "transcode_worker.h"
 
 #include <QHash>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 
@@ -33,6 +36,8 @@ public:
     QString hint() const { return m_hint; }
     QString status_text() const;
     int total_progress() const { return m_totalProgress; }
+    // " · 剩余约 HH:MM:SS" once the run has encoded for a while; empty while unknown.
+    QString time_left() const { return m_timeLeft; }
 
     bool running() const { return m_worker != nullptr; }
     bool paused() const { return m_paused; }
@@ -62,6 +67,8 @@ public:
 
     // How long each probing tool may take; for tests.
     void set_probe_time_limit(int ms) { m_probeLimitMs = ms; }
+    // What keeps the machine awake during a run; for tests.
+    void set_sleep_inhibitor(std::unique_ptr<SleepInhibitor> inhibitor) { m_inhibitor = std::move(inhibitor); }
     // How many files are probed at once on this machine.
     static int probe_parallelism();
 
@@ -69,6 +76,7 @@ signals:
     void hint_changed(const QString &text);
     void status_text_changed(const QString &text);
     void total_progress_changed(int percent);
+    void time_left_changed(const QString &text);
     // running(), paused(), cancel_requested() or start_pending() changed.
     void run_state_changed();
     void notice_raised(const Notice &notice);
@@ -104,6 +112,7 @@ private:
     void on_all_done(bool cancelled, const QString &summary);
     void set_status_base(const QString &text);
     void set_total_progress(int percent);
+    void update_time_left();
     void notify(Notice::Kind kind, const QString &title, const QString &text);
 
     FileListModel m_files;
@@ -118,9 +127,14 @@ private:
     QString m_confirmedRoot;
 
     QPointer<TranscodeWorker> m_worker;
+    std::unique_ptr<SleepInhibitor> m_inhibitor = std::make_unique<SleepInhibitor>();
     RunSpec m_run;
     bool m_paused = false;
     bool m_cancelRequested = false;
     QString m_statusBase;
     int m_totalProgress = 0;
+    RunProgress m_progress;
+    EncodingClock m_clock;
+    QElapsedTimer m_wall;
+    QString m_timeLeft;
 };

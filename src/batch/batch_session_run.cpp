@@ -123,6 +123,12 @@ void BatchSession::launch(RunSpec spec)
     set_status_base(SessionText::Preparing);
 
     m_run = std::move(spec);
+    m_progress = RunProgress{};
+    for (const BatchItem &item : std::as_const(m_run.items))
+        m_progress.items << RunProgress::Item{item.duration, 0, false};
+    m_wall.start();
+    m_clock.start(m_wall.elapsed());
+    update_time_left();
     // The worker reads only the run's own copy, never the live list.
     ArgsFn args = [items = m_run.items, choice = m_run.choice](int idx, const QString &output, QString *error) {
         return build_ffmpeg_args(items[idx].path, output, choice, error);
@@ -137,6 +143,8 @@ void BatchSession::launch(RunSpec spec)
     connect(worker, &TranscodeWorker::sig_file_failed, this, &BatchSession::on_file_failed, Qt::QueuedConnection);
     // Released only once its thread has finished, which may be after sig_all_done arrives.
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    // The machine stays awake from here until the run ends, paused or not.
+    m_inhibitor->acquire();
     emit run_state_changed();
     worker->start();
 }
@@ -146,10 +154,13 @@ void BatchSession::toggle_pause()
     // Once a cancel has been asked for, pausing would only hold up the stop.
     if (!m_worker || m_cancelRequested)
         return;
-    if (m_paused)
+    if (m_paused) {
         m_worker->resume();
-    else
+        m_clock.resume(m_wall.elapsed());
+    } else {
         m_worker->pause();
+        m_clock.pause(m_wall.elapsed());
+    }
     m_paused = !m_paused;
     emit status_text_changed(status_text());
     emit run_state_changed();
@@ -178,6 +189,11 @@ void BatchSession::on_current(int idx, const QString &name)
 
 void BatchSession::on_progress(int idx, double pct)
 {
+    if (idx >= 0 && idx < m_progress.items.size()) {
+        double &fraction = m_progress.items[idx].fraction;
+        fraction = std::max(fraction, std::clamp(pct / 100.0, 0.0, 1.0));
+        update_time_left();
+    }
     if (const int row = row_of_run_item(idx); row >= 0)
         m_files.set_status(row, SessionText::TranscodingPercent.arg(qint64(round_half_even(pct))),
                            FileListModel::Tone::Working);
@@ -190,6 +206,12 @@ void BatchSession::on_total(int done, int total)
 
 void BatchSession::on_file_done(int idx, bool ok, const QString &msg)
 {
+    if (idx >= 0 && idx < m_progress.items.size()) {
+        m_progress.items[idx].ended = true;
+        if (ok)
+            m_progress.items[idx].fraction = 1;
+        update_time_left();
+    }
     const int row = row_of_run_item(idx);
     if (row < 0)
         return;
@@ -205,8 +227,10 @@ void BatchSession::on_file_failed(int idx, const FailureDetails &details)
 void BatchSession::on_all_done(bool cancelled, const QString &summary)
 {
     m_worker = nullptr;
+    m_inhibitor->release();
     m_paused = false;
     m_cancelRequested = false;
+    update_time_left();
     set_status_base(summary);
     emit run_state_changed();
     emit run_finished(RunOutcome{cancelled, summary, m_run.root});
@@ -224,4 +248,18 @@ void BatchSession::set_total_progress(int percent)
         return;
     m_totalProgress = percent;
     emit total_progress_changed(percent);
+}
+
+void BatchSession::update_time_left()
+{
+    QString text;
+    if (running()) {
+        m_progress.encodingSeconds = m_clock.seconds(m_wall.elapsed());
+        if (const std::optional<qint64> seconds = estimate_seconds_left(m_progress))
+            text = time_left_text(*seconds);
+    }
+    if (text == m_timeLeft)
+        return;
+    m_timeLeft = text;
+    emit time_left_changed(m_timeLeft);
 }

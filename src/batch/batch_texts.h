@@ -50,6 +50,7 @@ inline const QString Idle = u"待开始"_s;
 inline const QString Preparing = u"准备中…"_s;
 inline const QString Processing = u"正在处理：%1"_s;
 inline const QString PausedSuffix = u"（已暂停）"_s;
+inline const QString TimeLeft = u" · 剩余约 %1"_s;
 
 // Refusals and the engine check at the start of a run
 inline const QString Notice = u"提示"_s;

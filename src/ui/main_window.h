@@ -48,6 +48,7 @@ private:
     void build_ui();
     void bind_session();
     void update_run_buttons();
+    void update_bar_text();
 
     void pick_files();
     void pick_folder();

@@ -21,18 +21,31 @@
 #include <QRadioButton>
 #include <QUrl>
 
+using namespace Qt::StringLiterals;
+
 void MainWindow::bind_session()
 {
     m_hintLabel->setText(m_session->hint());
     m_statusLabel->setText(m_session->status_text());
     m_totalBar->setValue(m_session->total_progress());
+    update_bar_text();
     update_run_buttons();
     connect(m_session, &BatchSession::hint_changed, m_hintLabel, &QLabel::setText);
     connect(m_session, &BatchSession::status_text_changed, m_statusLabel, &QLabel::setText);
     connect(m_session, &BatchSession::total_progress_changed, m_totalBar, &QProgressBar::setValue);
+    connect(m_session, &BatchSession::total_progress_changed, this, &MainWindow::update_bar_text);
+    connect(m_session, &BatchSession::time_left_changed, this, &MainWindow::update_bar_text);
     connect(m_session, &BatchSession::run_state_changed, this, &MainWindow::update_run_buttons);
     connect(m_session, &BatchSession::notice_raised, this, &MainWindow::show_notice);
     connect(m_session, &BatchSession::run_finished, this, &MainWindow::show_outcome);
+}
+
+void MainWindow::update_bar_text()
+{
+    // The percentage, then the time left once it is known; a screen reader reads the same.
+    const QString timeLeft = m_session->time_left();
+    m_totalBar->setFormat(u"%p%"_s + timeLeft);
+    m_totalBar->setAccessibleDescription(QString::number(m_totalBar->value()) + u'%' + timeLeft);
 }
 
 void MainWindow::update_run_buttons()

@@ -1,0 +1,141 @@
+#include "batch_session.h"
+#include "fake_tools.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Taken = u"inhibit sleep:idle|Quorvane|正在批量转码|block"_s;
+
+} // namespace
+
+// The batch session keeps the machine awake for exactly as long as a run lasts, against
+// a stand-in for logind on a private bus.
+class TestSleepInhibitor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void held_for_the_run_and_while_paused();
+    void released_at_cancel();
+    void released_when_the_session_closes_mid_run();
+    void missing_service_changes_nothing_else();
+
+private:
+    QStringList events() const;
+    void start_run(const QString &ffmpegScript);
+
+    QTemporaryDir m_dir;
+    QProcess m_bus;
+    QProcess m_logind;
+    QString m_address;
+    std::unique_ptr<FakeTools> m_fakes;
+    std::unique_ptr<BatchSession> m_session;
+};
+
+void TestSleepInhibitor::initTestCase()
+{
+    m_bus.start(u"dbus-daemon"_s, {u"--config-file=/usr/share/dbus-1/session.conf"_s, u"--nofork"_s,
+                                   u"--print-address=1"_s});
+    QVERIFY2(m_bus.waitForReadyRead(10000), "no private bus");
+    m_address = QString::fromUtf8(m_bus.readLine()).trimmed();
+    m_logind.start(QStringLiteral(QUORVANE_FAKE_LOGIND), {m_address, m_dir.filePath(u"logind.log"_s)});
+    QVERIFY(m_logind.waitForReadyRead(10000));
+    QCOMPARE(m_logind.readLine().trimmed(), QByteArray("ready"));
+    m_fakes = std::make_unique<FakeTools>();
+}
+
+void TestSleepInhibitor::cleanupTestCase()
+{
+    m_logind.kill();
+    m_logind.waitForFinished();
+    m_bus.kill();
+    m_bus.waitForFinished();
+}
+
+void TestSleepInhibitor::init()
+{
+    QFile::remove(m_dir.filePath(u"logind.log"_s));
+    m_fakes->script(u"ffprobe"_s, u"[always]\nout {\"format\":{\"duration\":\"2\"}}\n"_s);
+    m_session = std::make_unique<BatchSession>();
+    m_session->set_sleep_inhibitor(std::make_unique<SleepInhibitor>(m_address));
+}
+
+void TestSleepInhibitor::cleanup()
+{
+    m_session.reset();
+}
+
+QStringList TestSleepInhibitor::events() const
+{
+    QFile log(m_dir.filePath(u"logind.log"_s));
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+void TestSleepInhibitor::start_run(const QString &ffmpegScript)
+{
+    m_fakes->script(u"ffmpeg"_s, u"[when -encoders]\nout  V..... libopenh264 OpenH264\n"_s + ffmpegScript);
+    const QString clip = m_dir.filePath(u"clip.mp4"_s);
+    QFile(clip).open(QIODevice::WriteOnly);
+    m_session->add_paths({clip});
+    QTRY_VERIFY(m_session->pending_probes() == 0 && m_session->encoder_known());
+    m_session->start({PresetChoice{}, m_dir.filePath(u"out"_s), false}, [](const RunSpec &, const QString &) {
+        return true;
+    });
+    QVERIFY(m_session->running());
+}
+
+void TestSleepInhibitor::held_for_the_run_and_while_paused()
+{
+    QVERIFY(events().isEmpty());
+    start_run(u"[always]\nout out_time_us=100000\nsleep 1200\ntouch-output\n"_s);
+    QTRY_COMPARE(events(), QStringList{Taken});
+    m_session->toggle_pause();
+    QTest::qWait(300);
+    QCOMPARE(events(), QStringList{Taken});
+    m_session->toggle_pause();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_session->running(), 10000);
+    QTRY_COMPARE(events(), (QStringList{Taken, u"released"_s}));
+}
+
+void TestSleepInhibitor::released_at_cancel()
+{
+    start_run(u"[always]\nhang\n"_s);
+    QTRY_COMPARE(events(), QStringList{Taken});
+    m_session->cancel();
+    QTRY_VERIFY(!m_session->running());
+    QTRY_COMPARE(events(), (QStringList{Taken, u"released"_s}));
+}
+
+void TestSleepInhibitor::released_when_the_session_closes_mid_run()
+{
+    start_run(u"[always]\nhang\n"_s);
+    QTRY_COMPARE(events(), QStringList{Taken});
+    m_session->shutdown();
+    QTRY_COMPARE(events(), (QStringList{Taken, u"released"_s}));
+}
+
+void TestSleepInhibitor::missing_service_changes_nothing_else()
+{
+    // A bus where nobody answers for logind.
+    m_session->set_sleep_inhibitor(std::make_unique<SleepInhibitor>(u"unix:path=/nonexistent/bus"_s));
+    start_run(u"[always]\nout progress=end\ntouch-output\n"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_session->running(), 10000);
+    QCOMPARE(m_session->status_text(), u"处理完成：成功 1 个"_s);
+    QVERIFY(!events().contains(Taken));
+}
+
+QTEST_GUILESS_MAIN(TestSleepInhibitor)
+#include "tst_sleep_inhibitor.moc"
