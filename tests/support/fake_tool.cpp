@@ -24,6 +24,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QStringList>
 #include <QThread>
 
@@ -128,6 +129,10 @@ int main(int argc, char *argv[])
     }
     const QString base = QString::fromLocal8Bit(dir) + QLatin1Char('/') + tool;
 
+    // Calls that run side by side take turns at the log: appending is not one step
+    // everywhere.
+    QLockFile turn(base + QStringLiteral(".lock"));
+    turn.lock();
     QFile log(base + QStringLiteral(".log"));
     if (log.open(QIODevice::Append)) {
         const QJsonObject call{{QStringLiteral("pid"), QCoreApplication::applicationPid()},
@@ -137,6 +142,7 @@ int main(int argc, char *argv[])
         log.write(QJsonDocument(call).toJson(QJsonDocument::Compact) + '\n');
         log.close();
     }
+    turn.unlock();
 
     QFile scriptFile(base + QStringLiteral(".script"));
     if (!scriptFile.open(QIODevice::ReadOnly)) {
