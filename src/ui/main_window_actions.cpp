@@ -119,6 +119,10 @@ void MainWindow::show_notice(const Notice &notice)
 
 void MainWindow::show_outcome(const RunOutcome &outcome)
 {
+    // A batch left to run alone says when it has ended.
+    if (!isActiveWindow())
+        m_prompts->call_attention(this, outcome.cancelled ? UiText::CancelledTitle : UiText::FinishedTitle,
+                                  outcome.summary);
     if (outcome.cancelled) {
         m_prompts->information(this, UiText::CancelledTitle, outcome.summary);
         return;

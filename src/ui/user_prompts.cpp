@@ -4,10 +4,13 @@
 #include "preview_dialog.h"
 #include "ui_texts.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QTimer>
 #include <QUrl>
 
 QStringList QtUserPrompts::open_files(QWidget *parent, const QString &caption, const QString &filter)
@@ -54,4 +57,18 @@ void QtUserPrompts::error_details(QWidget *parent, const FailureDetails &details
 {
     ErrorDetailsDialog dialog(details, parent);
     dialog.exec();
+}
+
+void QtUserPrompts::call_attention(QWidget *window, const QString &title, const QString &text)
+{
+    QApplication::alert(window);
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    // The tray icon is there only for as long as its message is.
+    constexpr int ShownMs = 10 * 1000;
+    if (!m_tray)
+        m_tray = new QSystemTrayIcon(window->windowIcon(), window);
+    m_tray->show();
+    m_tray->showMessage(title, text, QSystemTrayIcon::Information, ShownMs);
+    QTimer::singleShot(ShownMs, m_tray, &QSystemTrayIcon::hide);
 }

@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+class QSystemTrayIcon;
 class QWidget;
 
 // Every chooser and message box the window shows goes through here, so that tests can
@@ -25,6 +26,9 @@ public:
     virtual bool open_folder(const QString &path) = 0;
     // Shows what a failed file left.
     virtual void error_details(QWidget *parent, const FailureDetails &details) = 0;
+    // Draws the user's eye to a window that is not active: the taskbar entry asks for
+    // attention, and where there is a system tray a message there says `text`.
+    virtual void call_attention(QWidget *window, const QString &title, const QString &text) = 0;
 };
 
 // Qt's standard dialogs and the desktop's file manager.
@@ -39,4 +43,8 @@ public:
     bool completion(QWidget *parent, const QString &title, const QString &text) override;
     bool open_folder(const QString &path) override;
     void error_details(QWidget *parent, const FailureDetails &details) override;
+    void call_attention(QWidget *window, const QString &title, const QString &text) override;
+
+private:
+    QSystemTrayIcon *m_tray = nullptr;
 };

@@ -19,6 +19,7 @@ public:
     QList<QStringList> previews;
     QStringList opened;
     QList<FailureDetails> details;
+    QStringList attention;
 
     QStringList open_files(QWidget *, const QString &, const QString &) override { return files; }
     QString existing_directory(QWidget *, const QString &) override { return directory; }
@@ -46,4 +47,8 @@ public:
         return openFolderWorks;
     }
     void error_details(QWidget *, const FailureDetails &failure) override { details << failure; }
+    void call_attention(QWidget *, const QString &title, const QString &text) override
+    {
+        attention << title + QLatin1Char('|') + text;
+    }
 };

@@ -1,0 +1,97 @@
+#include "batch_session.h"
+#include "fake_tools.h"
+#include "scripted_prompts.h"
+#include "window_parts.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// A batch left alone: the time it still needs, and a word when it ends.
+class TestLongBatch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void time_left_shows_once_known_and_goes_at_the_end();
+    void inactive_window_calls_for_attention_at_the_end();
+
+private:
+    void start_one(const QString &ffmpegScript, const QString &duration);
+
+    std::unique_ptr<FakeTools> m_fakes;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    MainWindow *m_window = nullptr;
+    ScriptedPrompts *m_prompts = nullptr;
+};
+
+void TestLongBatch::init()
+{
+    m_fakes = std::make_unique<FakeTools>();
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_window = new MainWindow;
+    m_prompts = new ScriptedPrompts;
+    m_window->set_prompts(std::unique_ptr<UserPrompts>(m_prompts));
+    part<QLineEdit>(m_window, "outputFolderEdit")->setText(m_dir->filePath(u"out"_s));
+}
+
+void TestLongBatch::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+}
+
+void TestLongBatch::start_one(const QString &ffmpegScript, const QString &duration)
+{
+    m_fakes->script(u"ffprobe"_s, u"[always]\nout {\"format\":{\"duration\":\"%1\"}}\n"_s.arg(duration));
+    m_fakes->script(u"ffmpeg"_s, u"[when -encoders]\nout  V..... libopenh264 OpenH264\n[always]\n"_s + ffmpegScript);
+    const QString clip = m_dir->filePath(u"clip.mp4"_s);
+    QFile(clip).open(QIODevice::WriteOnly);
+    m_window->session()->add_paths({clip});
+    QTRY_VERIFY(m_window->session()->pending_probes() == 0 && m_window->session()->encoder_known());
+    part<QPushButton>(m_window, "startButton")->click();
+    QVERIFY(m_window->session()->running());
+}
+
+void TestLongBatch::time_left_shows_once_known_and_goes_at_the_end()
+{
+    // Five seconds of a 200-second clip every half second: ten times real time.
+    QString script;
+    for (int step = 1; step <= 16; ++step)
+        script += u"out out_time_us=%1\nsleep 500\n"_s.arg(qint64(step) * 5000000);
+    start_one(script + u"out progress=end\ntouch-output\n"_s, u"200"_s);
+    auto *bar = part<QProgressBar>(m_window, "totalBar");
+    QCOMPARE(bar->format(), u"%p%"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(bar->format().startsWith(u"%p% · 剩余约 00:00:"_s), 10000);
+    QCOMPARE(bar->accessibleDescription(), QString::number(bar->value()) + bar->format().mid(2));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->session()->running(), 15000);
+    QCOMPARE(bar->format(), u"%p%"_s);
+    QCOMPARE(bar->accessibleDescription(), u"100%"_s);
+}
+
+void TestLongBatch::inactive_window_calls_for_attention_at_the_end()
+{
+    // The window is not the active one: the end is announced as well as shown.
+    start_one(u"out progress=end\ntouch-output\n"_s, u"2"_s);
+    QTRY_VERIFY(!m_window->session()->running());
+    QCOMPARE(m_prompts->attention, QStringList{u"处理完成|处理完成：成功 1 个"_s});
+    QVERIFY(m_prompts->shown.last().startsWith(u"处理完成|"_s));
+
+    // An active window needs no call.
+    m_window->show();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    part<QPushButton>(m_window, "startButton")->click();
+    QTRY_VERIFY(!m_window->session()->running());
+    QCOMPARE(m_prompts->attention.size(), 1);
+}
+
+QTEST_MAIN(TestLongBatch)
+#include "tst_long_batch.moc"
