@@ -3,6 +3,7 @@
 #include "ui_texts.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -14,6 +15,9 @@ void prepare_application_start()
 void configure_application(QApplication &app)
 {
     QApplication::setApplicationName(UiText::ApplicationName);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quorvane.png")));
+    // Matches the desktop entry, so that the desktop shows the entry's icon and name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("quorvane"));
     auto *translator = new QTranslator(&app);
     if (translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(translator);
