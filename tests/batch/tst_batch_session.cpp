@@ -84,12 +84,7 @@ void TestBatchSession::cleanup()
 
 QString TestBatchSession::touch(const QString &relative)
 {
-    const QString path = m_dir->filePath(relative);
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write("x");
-    return path;
+    return make_file(m_dir->filePath(relative));
 }
 
 QStringList TestBatchSession::column(int column) const

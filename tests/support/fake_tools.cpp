@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -53,6 +54,15 @@ QList<FakeCall> FakeTools::calls(const QString &tool) const
 void FakeTools::clear_log(const QString &tool)
 {
     QFile::remove(m_dir.filePath(tool + QStringLiteral(".log")));
+}
+
+QString make_file(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+    return path;
 }
 
 QString fake_tool_program()

@@ -36,6 +36,9 @@ private:
     QTemporaryDir m_dir;
 };
 
+// Writes a small file at `path`, making its folders; returns the path.
+QString make_file(const QString &path, const QByteArray &bytes = "x");
+
 // The path of the built fake tool program.
 QString fake_tool_program();
 

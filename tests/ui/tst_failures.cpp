@@ -85,12 +85,7 @@ void TestFailures::cleanup()
 
 QString TestFailures::touch(const QString &relative)
 {
-    const QString path = m_dir->filePath(relative);
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write("x");
-    return path;
+    return make_file(m_dir->filePath(relative));
 }
 
 void TestFailures::wait_until_ready()

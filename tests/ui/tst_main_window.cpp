@@ -87,12 +87,7 @@ void TestMainWindow::cleanup()
 
 QString TestMainWindow::touch(const QString &relative)
 {
-    const QString path = m_dir->filePath(relative);
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write("x");
-    return path;
+    return make_file(m_dir->filePath(relative));
 }
 
 void TestMainWindow::shows_before_the_encoder_listing_ends()
