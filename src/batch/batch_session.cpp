@@ -2,7 +2,6 @@
 #include "batch_session.h"
 
 #include "batch_texts.h"
-#include "encoder_detection.h"
 #include "file_intake.h"
 #include "media_probe.h"
 #include "tools.h"
@@ -22,10 +21,7 @@ BatchSession::BatchSession(QObject *parent)
 {
     // The encoder listing may take seconds (a cold start of a large ffmpeg scanned by an
     // antivirus), so it runs beside the event loop.
-    auto *detection = new EncoderDetection(this);
-    connect(detection, &EncoderDetection::finished, this, &BatchSession::on_encoder_known);
-    connect(detection, &EncoderDetection::finished, detection, &QObject::deleteLater);
-    detection->start();
+    start_encoder_detection();
 }
 
 BatchSession::~BatchSession()

@@ -99,7 +99,11 @@ private:
     void set_hint(const QString &text);
 
     // Run
+    void start_encoder_detection();
     void on_encoder_known();
+    // Refuses, with a notice, a list that cannot be run as it is.
+    bool ready_to_start();
+    void begin_run(const RunRequest &request, const PreviewConfirm &confirm);
     std::optional<RunSpec> plan_run(const RunRequest &request);
     bool confirm_root(const RunSpec &spec, const PreviewConfirm &confirm);
     void launch(RunSpec spec);

@@ -3,6 +3,7 @@
 #include "batch_session.h"
 
 #include "batch_texts.h"
+#include "encoder_detection.h"
 #include "format.h"
 #include "output_planner.h"
 #include "tools.h"
@@ -28,6 +29,15 @@ QString BatchSession::status_text() const
     return m_paused ? m_statusBase + SessionText::PausedSuffix : m_statusBase;
 }
 
+void BatchSession::start_encoder_detection()
+{
+    m_encoderKnown = false;
+    auto *detection = new EncoderDetection(this);
+    connect(detection, &EncoderDetection::finished, this, &BatchSession::on_encoder_known);
+    connect(detection, &EncoderDetection::finished, detection, &QObject::deleteLater);
+    detection->start();
+}
+
 void BatchSession::on_encoder_known()
 {
     m_encoderKnown = true;
@@ -36,35 +46,51 @@ void BatchSession::on_encoder_known()
     PendingStart pending = std::move(*m_pendingStart);
     m_pendingStart.reset();
     emit run_state_changed();
-    start(pending.request, std::move(pending.confirm));
+    // The list may have changed while the listing ran.
+    if (ready_to_start())
+        begin_run(pending.request, pending.confirm);
 }
 
-void BatchSession::start(const RunRequest &request, PreviewConfirm confirm)
+bool BatchSession::ready_to_start()
 {
-    if (running() || start_pending())
-        return;
     if (m_files.isEmpty()) {
         notify(Notice::Kind::Information, SessionText::Notice, SessionText::NoFiles);
-        return;
+        return false;
     }
     if (pending_probes() > 0) {
         notify(Notice::Kind::Information, SessionText::Notice, SessionText::StillProbing);
-        return;
+        return false;
     }
     int unreadable = 0;
     for (int row = 0; row < m_files.size(); ++row)
         unreadable += m_files.item(row).duration ? 0 : 1;
     if (unreadable > 0) {
         notify(Notice::Kind::Information, SessionText::Notice, SessionText::UnreadableFiles.arg(unreadable));
-        return;
+        return false;
     }
+    return true;
+}
+
+void BatchSession::start(const RunRequest &request, PreviewConfirm confirm)
+{
+    if (running() || start_pending() || !ready_to_start())
+        return;
     // The preview names the encoder and the run needs it: wait for the listing, and go
-    // on (checking again) once it has ended.
-    if (!m_encoderKnown) {
+    // on once it has ended. While none has been found the listing runs again, since the
+    // tools may have been put in place meanwhile; never on this thread.
+    const bool listAgain = m_encoderKnown && !cached_h264_encoder().found();
+    if (!m_encoderKnown || listAgain) {
         m_pendingStart = PendingStart{request, std::move(confirm)};
         emit run_state_changed();
+        if (listAgain)
+            start_encoder_detection();
         return;
     }
+    begin_run(request, confirm);
+}
+
+void BatchSession::begin_run(const RunRequest &request, const PreviewConfirm &confirm)
+{
     std::optional<RunSpec> spec = plan_run(request);
     if (spec && confirm_root(*spec, confirm))
         launch(std::move(*spec));
@@ -101,7 +127,7 @@ bool BatchSession::confirm_root(const RunSpec &spec, const PreviewConfirm &confi
     // A root confirmed once is not asked about again, whatever else changed.
     if (!m_confirmedRoot.isEmpty() && spec.root == m_confirmedRoot)
         return true;
-    const H264Encoder encoder = detect_h264_encoder();
+    const H264Encoder encoder = cached_h264_encoder();
     QString error;
     if (!build_ffmpeg_args_with(encoder, spec.items.first().path, spec.outPaths.first(), spec.choice, &error)) {
         notify(Notice::Kind::Warning, SessionText::EngineMissingTitle,

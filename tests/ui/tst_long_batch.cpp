@@ -57,7 +57,8 @@ void TestLongBatch::start_one(const QString &ffmpegScript, const QString &durati
     m_window->session()->add_paths({clip});
     QTRY_VERIFY(m_window->session()->pending_probes() == 0 && m_window->session()->encoder_known());
     part<QPushButton>(m_window, "startButton")->click();
-    QVERIFY(m_window->session()->running());
+    // The listing that ran when the window opened had no tool script yet; it runs again.
+    QTRY_VERIFY(m_window->session()->running());
 }
 
 void TestLongBatch::time_left_shows_once_known_and_goes_at_the_end()
