@@ -2,8 +2,10 @@
 //   startup           starts like the program and exits once the window is exposed
 //   probe DIR         every file of DIR probed through the session against bare ffprobe
 //                     runs one after another
-//   worker DIR OUT    the files of DIR through TranscodeWorker; writes the same
+//   worker DIR OUT    the files of DIR through a TranscodeRun; writes the same
 //                     command lines to OUT/commands.sh for a shell to run
+//   program DIR OUT   the files of DIR through the whole window, started with the
+//                     start button as a user starts it
 //   list DIR N        adds a folder of N files to the window, then probes for a while
 #include "app_setup.h"
 #include "batch_session.h"
@@ -11,7 +13,10 @@
 #include "presets.h"
 #include "media_probe.h"
 #include "tools.h"
-#include "transcode_worker.h"
+#include "engine_detection.h"
+#include "run_plan.h"
+#include "transcode_run.h"
+#include "user_prompts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,11 +24,14 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTimer>
 #include <QWindow>
 
 #include <cstdio>
+#include <sys/resource.h>
 
 namespace {
 
@@ -66,7 +74,7 @@ int startup(int argc, char *argv[])
 
 std::optional<ProbeResult> probe_once(const QString &path)
 {
-    MediaProbe probe(path);
+    MediaProbe probe(path, locate_tools());
     std::optional<ProbeResult> answer;
     QEventLoop loop;
     QObject::connect(&probe, &MediaProbe::finished, &loop, [&](const std::optional<ProbeResult> &result) {
@@ -94,7 +102,7 @@ void wait_for_probes(const BatchSession &session)
 int probe(const QString &dir)
 {
     const QStringList paths = files_in(dir);
-    const QString ffprobe = get_ffprobe();
+    const QString ffprobe = locate_tools().ffprobe;
     double bare = 1e18, ours = 1e18;
     for (int round = 0; round < 3; ++round) {
         QElapsedTimer clock;
@@ -102,9 +110,7 @@ int probe(const QString &dir)
         for (const QString &path : paths) {
             QProcess proc;
             proc.setStandardErrorFile(QProcess::nullDevice());
-            proc.start(ffprobe, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                                 QStringLiteral("format=duration:stream=codec_type,width,height,r_frame_rate"),
-                                 QStringLiteral("-of"), QStringLiteral("json"), path});
+            proc.start(ffprobe, probe_report_arguments(path));
             proc.waitForFinished(-1);
             proc.readAllStandardOutput();
         }
@@ -116,7 +122,7 @@ int probe(const QString &dir)
         ours = std::min(ours, clock.nsecsElapsed() / 1e9);
     }
     print("probe_files", paths.size());
-    print("probe_parallel", BatchSession::probe_parallelism());
+    print("probe_parallel", ProbeQueue::parallelism());
     print("probe_bare_ffprobe_s", bare, " s");
     print("probe_session_s", ours, " s");
     print("probe_ratio", ours / bare);
@@ -130,48 +136,115 @@ QString shell_quote(const QString &arg)
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
+double cpu_seconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+EngineCapabilities detect_engine(const QString &ffmpeg)
+{
+    EngineDetection detection;
+    EngineCapabilities found;
+    QEventLoop loop;
+    QObject::connect(&detection, &EngineDetection::finished, &loop, [&](const EngineCapabilities &capabilities) {
+        found = capabilities;
+        loop.quit();
+    });
+    detection.start(ffmpeg);
+    loop.exec();
+    return found;
+}
+
+void write_commands(const RunPlan &plan, const QString &out)
+{
+    QFile script(QDir(out).filePath(QStringLiteral("commands.sh")));
+    script.open(QIODevice::WriteOnly);
+    for (const RunItem &item : plan.items) {
+        QStringList line{shell_quote(plan.tools.ffmpeg), QStringLiteral("-progress"), QStringLiteral("pipe:1")};
+        for (const QString &arg : item.args + QStringList{item.plannedPath + QStringLiteral(".part")})
+            line << shell_quote(arg);
+        script.write((line.join(QLatin1Char(' ')) + QStringLiteral(" >/dev/null 2>&1\n")).toUtf8());
+    }
+}
+
 int worker(const QString &dir, const QString &out)
 {
-    QList<BatchItem> items;
-    QStringList outputs;
+    PlanInputs inputs;
     for (const QString &path : files_in(dir)) {
         BatchItem item;
         item.path = path;
         item.name = QFileInfo(path).fileName();
-        item.duration = probe_once(path)->duration;
-        items << item;
-        outputs << QDir(out).filePath(QFileInfo(path).completeBaseName() + QStringLiteral("_转码.mp4"));
+        const std::optional<ProbeResult> probed = probe_once(path);
+        item.duration = probed->duration;
+        item.streams = probed->streams;
+        inputs.items << item;
+        inputs.ids << quint64(inputs.ids.size());
     }
-    const PresetChoice choice{PresetKey::Short, std::nullopt};
-    QFile script(QDir(out).filePath(QStringLiteral("commands.sh")));
-    script.open(QIODevice::WriteOnly);
-    for (int i = 0; i < items.size(); ++i) {
-        QStringList line{shell_quote(get_ffmpeg()), QStringLiteral("-progress"), QStringLiteral("pipe:1")};
-        const QStringList args = build_ffmpeg_args(items[i].path, outputs[i], choice).value_or(QStringList());
-        for (const QString &arg : args)
-            line << shell_quote(arg);
-        script.write((line.join(QLatin1Char(' ')) + QStringLiteral(" >/dev/null 2>&1\n")).toUtf8());
-    }
-    script.close();
+    inputs.request = RunRequest{PresetChoice{PresetKey::Short, std::nullopt}, out, false};
+    inputs.tools = locate_tools();
+    inputs.engine = detect_engine(inputs.tools.ffmpeg);
+    NativeFileSystem disk;
+    const RunPlan plan = *make_run_plan(inputs, disk, native_path_flavor(), nullptr);
+    write_commands(plan, out);
 
-    TranscodeWorker worker(items, outputs, [items, choice](int idx, const QString &output, QString *error) {
-        return build_ffmpeg_args(items[idx].path, output, choice, error);
-    });
-    QObject receiver;
+    TranscodeRun run(plan);
     int progressSignals = 0;
     QEventLoop loop;
-    QObject::connect(&worker, &TranscodeWorker::sig_progress, &receiver, [&] { ++progressSignals; });
-    QObject::connect(&worker, &TranscodeWorker::sig_all_done, &loop, &QEventLoop::quit);
+    QObject::connect(&run, &TranscodeRun::progress_changed, [&] { ++progressSignals; });
+    QObject::connect(&run, &TranscodeRun::finished, &loop, &QEventLoop::quit);
+    const double cpuBefore = cpu_seconds();
     QElapsedTimer clock;
     clock.start();
-    worker.start();
+    run.start();
     loop.exec();
     const double seconds = clock.nsecsElapsed() / 1e9;
-    worker.wait();
-    print("worker_files", items.size());
+    print("worker_files", plan.items.size());
     print("worker_wall_s", seconds, " s");
+    print("worker_own_cpu_s", cpu_seconds() - cpuBefore, " s");
     print("worker_progress_signals", progressSignals);
     print("worker_signals_per_s", progressSignals / seconds);
+    return 0;
+}
+
+// Answers every box as a user in a hurry would: confirm, close, open nothing.
+class HastyUser : public UserPrompts
+{
+public:
+    QStringList open_files(QWidget *, const QString &, const QString &) override { return {}; }
+    QString existing_directory(QWidget *, const QString &) override { return {}; }
+    void information(QWidget *, const QString &, const QString &) override {}
+    void warning(QWidget *, const QString &, const QString &) override {}
+    bool confirm_preview(QWidget *, const QStringList &) override { return true; }
+    bool completion(QWidget *, const QString &, const QString &) override { return false; }
+    bool open_folder(const QString &) override { return true; }
+    void error_details(QWidget *, const FailureDetails &) override {}
+    void call_attention(QWidget *, const QString &, const QString &) override {}
+};
+
+int program(int argc, char *argv[], const QString &dir, const QString &out)
+{
+    prepare_application_start();
+    QApplication app(argc, argv);
+    configure_application(app);
+    MainWindow window;
+    window.set_prompts(std::make_unique<HastyUser>());
+    window.show();
+    window.add_paths({dir});
+    window.findChild<QLineEdit *>(QStringLiteral("outputFolderEdit"))->setText(out);
+    while (window.session()->pending_probes() > 0 || !window.session()->engine_known())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    QEventLoop loop;
+    QObject::connect(window.session(), &BatchSession::run_finished, &loop, &QEventLoop::quit);
+    const double cpuBefore = cpu_seconds();
+    QElapsedTimer clock;
+    clock.start();
+    window.findChild<QPushButton *>(QStringLiteral("startButton"))->click();
+    loop.exec();
+    print("program_files", window.session()->files().size());
+    print("program_wall_s", clock.nsecsElapsed() / 1e9, " s");
+    print("program_own_cpu_s", cpu_seconds() - cpuBefore, " s");
     return 0;
 }
 
@@ -228,6 +301,8 @@ int main(int argc, char *argv[])
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (mode == QLatin1String("startup"))
         return startup(argc, argv);
+    if (mode == QLatin1String("program") && argc > 3)
+        return program(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     if (mode == QLatin1String("list") && argc > 3)
         return list(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]).toInt());
     QCoreApplication app(argc, argv);
@@ -235,6 +310,6 @@ int main(int argc, char *argv[])
         return probe(QString::fromLocal8Bit(argv[2]));
     if (mode == QLatin1String("worker") && argc > 3)
         return worker(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
-    std::fprintf(stderr, "usage: quorvane_bench startup | probe DIR | worker DIR OUT | list DIR N\n");
+    std::fprintf(stderr, "usage: quorvane_bench startup | probe DIR | worker DIR OUT | program DIR OUT | list DIR N\n");
     return 2;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "probe.h"
+
 #include <QString>
 
 #include <optional>
@@ -13,4 +15,5 @@ struct BatchItem
     std::optional<int> width;
     std::optional<int> height;
     std::optional<qint64> size;
+    SourceFacts streams; // what the probe report told of its streams
 };

@@ -1,27 +1,40 @@
-// The file list: adding files and folders, probing them several at a time, clearing.
 #include "batch_session.h"
 
 #include "batch_texts.h"
+#include "engine_detection.h"
 #include "file_intake.h"
-#include "media_probe.h"
-#include "tools.h"
-#include "transcode_worker.h"
+#include "format.h"
+#include "transcode_run.h"
 
-#include <QCoreApplication>
+#include <QDir>
 #include <QSet>
-#include <QThread>
+#include <QStandardPaths>
 
 #include <algorithm>
+
+namespace {
+
+RootDefaults root_defaults()
+{
+    return {QDir::toNativeSeparators(QDir::homePath()),
+            QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation))};
+}
+
+} // namespace
 
 BatchSession::BatchSession(QObject *parent)
     : QObject(parent)
     , m_hint(SessionText::DefaultHint)
-    , m_probeLimitMs(MediaProbe::DefaultTimeLimitMs)
+    , m_listingLimitMs(EngineDetection::DefaultTimeLimitMs)
     , m_statusBase(SessionText::Idle)
 {
-    // The encoder listing may take seconds (a cold start of a large ffmpeg scanned by an
-    // antivirus), so it runs beside the event loop.
-    start_encoder_detection();
+    m_files.setParent(this);
+    m_probes.setParent(this);
+    connect(&m_probes, &ProbeQueue::probed, this, &BatchSession::on_probed);
+    connect(&m_probes, &ProbeQueue::drained, this, [this] { set_hint(SessionText::DefaultHint); });
+    // The listings may take seconds (a cold start of a large ffmpeg scanned by an
+    // antivirus), so they run beside the event loop.
+    detect_engine();
 }
 
 BatchSession::~BatchSession()
@@ -29,9 +42,25 @@ BatchSession::~BatchSession()
     shutdown();
 }
 
-int BatchSession::probe_parallelism()
+QString BatchSession::status_text() const
 {
-    return std::clamp(QThread::idealThreadCount(), 2, 8);
+    return paused() ? m_statusBase + SessionText::PausedSuffix : m_statusBase;
+}
+
+QString BatchSession::time_left() const
+{
+    return m_run ? m_run->time_left() : QString();
+}
+
+bool BatchSession::cancel_requested() const
+{
+    return m_run && m_run->cancel_requested();
+}
+
+void BatchSession::set_tool_time_limit(int ms)
+{
+    m_probes.set_time_limit(ms);
+    m_listingLimitMs = ms;
 }
 
 void BatchSession::add_paths(const QStringList &paths, bool isFolder)
@@ -40,70 +69,32 @@ void BatchSession::add_paths(const QStringList &paths, bool isFolder)
     known.reserve(m_files.size());
     for (int row = 0; row < m_files.size(); ++row)
         known.insert(m_files.item(row).path);
-    const QStringList added = collect_new_videos(paths, isFolder, known, native_path_flavor());
-    if (added.isEmpty())
+    const Intake intake = collect_new_videos(paths, isFolder, known, native_path_flavor());
+    if (intake.unreadableNames > 0)
+        notify(Notice::Kind::Information, SessionText::Notice, SessionText::SkippedNames.arg(intake.unreadableNames));
+    if (intake.added.isEmpty())
         return;
-    m_files.append(added);
-    set_hint(SessionText::AddedHint.arg(added.size()));
+    m_files.append(intake.added);
+    set_hint(SessionText::AddedHint.arg(intake.added.size()));
     queue_unprobed();
-    start_probes();
 }
 
 void BatchSession::queue_unprobed()
 {
-    // Rows still without a duration, those whose earlier probe failed among them; a
-    // probe already under way is not started twice.
-    m_probeQueue.clear();
+    // Tools copied beside the program since the last look are found now.
+    m_tools = locate_tools(m_tools);
+    m_probes.set_tools(m_tools);
+    // Rows still without a duration, those whose earlier probe failed among them.
     for (int row = 0; row < m_files.size(); ++row) {
-        const FileListModel::ItemId id = m_files.id_at(row);
-        if (!m_files.item(row).duration && !m_probes.contains(id))
-            m_probeQueue << id;
+        if (!m_files.item(row).duration)
+            m_probes.enqueue(m_files.id_at(row), m_files.item(row).path);
     }
 }
 
-void BatchSession::start_probes()
+void BatchSession::on_probed(FileListModel::ItemId id, const std::optional<ProbeResult> &result)
 {
-    // A probe can end while it is being started (no tool there); the loop then simply
-    // goes on, rather than starting the next one from inside the last.
-    if (m_startingProbes)
-        return;
-    m_startingProbes = true;
-    const int parallel = probe_parallelism();
-    while (m_probes.size() < parallel && !m_probeQueue.isEmpty()) {
-        const FileListModel::ItemId id = m_probeQueue.takeFirst();
-        const int row = m_files.row_of(id);
-        if (row < 0)
-            continue;
-        auto *probe = new MediaProbe(m_files.item(row).path, this);
-        probe->set_time_limit(m_probeLimitMs);
-        m_probes.insert(id, probe);
-        connect(probe, &MediaProbe::finished, this,
-                [this, id](const std::optional<ProbeResult> &result) { on_probe_finished(id, result); });
-        probe->start();
-    }
-    m_startingProbes = false;
-    if (m_probes.isEmpty() && m_probeQueue.isEmpty())
-        set_hint(SessionText::DefaultHint);
-}
-
-void BatchSession::on_probe_finished(FileListModel::ItemId id, const std::optional<ProbeResult> &result)
-{
-    if (MediaProbe *probe = m_probes.take(id))
-        probe->deleteLater();
     if (const int row = m_files.row_of(id); row >= 0)
         m_files.set_probe_result(row, result);
-    start_probes();
-}
-
-void BatchSession::drop_probes()
-{
-    const bool pending = pending_probes() > 0;
-    m_probeQueue.clear();
-    // Deleting a probe kills its child; what it would have answered never arrives.
-    qDeleteAll(m_probes);
-    m_probes.clear();
-    if (pending)
-        set_hint(SessionText::DefaultHint);
 }
 
 bool BatchSession::refuse_during_run(const QString &text)
@@ -118,15 +109,9 @@ void BatchSession::clear()
     if (refuse_during_run(SessionText::CannotClearWhileRunning))
         return;
     m_files.clear();
-    drop_probes();
+    m_probes.clear();
     set_total_progress(0);
     set_status_base(SessionText::Idle);
-}
-
-void BatchSession::drop_probe(FileListModel::ItemId id)
-{
-    m_probeQueue.removeOne(id);
-    delete m_probes.take(id);
 }
 
 void BatchSession::remove_rows(const QList<int> &rows)
@@ -134,10 +119,8 @@ void BatchSession::remove_rows(const QList<int> &rows)
     if (rows.isEmpty() || refuse_during_run(SessionText::CannotRemoveWhileRunning))
         return;
     for (const int row : rows)
-        drop_probe(m_files.id_at(row));
+        m_probes.drop(m_files.id_at(row));
     m_files.remove_rows(rows);
-    // The probes of the rows that are left go on; with none left, the hint says so.
-    start_probes();
 }
 
 void BatchSession::remove_unreadable()
@@ -165,19 +148,223 @@ void BatchSession::notify(Notice::Kind kind, const QString &title, const QString
     emit notice_raised(Notice{kind, title, text});
 }
 
+void BatchSession::detect_engine()
+{
+    m_engineKnown = false;
+    m_tools = locate_tools(m_tools);
+    auto *detection = new EngineDetection(this);
+    detection->set_time_limit(m_listingLimitMs);
+    connect(detection, &EngineDetection::finished, this, &BatchSession::on_engine_known);
+    connect(detection, &EngineDetection::finished, detection, &QObject::deleteLater);
+    detection->start(m_tools.ffmpeg);
+}
+
+void BatchSession::on_engine_known(const EngineCapabilities &found)
+{
+    // An encoder once found is kept for the life of the session.
+    if (found.encoder.found())
+        m_engine = found;
+    m_engineKnown = true;
+    if (!m_pendingStart)
+        return;
+    PendingStart pending = std::move(*m_pendingStart);
+    m_pendingStart.reset();
+    emit run_state_changed();
+    // The list may have changed while the listings ran.
+    if (ready_to_start())
+        begin_run(pending.request, pending.confirm);
+}
+
+bool BatchSession::ready_to_start()
+{
+    if (m_files.isEmpty()) {
+        notify(Notice::Kind::Information, SessionText::Notice, SessionText::NoFiles);
+        return false;
+    }
+    // Without the engine every row is unreadable: the cause comes before its symptoms.
+    m_tools = locate_tools(m_tools);
+    if (m_tools.ffmpeg.isEmpty()) {
+        notify(Notice::Kind::Warning, SessionText::EngineMissingTitle,
+               ENGINE_MISSING_MESSAGE + QStringLiteral("\n\n") + SessionText::EngineMissingHelp);
+        return false;
+    }
+    if (pending_probes() > 0) {
+        notify(Notice::Kind::Information, SessionText::Notice, SessionText::StillProbing);
+        return false;
+    }
+    int unreadable = 0;
+    for (int row = 0; row < m_files.size(); ++row)
+        unreadable += m_files.item(row).duration ? 0 : 1;
+    if (unreadable > 0) {
+        notify(Notice::Kind::Information, SessionText::Notice, SessionText::UnreadableFiles.arg(unreadable));
+        return false;
+    }
+    return true;
+}
+
+void BatchSession::start(const RunRequest &request, PreviewConfirm confirm)
+{
+    if (running() || start_pending() || !ready_to_start())
+        return;
+    // The preview names the encoder and the run needs it: wait for the listings, and go
+    // on once they have ended. While no encoder has been found they run again, since the
+    // tools may have been put in place meanwhile.
+    const bool listAgain = m_engineKnown && !m_engine.encoder.found();
+    if (!m_engineKnown || listAgain) {
+        m_pendingStart = PendingStart{request, std::move(confirm)};
+        emit run_state_changed();
+        if (listAgain)
+            detect_engine();
+        return;
+    }
+    begin_run(request, confirm);
+}
+
+void BatchSession::begin_run(const RunRequest &request, const PreviewConfirm &confirm)
+{
+    PlanInputs inputs{m_files.items(), {}, request, m_tools, m_engine, root_defaults()};
+    for (int row = 0; row < m_files.size(); ++row)
+        inputs.ids << m_files.id_at(row);
+    NativeFileSystem disk;
+    QString error;
+    std::optional<RunPlan> plan = make_run_plan(inputs, disk, native_path_flavor(), &error);
+    if (!plan) {
+        notify(Notice::Kind::Warning, SessionText::ErrorTitle, error);
+        return;
+    }
+    if (confirm_root(*plan, confirm))
+        launch(std::move(*plan));
+}
+
+bool BatchSession::confirm_root(const RunPlan &plan, const PreviewConfirm &confirm)
+{
+    // A root confirmed once is not asked about again, whatever else changed.
+    if (!m_confirmedRoot.isEmpty() && plan.root == m_confirmedRoot)
+        return true;
+    if (!plan.engine.encoder.found()) {
+        notify(Notice::Kind::Warning, SessionText::EngineMissingTitle,
+               ENGINE_MISSING_MESSAGE + QStringLiteral("\n\n") + SessionText::EngineMissingHelp);
+        return false;
+    }
+    if (!confirm(plan))
+        return false;
+    m_confirmedRoot = plan.root;
+    return true;
+}
+
+void BatchSession::launch(RunPlan plan)
+{
+    m_files.reset_statuses();
+    set_total_progress(0);
+    set_status_base(SessionText::Preparing);
+
+    m_paused = false;
+    auto *run = new TranscodeRun(std::move(plan), this);
+    m_run = run;
+    connect(run, &TranscodeRun::item_started, this, &BatchSession::on_item_started);
+    connect(run, &TranscodeRun::progress_changed, this, &BatchSession::on_progress);
+    connect(run, &TranscodeRun::item_failed, this, &BatchSession::on_item_failed);
+    connect(run, &TranscodeRun::item_finished, this, &BatchSession::on_item_finished);
+    connect(run, &TranscodeRun::total_changed, this,
+            [this](int done, int total) { set_total_progress(total == 0 ? 0 : done * 100 / total); });
+    connect(run, &TranscodeRun::time_left_changed, this, &BatchSession::time_left_changed);
+    connect(run, &TranscodeRun::finished, this, &BatchSession::on_run_finished);
+    // The machine stays awake from here until the run ends, paused or not.
+    m_inhibitor->acquire();
+    emit run_state_changed();
+    run->start();
+}
+
+void BatchSession::toggle_pause()
+{
+    // Once a cancel has been asked for, pausing would only hold up the stop.
+    if (!m_run || m_run->cancel_requested())
+        return;
+    if (m_paused)
+        m_run->resume();
+    else
+        m_run->pause();
+    m_paused = !m_paused;
+    emit status_text_changed(status_text());
+    emit run_state_changed();
+}
+
+void BatchSession::cancel()
+{
+    if (!m_run || m_run->cancel_requested())
+        return;
+    m_run->cancel();
+    emit run_state_changed();
+}
+
+int BatchSession::row_of_run_item(int idx) const
+{
+    return m_run ? m_files.row_of(m_run->plan().items.value(idx).id) : -1;
+}
+
+void BatchSession::on_item_started(int idx, const QString &name)
+{
+    set_status_base(SessionText::Processing.arg(name));
+    if (const int row = row_of_run_item(idx); row >= 0)
+        m_files.set_status(row, SessionText::Transcoding, FileListModel::Tone::Working);
+}
+
+void BatchSession::on_progress(int idx, double pct)
+{
+    if (const int row = row_of_run_item(idx); row >= 0)
+        m_files.set_status(row, SessionText::TranscodingPercent.arg(qint64(round_half_even(pct))),
+                           FileListModel::Tone::Working);
+}
+
+void BatchSession::on_item_failed(int idx, const FailureDetails &details)
+{
+    if (const int row = row_of_run_item(idx); row >= 0)
+        m_files.set_failure(row, details);
+}
+
+void BatchSession::on_item_finished(int idx, bool ok, const QString &msg)
+{
+    if (const int row = row_of_run_item(idx); row >= 0)
+        m_files.set_status(row, msg, ok ? FileListModel::Tone::Done : FileListModel::Tone::Failed);
+}
+
+void BatchSession::on_run_finished(bool cancelled, const QString &summary)
+{
+    const QString root = m_run->plan().root;
+    m_run->deleteLater();
+    m_run = nullptr;
+    m_paused = false;
+    m_inhibitor->release();
+    set_status_base(summary);
+    emit time_left_changed(QString());
+    emit run_state_changed();
+    emit run_finished(RunOutcome{cancelled, summary, root});
+}
+
+void BatchSession::set_status_base(const QString &text)
+{
+    m_statusBase = text;
+    emit status_text_changed(status_text());
+}
+
+void BatchSession::set_total_progress(int percent)
+{
+    if (m_totalProgress == percent)
+        return;
+    m_totalProgress = percent;
+    emit total_progress_changed(percent);
+}
+
 void BatchSession::shutdown()
 {
-    drop_probes();
+    m_probes.clear();
     m_pendingStart.reset();
-    if (!m_worker)
+    if (!m_run)
         return;
-    // Ends the running ffmpeg and waits for the thread, so neither outlives the window;
-    // what the worker still reported is of no use to a window that is going away.
-    m_worker->cancel();
-    m_worker->wait();
-    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
-    m_worker = nullptr;
-    m_inhibitor->release();
+    // Its child is killed and reaped once gone; the window does not wait for it, and
+    // hears nothing more of the run.
+    delete m_run;
+    m_run = nullptr;
     m_paused = false;
-    m_cancelRequested = false;
+    m_inhibitor->release();
 }

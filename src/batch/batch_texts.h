@@ -14,10 +14,11 @@ inline const QString Failed = u"转码失败: "_s;
 inline const QString Crashed = u"转码异常: "_s;
 inline const QString UnknownError = u"未知错误"_s;
 inline const QString NoOutput = u"未生成输出文件"_s;
-inline const QString NotExited = u"ffmpeg 在 10 秒内未退出，已强制结束"_s;
 inline const QString DoneAs = u"完成（另存为 %1）"_s;
 inline const QString CannotReserve = u"无法创建输出文件："_s;
 inline const QString CannotRename = u"无法保存为最终文件名："_s;
+inline const QString OutsideRoot = u"参数构建失败: 输出位置不在输出文件夹 %1 之内，已跳过"_s;
+inline const QString NoToneMapping = u"（本机 FFmpeg 不支持 HDR 色调映射，按原样转换，画面可能偏灰）"_s;
 
 // How a failed item's ffmpeg ended, for its details
 inline const QString ExitCode = u"退出代码 %1"_s;
@@ -25,6 +26,17 @@ inline const QString KilledExit = u"异常终止"_s;
 inline const QString NotStarted = u"未能启动"_s;
 inline const QString NotRun = u"未运行"_s;
 } // namespace WorkerText
+
+// One plain sentence for the common causes of a failure, shown first in its details.
+namespace FailureText {
+using namespace Qt::StringLiterals;
+inline const QString DiskFull = u"磁盘空间已满：请清理输出文件夹所在的磁盘，或换一个输出文件夹后重试。"_s;
+inline const QString NoPermission = u"没有权限：无法读取源文件或写入输出文件夹，请换一个输出文件夹后重试。"_s;
+inline const QString DamagedSource = u"源文件已损坏，或其中的视频格式无法解码。"_s;
+inline const QString NoStream = u"源文件中没有可以转换的视频或音频。"_s;
+inline const QString NameTooLong = u"文件名或路径太长：请缩短源文件名，或换一个层级更浅的输出文件夹。"_s;
+inline const QString EncoderMissing = u"所需的编码器不可用：请使用随程序附带的 FFmpeg。"_s;
+} // namespace FailureText
 
 // The file list's cells, the hint line and the status line.
 namespace SessionText {
@@ -45,6 +57,7 @@ inline const QString TranscodingPercent = u"转码中 %1%"_s;
 
 inline const QString DefaultHint = u"提示：可直接把视频文件或整个文件夹拖进窗口 · 支持 MP4 / AVI / MOV / MKV / FLV / WMV 等"_s;
 inline const QString AddedHint = u"已添加 %1 个视频，正在读取信息…"_s;
+inline const QString SkippedNames = u"有 %1 个文件的文件名无法识别（编码不是 UTF-8，常见于 Windows 压缩包解压出的文件），已跳过，请重命名后再添加。"_s;
 
 inline const QString Idle = u"待开始"_s;
 inline const QString Preparing = u"准备中…"_s;

@@ -30,25 +30,41 @@ QStringList file_names_in(const QString &folder)
 
 } // namespace
 
-QStringList collect_new_videos(const QStringList &paths, bool isFolder, QSet<QString> &known, PathFlavor flavor)
+Intake collect_new_videos(const QStringList &paths, bool isFolder, QSet<QString> &known, PathFlavor flavor)
 {
-    QStringList added;
+    Intake intake;
     auto add = [&](const QString &path) {
         if (known.contains(path))
             return;
         known.insert(path);
-        added << path;
+        intake.added << path;
     };
     for (const QString &given : paths) {
         const QString path = normalize_lexically(given, flavor);
         if (isFolder || QFileInfo(path).isDir()) {
             for (const QString &name : file_names_in(path)) {
-                if (is_video_file_name(name))
-                    add(append_name(path, name, flavor));
+                if (!is_video_file_name(name))
+                    continue;
+                // A name the system's encoding cannot carry was decoded with stand-ins
+                // for its bytes: as text it names no file at all.
+                const QString file = append_name(path, name, flavor);
+                if (QFileInfo::exists(file) || QFileInfo(file).isSymLink())
+                    add(file);
+                else
+                    ++intake.unreadableNames;
             }
         } else if (is_video_file_name(file_name_part(path, flavor))) {
             add(path);
         }
     }
-    return added;
+    return intake;
+}
+
+QStringList absolute_paths(const QStringList &paths, const QString &base, PathFlavor flavor)
+{
+    QStringList absolute;
+    absolute.reserve(paths.size());
+    for (const QString &path : paths)
+        absolute << (is_absolute_path(path, flavor) ? path : join_path(base, path, flavor));
+    return absolute;
 }

@@ -113,6 +113,7 @@ void FileListModel::set_probe_result(int row, const std::optional<ProbeResult> &
         entry.item.width = result->width;
         entry.item.height = result->height;
         entry.item.size = result->size;
+        entry.item.streams = result->streams;
     }
     // Only rows without a duration are probed, and no run holds them: their status is
     // theirs to set.

@@ -2,7 +2,7 @@
 
 #include "batch_item.h"
 #include "probe.h"
-#include "transcode_worker.h"
+#include "failure_details.h"
 
 #include <QAbstractTableModel>
 #include <QList>

@@ -178,3 +178,12 @@ QString path_identity(const QString &path, PathFlavor flavor)
 {
     return flavor == PathFlavor::Windows ? path.toCaseFolded() : path;
 }
+
+bool lies_under(const QString &path, const QString &root, PathFlavor flavor)
+{
+    const QString inner = path_identity(normalize_lexically(path, flavor), flavor);
+    QString outer = path_identity(normalize_lexically(root, flavor), flavor);
+    if (!outer.endsWith(path_separator(flavor)))
+        outer += path_separator(flavor);
+    return inner.startsWith(outer) && inner.size() > outer.size();
+}

@@ -49,3 +49,6 @@ QStringList components_after_anchor(const QString &path, PathFlavor flavor);
 
 // The key under which two paths name the same file: case-folded on Windows.
 QString path_identity(const QString &path, PathFlavor flavor);
+
+// Whether `path` names something strictly below `root` once ".." is resolved.
+bool lies_under(const QString &path, const QString &root, PathFlavor flavor);

@@ -1,5 +1,7 @@
 #include "transcode_report.h"
 
+#include "line_splitter.h"
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -26,34 +28,6 @@ std::optional<double> ProgressTracker::feed(const QString &rawLine)
     if (line == "progress=end"_L1)
         return 100.0;
     return std::nullopt;
-}
-
-QStringList LineSplitter::push(const QByteArray &bytes)
-{
-    m_pending += bytes;
-    QStringList lines;
-    int start = 0;
-    for (int i = 0; i < m_pending.size(); ++i) {
-        const char c = m_pending[i];
-        if (c != '\n' && c != '\r')
-            continue;
-        // A CR at the very end may be the first half of CR LF: wait for the next byte.
-        if (c == '\r' && i + 1 == m_pending.size())
-            break;
-        lines << QString::fromUtf8(m_pending.mid(start, i - start));
-        if (c == '\r' && m_pending[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    m_pending.remove(0, start);
-    return lines;
-}
-
-QStringList LineSplitter::finish()
-{
-    QStringList lines = push("\n");
-    m_pending.clear();
-    return lines;
 }
 
 namespace {
@@ -92,7 +66,8 @@ QString error_tail(const QString &stderrText)
 QStringList last_error_lines(const QByteArray &stderrBytes, int count)
 {
     LineSplitter splitter;
-    QStringList lines = splitter.push(stderrBytes) + splitter.finish();
+    QStringList lines = splitter.push(stderrBytes);
+    lines += splitter.finish();
     while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
         lines.removeLast();
     lines = lines.mid(std::max<qsizetype>(0, lines.size() - count));

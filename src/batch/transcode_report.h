@@ -20,24 +20,13 @@ private:
     double m_last = 0.0;
 };
 
-// Splits a byte stream into UTF-8 lines ending at LF, CR or CR LF; a partial last line
-// waits for more bytes or for finish().
-class LineSplitter
-{
-public:
-    QStringList push(const QByteArray &bytes);
-    QStringList finish();
-
-private:
-    QByteArray m_pending;
-};
-
 // The reason shown for a failed transcode: the last 120 characters of the last line of
 // standard error; empty when it holds nothing but white space.
 QString error_tail(const QString &stderrText);
 
-// The last `count` lines of standard error, without the blank lines at its end; a line
-// longer than LineLimit keeps its last LineLimit characters.
+// The last `count` lines of standard error, the last one whether or not a line end
+// closes it, without the blank lines at its end; a line longer than LineLimit keeps its
+// last LineLimit characters.
 QStringList last_error_lines(const QByteArray &stderrBytes, int count);
 constexpr int LineLimit = 1000;
 

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class QProcess;
 
 // Everything that differs between Windows and POSIX about running the FFmpeg tools
@@ -15,9 +17,11 @@ QString executable_file_name(const QString &tool);
 // has started or failed to; on failure `proc` carries the reason in errorString().
 bool start_hidden(QProcess &proc, const QString &program, const QStringList &arguments);
 
-// As start_hidden, without waiting: the outcome arrives through the process's started()
-// or errorOccurred() signal. For callers on a thread that must never block.
-void start_hidden_async(QProcess &proc, const QString &program, const QStringList &arguments);
+// As start_hidden, without waiting: `onStarted` runs once the child has started and has
+// been tied to this process (before that it must not be suspended); a failure arrives
+// through the process's errorOccurred() signal. For callers that must never block.
+void start_hidden_async(QProcess &proc, const QString &program, const QStringList &arguments,
+                        std::function<void()> onStarted = {});
 
 // Suspends, resumes and ends one running child from any thread. It holds its own
 // reference to the process (a pidfd on Linux, a process handle on Windows), so it

@@ -25,9 +25,14 @@ bool start_hidden(QProcess &proc, const QString &program, const QStringList &arg
     return true;
 }
 
-void start_hidden_async(QProcess &proc, const QString &program, const QStringList &arguments)
+void start_hidden_async(QProcess &proc, const QString &program, const QStringList &arguments,
+                        std::function<void()> onStarted)
 {
     prepare(proc, program, arguments);
-    QObject::connect(&proc, &QProcess::started, &proc, [&proc] { adopt_started_child(proc); });
+    QObject::connect(&proc, &QProcess::started, &proc, [&proc, onStarted = std::move(onStarted)] {
+        adopt_started_child(proc);
+        if (onStarted)
+            onStarted();
+    });
     proc.start();
 }

@@ -1,16 +1,17 @@
 #pragma once
 
 #include "probe.h"
+#include "tools.h"
 
 #include <QObject>
-#include <QProcess>
-#include <QTimer>
 
 #include <optional>
 
+class ToolRunner;
+struct ToolOutcome;
+
 // Asks ffprobe, or ffmpeg when ffprobe is missing or fails, what one file holds, without
-// blocking the thread it lives on: the children run while the event loop turns. Each
-// tool gets a time limit; a child still running then is killed and reaped.
+// blocking the thread it lives on. Each tool gets a time limit.
 class MediaProbe : public QObject
 {
     Q_OBJECT
@@ -18,15 +19,12 @@ class MediaProbe : public QObject
 public:
     static constexpr int DefaultTimeLimitMs = 30 * 1000;
 
-    explicit MediaProbe(QString path, QObject *parent = nullptr);
-    // A child still running is killed; it is reaped once it has gone, without waiting
-    // here, since a child stuck in a stalled read may take its time to go.
-    ~MediaProbe() override;
+    MediaProbe(QString path, ToolPaths tools, QObject *parent = nullptr);
 
     const QString &path() const { return m_path; }
     void set_time_limit(int ms) { m_limitMs = ms; }
 
-    // Emits finished() exactly once, possibly before returning when no tool is there.
+    // Emits finished() exactly once, after returning. Deleting the probe ends its child.
     void start();
 
 signals:
@@ -34,17 +32,13 @@ signals:
     void finished(const std::optional<ProbeResult> &result);
 
 private:
-    enum class Stage { Report, Description };
-
-    void run(Stage stage, const QString &program, const QStringList &arguments);
-    void on_tool_finished();
+    ToolRunner *run(const QString &program, const QStringList &arguments, bool readStandardError);
+    void on_report(const ToolOutcome &outcome);
     void start_description();
+    void on_description(const ToolOutcome &outcome);
     void finish(std::optional<ProbeResult> result);
 
     const QString m_path;
+    const ToolPaths m_tools;
     int m_limitMs = DefaultTimeLimitMs;
-    Stage m_stage = Stage::Report;
-    bool m_timedOut = false;
-    QProcess *m_proc = nullptr;
-    QTimer m_limit;
 };

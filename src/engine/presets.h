@@ -1,9 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
-
-#include "tools.h"
 
 #include <optional>
 
@@ -39,20 +36,17 @@ const Preset &preset(PresetKey key);
 // The key's text form: "short", "hd" or "custom".
 QString preset_key_name(PresetKey key);
 
-// The output files' extension: "mp4" for the fixed presets, the custom container otherwise.
-QString container_key(const PresetChoice &choice);
+// A preset choice resolved once into what every output of a run gets.
+struct OutputSettings
+{
+    QString container; // the output files' extension: mp4, mkv, mov or avi
+    QString muxer; // named after "-f"
+    int width = 0; // width limit, 0 keeps the source size
+    int fps = 0; // 0 keeps the source rate
+    bool streamCopy = false;
+};
+
+OutputSettings output_settings(const PresetChoice &choice);
 
 // The message of the error raised when no usable engine is found.
 extern const QString ENGINE_MISSING_MESSAGE;
-
-// The scaling filter for a width limit; empty for no limit.
-QString build_vf(int width);
-
-// The ffmpeg argument list for one file, without the program and progress options.
-// Fails, with ENGINE_MISSING_MESSAGE in *error, when no H.264 encoder is available.
-std::optional<QStringList> build_ffmpeg_args(const QString &src, const QString &dst, const PresetChoice &choice,
-                                             QString *error = nullptr);
-
-// The same list for a given encoder answer; pure.
-std::optional<QStringList> build_ffmpeg_args_with(const H264Encoder &encoder, const QString &src, const QString &dst,
-                                                  const PresetChoice &choice, QString *error = nullptr);

@@ -28,7 +28,38 @@ std::optional<int> positive_dimension(const QJsonValue &value)
     return pixels != 0 ? std::optional<int>(pixels) : std::nullopt;
 }
 
+StreamFacts stream_facts(const QJsonObject &stream)
+{
+    StreamFacts facts;
+    facts.index = stream.value("index"_L1).toInt();
+    const QString type = stream.value("codec_type"_L1).toString();
+    facts.type = type == "video"_L1   ? StreamFacts::Type::Video
+                 : type == "audio"_L1 ? StreamFacts::Type::Audio
+                                      : StreamFacts::Type::Other;
+    facts.colorTransfer = stream.value("color_transfer"_L1).toString();
+    facts.fieldOrder = stream.value("field_order"_L1).toString();
+    const QJsonObject disposition = stream.value("disposition"_L1).toObject();
+    facts.attachedPicture = disposition.value("attached_pic"_L1).toInt() != 0;
+    facts.isDefault = disposition.value("default"_L1).toInt() != 0;
+    bool ok = false;
+    const qint64 frames = stream.value("nb_frames"_L1).toString().toLongLong(&ok);
+    if (ok)
+        facts.frames = frames;
+    if (stream.contains("duration"_L1))
+        facts.duration = seconds_from(stream.value("duration"_L1));
+    facts.channels = stream.value("channels"_L1).toInt();
+    return facts;
+}
+
 } // namespace
+
+QStringList probe_report_arguments(const QString &path)
+{
+    return {u"-v"_s, u"error"_s, u"-show_entries"_s,
+            u"format=duration:stream=index,codec_type,width,height,r_frame_rate,color_transfer,field_order,"
+            u"nb_frames,duration,channels:stream_disposition=default,attached_pic"_s,
+            u"-of"_s, u"json"_s, path};
+}
 
 std::optional<ProbeResult> parse_probe_report(const QByteArray &json)
 {
@@ -46,15 +77,18 @@ std::optional<ProbeResult> parse_probe_report(const QByteArray &json)
     if (duration.isDouble() || (duration.isString() && !duration.toString().isEmpty()))
         result.duration = seconds_from(duration);
 
+    bool sized = false;
     for (const QJsonValue &value : streams.toArray()) {
         if (!value.isObject())
             return std::nullopt;
         const QJsonObject stream = value.toObject();
-        if (stream.value("codec_type"_L1).toString() != "video"_L1)
+        result.streams << stream_facts(stream);
+        // The table shows the first video stream's size, whatever it holds.
+        if (sized || stream.value("codec_type"_L1).toString() != "video"_L1)
             continue;
         result.width = positive_dimension(stream.value("width"_L1));
         result.height = positive_dimension(stream.value("height"_L1));
-        break;
+        sized = true;
     }
     return result;
 }

@@ -1,23 +1,49 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
-// What the file list shows of a media file.
+// What a file's command needs to know of one of its streams.
+struct StreamFacts
+{
+    enum class Type { Video, Audio, Other };
+
+    int index = 0; // the stream's index in the file
+    Type type = Type::Other;
+    QString colorTransfer; // e.g. "smpte2084", "arib-std-b67"; empty when unknown
+    QString fieldOrder; // "progressive", "tt", "bb", "tb", "bt"; empty when unknown
+    bool attachedPicture = false;
+    bool isDefault = false;
+    std::optional<qint64> frames;
+    std::optional<double> duration; // seconds
+    int channels = 0; // audio channels
+};
+
+// The streams of a file, as far as the probe report told them; empty when only the
+// fallback answered, and then nothing is known of them.
+using SourceFacts = QList<StreamFacts>;
+
+// What the file list shows of a media file, and what its command needs.
 struct ProbeResult
 {
     std::optional<double> duration; // seconds
     std::optional<int> width;
     std::optional<int> height;
     qint64 size = 0; // bytes, 0 when unreadable
+    SourceFacts streams;
 };
+
+// The arguments of the probe report, without the program.
+QStringList probe_report_arguments(const QString &path);
 
 // Reads ffprobe's JSON report; nothing when it is not a report of the expected shape.
 // The size is left at 0.
 std::optional<ProbeResult> parse_probe_report(const QByteArray &json);
 
 // Reads the duration and frame size from the text "ffmpeg -i" prints on standard error.
-// The size is left at 0.
+// The size is left at 0, and nothing is known of the streams.
 ProbeResult parse_input_description(const QString &text);

@@ -5,50 +5,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QMutex>
-#include <QProcess>
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// Process-wide caches: filled at most once, only with a found value, never cleared.
-// The encoder name and its strict flag live in one struct so they move as one unit.
-QMutex cacheMutex;
-QString ffmpegPath;
-QString ffprobePath;
-H264Encoder h264Encoder;
-
-QString cached_tool(QString &cache, const QString &name)
-{
-    {
-        QMutexLocker lock(&cacheMutex);
-        if (!cache.isEmpty())
-            return cache;
-    }
-    const QString found = find_ffmpeg_tool(name);
-    if (!found.isEmpty()) {
-        QMutexLocker lock(&cacheMutex);
-        cache = found;
-    }
-    return found;
-}
-
-} // namespace
-
-H264Encoder cached_h264_encoder()
-{
-    QMutexLocker lock(&cacheMutex);
-    return h264Encoder;
-}
-
-void remember_h264_encoder(const H264Encoder &encoder)
-{
-    QMutexLocker lock(&cacheMutex);
-    if (!h264Encoder.found())
-        h264Encoder = encoder;
-}
 
 QString get_app_dir()
 {
@@ -70,15 +29,25 @@ QString find_ffmpeg_tool(const QString &name)
     return {};
 }
 
-QString get_ffmpeg()
+ToolPaths locate_tools(const ToolPaths &known)
 {
-    return cached_tool(ffmpegPath, u"ffmpeg"_s);
+    ToolPaths tools = known;
+    if (tools.ffmpeg.isEmpty())
+        tools.ffmpeg = find_ffmpeg_tool(u"ffmpeg"_s);
+    if (tools.ffprobe.isEmpty())
+        tools.ffprobe = find_ffmpeg_tool(u"ffprobe"_s);
+    return tools;
 }
 
-QString get_ffprobe()
+namespace {
+
+const QRegularExpression &line_break()
 {
-    return cached_tool(ffprobePath, u"ffprobe"_s);
+    static const QRegularExpression pattern(u"\r\n|\r|\n"_s);
+    return pattern;
 }
+
+} // namespace
 
 std::optional<H264Encoder> choose_h264_encoder(const QString &listing)
 {
@@ -88,35 +57,27 @@ std::optional<H264Encoder> choose_h264_encoder(const QString &listing)
     if (lower.contains("h264_mf"_L1))
         return H264Encoder{u"h264_mf"_s, false};
 
-    static const QRegularExpression lineBreak(u"\r\n|\r|\n"_s);
     static const QRegularExpression videoLine(u"^\\s*V"_s, QRegularExpression::UseUnicodePropertiesOption);
     static const QRegularExpression h264Word(u"\\bh264\\b"_s, QRegularExpression::UseUnicodePropertiesOption);
-    for (const QString &line : listing.split(lineBreak)) {
+    for (const QString &line : listing.split(line_break())) {
         if (videoLine.match(line).hasMatch() && h264Word.match(line).hasMatch() && !line.contains("libx264"_L1))
             return H264Encoder{u"h264"_s, true};
     }
     return std::nullopt;
 }
 
-H264Encoder detect_h264_encoder()
+bool offers_tone_mapping(const QString &listing)
 {
-    if (const H264Encoder cached = cached_h264_encoder(); cached.found())
-        return cached;
-
-    const QString ffmpeg = get_ffmpeg();
-    if (ffmpeg.isEmpty())
-        return {};
-
-    QProcess proc;
-    proc.setStandardErrorFile(QProcess::nullDevice());
-    if (!start_hidden(proc, ffmpeg, {u"-hide_banner"_s, u"-encoders"_s}))
-        return cached_h264_encoder();
-    proc.waitForFinished(-1);
-    if (proc.exitStatus() != QProcess::NormalExit || proc.exitCode() != 0)
-        return cached_h264_encoder();
-
-    const std::optional<H264Encoder> choice = choose_h264_encoder(QString::fromUtf8(proc.readAllStandardOutput()));
-    if (choice)
-        remember_h264_encoder(*choice);
-    return cached_h264_encoder();
+    // A filter line: flags, the name, then what it takes and gives, e.g.
+    // " ... zscale            V->V       Apply resizing, colorspace and bit depth conversion."
+    bool zscale = false;
+    bool tonemap = false;
+    for (const QString &line : listing.split(line_break())) {
+        const QStringList words = line.split(u' ', Qt::SkipEmptyParts);
+        if (words.size() < 2)
+            continue;
+        zscale = zscale || words[1] == "zscale"_L1;
+        tonemap = tonemap || words[1] == "tonemap"_L1;
+    }
+    return zscale && tonemap;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 
 #include <optional>
@@ -14,25 +15,35 @@ struct H264Encoder
     bool found() const { return !name.isEmpty(); }
 };
 
+// What the located ffmpeg can do for a run, as its listings said.
+struct EngineCapabilities
+{
+    H264Encoder encoder;
+    bool toneMapping = false; // offers the zscale and tonemap filters
+};
+Q_DECLARE_METATYPE(EngineCapabilities)
+
+// Where the FFmpeg tools are; an empty path for a tool that is missing.
+struct ToolPaths
+{
+    QString ffmpeg;
+    QString ffprobe;
+};
+
 // The folder holding the running program's executable.
 QString get_app_dir();
 
-// Looks for a tool ("ffmpeg" or "ffprobe") beside the program, every time; empty when
-// missing. Candidates, in order: ffmpeg/bin/, ffmpeg/, the program folder itself.
+// Looks for a tool ("ffmpeg" or "ffprobe") beside the program; empty when missing.
+// Candidates, in order: ffmpeg/bin/, ffmpeg/, the program folder itself. Never the
+// system's program path, never the working folder.
 QString find_ffmpeg_tool(const QString &name);
 
-// As find_ffmpeg_tool, but a found path is kept for the life of the process.
-QString get_ffmpeg();
-QString get_ffprobe();
-
-// The H.264 encoder of the located ffmpeg, chosen once from its encoder listing and
-// then kept. Runs the listing again on every call while none has been found.
-H264Encoder detect_h264_encoder();
+// `known` with each missing tool looked for again; a tool found once is kept as it is,
+// without looking at the disk.
+ToolPaths locate_tools(const ToolPaths &known = {});
 
 // The choice made from one encoder listing; nothing when it offers no usable encoder.
 std::optional<H264Encoder> choose_h264_encoder(const QString &listing);
 
-// The encoder found so far, without running anything; not found() while none is.
-H264Encoder cached_h264_encoder();
-// Keeps a choice made from a listing read elsewhere, as detect_h264_encoder would.
-void remember_h264_encoder(const H264Encoder &encoder);
+// Whether a filter listing ("ffmpeg -filters") offers both zscale and tonemap.
+bool offers_tone_mapping(const QString &listing);

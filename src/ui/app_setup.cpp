@@ -1,5 +1,6 @@
 #include "app_setup.h"
 
+#include "file_intake.h"
 #include "ui_texts.h"
 
 #include <QApplication>
@@ -23,4 +24,9 @@ void configure_application(QApplication &app)
         QCoreApplication::installTranslator(translator);
     else
         delete translator;
+}
+
+QStringList command_line_paths(const QStringList &arguments, const QString &startFolder)
+{
+    return absolute_paths(arguments, startFolder, native_path_flavor());
 }

@@ -1,6 +1,7 @@
 #include "error_details_dialog.h"
 
 #include "command_line.h"
+#include "transcode_run.h"
 #include "ui_texts.h"
 
 #include <QClipboard>
@@ -35,10 +36,13 @@ ErrorDetailsDialog::ErrorDetailsDialog(const FailureDetails &details, QWidget *p
 
 QString ErrorDetailsDialog::details_text(const FailureDetails &details)
 {
-    QStringList lines{UiText::DetailsSource.arg(details.source),
+    QStringList lines;
+    if (!details.explanation.isEmpty())
+        lines << details.explanation << QString();
+    lines += QStringList{UiText::DetailsSource.arg(details.source),
                       UiText::DetailsCommand.arg(command_line_text(details.command, native_path_flavor())),
                       UiText::DetailsExit.arg(details.exitStatus), QString(),
-                      UiText::DetailsErrors.arg(TranscodeWorker::ErrorLinesKept)};
+                      UiText::DetailsErrors.arg(TranscodeRun::ErrorLinesKept)};
     lines += details.errorLines;
     return lines.join(u'\n');
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "presets.h"
-#include "run_spec.h"
+#include "session_types.h"
 #include "user_prompts.h"
 
 #include <QMainWindow>
@@ -36,6 +36,8 @@ public:
     void set_prompts(std::unique_ptr<UserPrompts> prompts);
 
     BatchSession *session() const { return m_session; }
+    // Adds files and folders as if they had been dropped onto the window.
+    void add_paths(const QStringList &paths);
     // What the preset controls say.
     PresetChoice current_preset() const;
 

@@ -8,6 +8,8 @@
 #include "file_table_view.h"
 #include "preview_rows.h"
 #include "ui_texts.h"
+#include "video_files.h"
+#include "batch_texts.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -59,7 +61,12 @@ void MainWindow::update_run_buttons()
 
 void MainWindow::pick_files()
 {
-    const QStringList files = m_prompts->open_files(this, UiText::PickFilesCaption, UiText::PickFilesFilter);
+    QStringList patterns;
+    for (const QString &extension : VIDEO_EXTS)
+        patterns << u'*' + extension;
+    patterns.sort();
+    const QStringList files =
+        m_prompts->open_files(this, UiText::PickFilesCaption, UiText::PickFilesFilter.arg(patterns.join(u' ')));
     if (!files.isEmpty())
         m_session->add_paths(files);
 }
@@ -104,9 +111,7 @@ void MainWindow::dropEvent(QDropEvent *event)
 void MainWindow::start()
 {
     const RunRequest request{current_preset(), m_outDirEdit->text(), m_modeMirror->isChecked()};
-    m_session->start(request, [this](const RunSpec &spec, const QString &encoder) {
-        return m_prompts->confirm_preview(this, preview_rows(spec, encoder));
-    });
+    m_session->start(request, [this](const RunPlan &plan) { return m_prompts->confirm_preview(this, preview_rows(plan)); });
 }
 
 void MainWindow::show_notice(const Notice &notice)
@@ -129,7 +134,7 @@ void MainWindow::show_outcome(const RunOutcome &outcome)
     }
     const QString text = outcome.summary + QStringLiteral("\n\n") + UiText::OutputFolderLine + u'\n' + outcome.root;
     if (m_prompts->completion(this, UiText::FinishedTitle, text) && !m_prompts->open_folder(outcome.root))
-        m_prompts->information(this, UiText::Notice, UiText::CannotOpenFolder + u'\n' + outcome.root);
+        m_prompts->information(this, SessionText::Notice, UiText::CannotOpenFolder + u'\n' + outcome.root);
 }
 
 void MainWindow::show_table_menu(const QPoint &position)
@@ -161,6 +166,11 @@ void MainWindow::show_failure(int row)
         return;
     if (const FailureDetails *details = m_session->files().failure(row))
         m_prompts->error_details(this, *details);
+}
+
+void MainWindow::add_paths(const QStringList &paths)
+{
+    m_session->add_paths(paths);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

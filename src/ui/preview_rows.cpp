@@ -5,21 +5,21 @@
 #include "path_rules.h"
 #include "ui_texts.h"
 
-QStringList preview_rows(const RunSpec &spec, const QString &encoder)
+QStringList preview_rows(const RunPlan &plan)
 {
-    const BatchItem &first = spec.items.first();
-    const bool streamCopy = spec.choice.key == PresetKey::Custom && spec.choice.custom && spec.choice.custom->keep_codec;
+    const BatchItem &first = plan.items.first().file;
     const QString size = first.width.value_or(0) != 0
                              ? SessionText::FrameSize.arg(*first.width).arg(first.height.value_or(0))
                              : UiText::Unknown;
     return {
-        UiText::PreviewFolder.arg(spec.root),
-        UiText::PreviewFormat.arg(container_key(spec.choice)),
-        UiText::PreviewCodec.arg(streamCopy ? UiText::PreviewStreamCopy : UiText::PreviewH264.arg(encoder)),
+        UiText::PreviewFolder.arg(plan.root),
+        UiText::PreviewFormat.arg(plan.settings.container),
+        UiText::PreviewCodec.arg(plan.settings.streamCopy ? UiText::PreviewStreamCopy
+                                                          : UiText::PreviewH264.arg(plan.engine.encoder.name)),
         QString(),
         UiText::PreviewFile.arg(first.name),
         UiText::PreviewSize.arg(size, format_duration(first.duration)),
-        UiText::PreviewOutput.arg(file_name_part(spec.outPaths.first(), native_path_flavor())),
-        UiText::PreviewCount.arg(spec.items.size()),
+        UiText::PreviewOutput.arg(file_name_part(plan.items.first().plannedPath, native_path_flavor())),
+        UiText::PreviewCount.arg(plan.items.size()),
     };
 }

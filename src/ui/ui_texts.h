@@ -39,10 +39,8 @@ inline const QString Cancel = u"取消"_s;
 
 // Choosers
 inline const QString PickFilesCaption = u"选择视频文件"_s;
-inline const QString PickFilesFilter =
-    u"视频文件 (*.mp4 *.avi *.mov *.mkv *.flv *.wmv *.m4v *.ts *.webm *.3gp *.mpeg *.mpg);;所有文件 (*.*)"_s;
+inline const QString PickFilesFilter = u"视频文件 (%1);;所有文件 (*.*)"_s; // the video patterns
 inline const QString PickFolderCaption = u"选择文件夹（将扫描其中所有视频）"_s;
-inline const QString Notice = u"提示"_s;
 
 // Run control
 inline const QString Resume = u"继续"_s;

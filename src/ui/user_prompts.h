@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transcode_worker.h"
+#include "failure_details.h"
 
 #include <QStringList>
 

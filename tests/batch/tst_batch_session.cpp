@@ -67,7 +67,7 @@ void TestBatchSession::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     m_fakes->script(u"ffprobe"_s, u"[always]\n"_s + TenSeconds + u'\n');
-    m_fakes->script(u"ffmpeg"_s, u"[when -encoders]\nsleep 1500\nout  V..... libopenh264 OpenH264\n"
+    m_fakes->script(u"ffmpeg"_s, u"[when -filters]\n[when -encoders]\nsleep 1500\nout  V..... libopenh264 OpenH264\n"
                                  "[always]\nout progress=end\ntouch-output\n"_s);
     m_notices.clear();
     m_session = std::make_unique<BatchSession>();
@@ -106,12 +106,12 @@ void TestBatchSession::start_waits_for_the_encoder_listing()
     const QString clip = touch(u"a.mp4"_s);
     m_session->add_paths({clip});
     wait_for_probes();
-    QVERIFY(!m_session->encoder_known());
+    QVERIFY(!m_session->engine_known());
 
     QStringList encoders;
     m_session->start({PresetChoice{}, m_dir->filePath(u"out"_s), false},
-                     [&encoders](const RunSpec &, const QString &encoder) {
-                         encoders << encoder;
+                     [&encoders](const RunPlan &plan) {
+                         encoders << plan.engine.encoder.name;
                          return true;
                      });
     QVERIFY(m_session->start_pending());
@@ -190,7 +190,7 @@ out {"streams":[{"codec_type":"video","width":0,"height":0}],"format":{"duration
 
     // The row keeps a run from starting, and it is probed again at the next addition
     // while the others are not.
-    m_session->start({}, [](const RunSpec &, const QString &) { return true; });
+    m_session->start({}, [](const RunPlan &) { return true; });
     QCOMPARE(m_notices, QStringList{u"提示|有 1 个文件无法读取（已标红），请先将其移出列表再开始。"_s});
     m_fakes->clear_log(u"ffprobe"_s);
     m_session->add_paths({touch(u"later.mp4"_s)});
@@ -204,7 +204,7 @@ out {"streams":[{"codec_type":"video","width":0,"height":0}],"format":{"duration
     // Neither tool answers: the row is marked unreadable in red.
     m_fakes->script(u"ffprobe"_s, u"[always]\nexit 1\n"_s);
     m_fakes->script(u"ffmpeg"_s, u"[always]\nhang\n"_s);
-    m_session->set_probe_time_limit(300);
+    m_session->set_tool_time_limit(300);
     m_session->add_paths({touch(u"broken.mp4"_s)});
     wait_for_probes();
     const QModelIndex broken = m_session->model()->index(4, FileListModel::ColStatus);
@@ -230,7 +230,7 @@ out {"streams":[{"codec_type":"video","width":320,"height":240}],"format":{"dura
     wait_for_probes();
     QCOMPARE(column(FileListModel::ColDuration), (QStringList{u"00:01:01"_s, u"00:00:02"_s}));
     QCOMPARE(column(FileListModel::ColResolution), (QStringList{u"1280x720"_s, u"320x240"_s}));
-    QVERIFY(BatchSession::probe_parallelism() >= 2 && BatchSession::probe_parallelism() <= 8);
+    QVERIFY(ProbeQueue::parallelism() >= 2 && ProbeQueue::parallelism() <= 8);
 }
 
 void TestBatchSession::probing_never_blocks_the_event_loop()
@@ -261,7 +261,7 @@ void TestBatchSession::a_hung_probe_ends_at_the_limit()
     const QString fine = touch(u"fine.mp4"_s);
     m_fakes->script(u"ffprobe"_s, u"[when %1]\nhang\n[when %2]\nhang\n[always]\n"_s.arg(hung, rescued) + TenSeconds + u'\n');
     m_fakes->script(u"ffmpeg"_s, u"[when %1]\nhang\n[when -i]\nerr   Duration: 00:00:07.00\n"_s.arg(hung));
-    m_session->set_probe_time_limit(1500);
+    m_session->set_tool_time_limit(1500);
     m_session->add_paths({hung, rescued, fine});
     // The good file fills in at once, the others after their limits.
     QTRY_COMPARE(column(FileListModel::ColDuration).last(), u"00:00:10"_s);
@@ -304,30 +304,31 @@ void TestBatchSession::a_run_reports_to_the_rows_and_its_own_root()
 {
     const QString a = touch(u"src/a.mp4"_s);
     const QString b = touch(u"src/b.mp4"_s);
-    m_fakes->script(u"ffmpeg"_s, u"[when -encoders]\nout  V..... libopenh264 OpenH264\n"
-                                 "[when %1]\nerr Conversion failed!\nexit 1\n"
+    m_fakes->script(u"ffmpeg"_s, u"[when -filters]\n[when -encoders]\nout  V..... libopenh264 OpenH264\n"
+                                 "[when %1]\nerr [aac @ 0x1] Too many channels\nerr Conversion failed!\nexit 1\n"
                                  "[always]\nout out_time_us=4250000\nsleep 300\nout progress=end\ntouch-output\n"_s.arg(a));
     m_session->add_paths({a, b});
     wait_for_probes();
-    QTRY_VERIFY(m_session->encoder_known());
+    QTRY_VERIFY(m_session->engine_known());
 
     QList<RunOutcome> outcomes;
     connect(m_session.get(), &BatchSession::run_finished, this, [&outcomes](const RunOutcome &o) { outcomes << o; });
     const QString root = QDir::toNativeSeparators(m_dir->filePath(u"out"_s));
-    RunSpec previewed;
-    m_session->start({PresetChoice{}, root, false}, [&previewed](const RunSpec &spec, const QString &) {
-        previewed = spec;
+    RunPlan previewed;
+    m_session->start({PresetChoice{}, root, false}, [&previewed](const RunPlan &plan) {
+        previewed = plan;
         return true;
     });
     QVERIFY(m_session->running());
     QCOMPARE(previewed.root, root);
-    QCOMPARE(previewed.outPaths, (QStringList{QDir::toNativeSeparators(root + u"/a_转码.mp4"_s),
-                                              QDir::toNativeSeparators(root + u"/b_转码.mp4"_s)}));
+    QCOMPARE(previewed.items.size(), 2);
+    QCOMPARE(previewed.items[0].plannedPath, QDir::toNativeSeparators(root + u"/a_转码.mp4"_s));
+    QCOMPARE(previewed.items[1].plannedPath, QDir::toNativeSeparators(root + u"/b_转码.mp4"_s));
     QTRY_COMPARE(column(FileListModel::ColStatus).last(), u"转码中 42%"_s);
     QCOMPARE(m_session->model()->index(1, FileListModel::ColStatus).data(FileListModel::ToneRole).toInt(),
              int(FileListModel::Tone::Working));
     QTRY_VERIFY(!m_session->running());
-    QCOMPARE(column(FileListModel::ColStatus), (QStringList{u"转码失败: Conversion failed!"_s, u"完成"_s}));
+    QCOMPARE(column(FileListModel::ColStatus), (QStringList{u"转码失败: [aac @ 0x1] Too many channels"_s, u"完成"_s}));
     QCOMPARE(m_session->total_progress(), 100);
     QCOMPARE(outcomes.size(), 1);
     QCOMPARE(outcomes[0].root, root);
@@ -343,7 +344,7 @@ void TestBatchSession::removing_rows()
         paths << touch(name);
     m_fakes->script(u"ffprobe"_s, u"[when %1]\nexit 1\n[when %2]\nexit 1\n[when %3]\nsleep 1500\n%4\n[always]\n%4\n"_s.arg(
                                       paths[1], paths[3], paths[4], TenSeconds));
-    m_fakes->script(u"ffmpeg"_s, u"[when -encoders]\nout  V..... libopenh264 OpenH264\n[when -i]\nerr not media\n"
+    m_fakes->script(u"ffmpeg"_s, u"[when -filters]\n[when -encoders]\nout  V..... libopenh264 OpenH264\n[when -i]\nerr not media\n"
                                  "[always]\nhang\n"_s);
     m_session->add_paths(paths);
     QTRY_COMPARE(m_session->pending_probes(), 1);
@@ -367,8 +368,8 @@ void TestBatchSession::removing_rows()
     QCOMPARE(column(FileListModel::ColDuration), QStringList{u"00:00:10"_s});
 
     // During a run the list stays whole.
-    QTRY_VERIFY(m_session->encoder_known());
-    m_session->start({PresetChoice{}, m_dir->filePath(u"out"_s), false}, [](const RunSpec &, const QString &) {
+    QTRY_VERIFY(m_session->engine_known());
+    m_session->start({PresetChoice{}, m_dir->filePath(u"out"_s), false}, [](const RunPlan &) {
         return true;
     });
     QVERIFY(m_session->running());
@@ -383,12 +384,12 @@ void TestBatchSession::removing_rows()
 void TestBatchSession::paused_label_holds_for_an_item_that_starts_paused()
 {
     const QString a = touch(u"a.mp4"_s);
-    m_fakes->script(u"ffmpeg"_s, u"[when -encoders]\nout  V..... libopenh264 OpenH264\n"
+    m_fakes->script(u"ffmpeg"_s, u"[when -filters]\n[when -encoders]\nout  V..... libopenh264 OpenH264\n"
                                  "[always]\nout out_time_us=100000\nsleep 300\ntouch-output\n"_s);
     m_session->add_paths({a});
     wait_for_probes();
-    QTRY_VERIFY(m_session->encoder_known());
-    m_session->start({PresetChoice{}, m_dir->filePath(u"out"_s), false}, [](const RunSpec &, const QString &) {
+    QTRY_VERIFY(m_session->engine_known());
+    m_session->start({PresetChoice{}, m_dir->filePath(u"out"_s), false}, [](const RunPlan &) {
         return true;
     });
     // Paused before the worker has said which item it starts: whatever it says next

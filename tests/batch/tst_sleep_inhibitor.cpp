@@ -86,12 +86,12 @@ QStringList TestSleepInhibitor::events() const
 
 void TestSleepInhibitor::start_run(const QString &ffmpegScript)
 {
-    m_fakes->script(u"ffmpeg"_s, u"[when -encoders]\nout  V..... libopenh264 OpenH264\n"_s + ffmpegScript);
+    m_fakes->script(u"ffmpeg"_s, u"[when -filters]\n[when -encoders]\nout  V..... libopenh264 OpenH264\n"_s + ffmpegScript);
     const QString clip = m_dir.filePath(u"clip.mp4"_s);
-    QFile(clip).open(QIODevice::WriteOnly);
+    make_file(clip);
     m_session->add_paths({clip});
-    QTRY_VERIFY(m_session->pending_probes() == 0 && m_session->encoder_known());
-    m_session->start({PresetChoice{}, m_dir.filePath(u"out"_s), false}, [](const RunSpec &, const QString &) {
+    QTRY_VERIFY(m_session->pending_probes() == 0 && m_session->engine_known());
+    m_session->start({PresetChoice{}, m_dir.filePath(u"out"_s), false}, [](const RunPlan &) {
         return true;
     });
     QVERIFY(m_session->running());

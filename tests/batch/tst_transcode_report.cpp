@@ -1,3 +1,4 @@
+#include "line_splitter.h"
 #include "transcode_report.h"
 
 #include <QTest>

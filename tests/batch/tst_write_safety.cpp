@@ -53,7 +53,7 @@ void TestWriteSafety::initTestCase()
 void TestWriteSafety::ready(BatchSession &session, const QString &clip)
 {
     session.add_paths({clip});
-    QTRY_VERIFY_WITH_TIMEOUT(session.pending_probes() == 0 && session.encoder_known(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(session.pending_probes() == 0 && session.engine_known(), 30000);
 }
 
 void TestWriteSafety::file_created_while_the_preview_is_open_survives()
@@ -62,8 +62,8 @@ void TestWriteSafety::file_created_while_the_preview_is_open_survives()
     BatchSession session;
     ready(session, m_clip);
     const QByteArray theirs = "made by someone else while the preview was open";
-    session.start(request(root), [&theirs](const RunSpec &spec, const QString &) {
-        QFile file(spec.outPaths.first());
+    session.start(request(root), [&theirs](const RunPlan &plan) {
+        QFile file(plan.items.first().plannedPath);
         return file.open(QIODevice::NewOnly) && file.write(theirs) == theirs.size();
     });
     QTRY_VERIFY_WITH_TIMEOUT(!session.running(), 60000);
@@ -80,14 +80,14 @@ void TestWriteSafety::two_sessions_into_one_folder_give_two_files()
     BatchSession second;
     ready(first, m_clip);
     ready(second, m_clip);
-    auto confirm = [](const RunSpec &, const QString &) { return true; };
+    auto confirm = [](const RunPlan &) { return true; };
     // Both plan the same free name before either writes.
     first.start(request(root), confirm);
     second.start(request(root), confirm);
     QTRY_VERIFY_WITH_TIMEOUT(!first.running() && !second.running(), 60000);
     QCOMPARE(QDir(root).entryList(QDir::Files, QDir::Name), (QStringList{u"clip_转码(1).mp4"_s, u"clip_转码.mp4"_s}));
     for (const QString &name : QDir(root).entryList(QDir::Files)) {
-        const StreamFacts facts = probe_streams(root + u'/' + name);
+        const ClipFacts facts = probe_streams(root + u'/' + name);
         QVERIFY2(facts.ok && facts.video_codec == u"h264"_s, qPrintable(name));
     }
     QStringList statuses{status_of(first, 0), status_of(second, 0)};
@@ -102,7 +102,7 @@ void TestWriteSafety::cancelled_item_leaves_only_its_temporary_file()
     const QString root = m_dir.filePath(u"cancelled"_s);
     BatchSession session;
     ready(session, longClip);
-    session.start(request(root), [](const RunSpec &, const QString &) { return true; });
+    session.start(request(root), [](const RunPlan &) { return true; });
     QTRY_VERIFY_WITH_TIMEOUT(status_of(session, 0).startsWith(u"转码中 "_s), 60000);
     session.cancel();
     QTRY_VERIFY_WITH_TIMEOUT(!session.running(), 30000);

@@ -1,5 +1,5 @@
 #include "media_clips.h"
-#include "presets.h"
+#include "transcode_command.h"
 #include "probe_wait.h"
 
 #include <QFileInfo>
@@ -100,16 +100,21 @@ void TestEngineReal::transcode()
     QFETCH(PresetChoice, choice);
     QFETCH(QString, output);
     const QString dst = m_dir.filePath(output);
+    const ToolPaths tools = locate_tools();
+    const std::optional<ProbeResult> probed = probe_and_wait(m_dir.filePath(source));
+    QVERIFY(probed);
     QString error;
-    const std::optional<QStringList> args = build_ffmpeg_args(m_dir.filePath(source), dst, choice, &error);
-    QVERIFY2(args, qPrintable(error));
+    const std::optional<TranscodeCommand> command =
+        build_transcode_command(detect_engine_and_wait(tools.ffmpeg), output_settings(choice), probed->streams,
+                                m_dir.filePath(source), dst, &error);
+    QVERIFY2(command, qPrintable(error));
 
     QProcess ffmpeg;
-    ffmpeg.start(system_ffmpeg(), *args);
+    ffmpeg.start(tools.ffmpeg, command->args);
     QVERIFY(ffmpeg.waitForFinished(120000));
     QVERIFY2(ffmpeg.exitCode() == 0, ffmpeg.readAllStandardError().right(500).constData());
 
-    const StreamFacts facts = probe_streams(dst);
+    const ClipFacts facts = probe_streams(dst);
     QVERIFY(facts.ok);
     QTEST(facts.video_codec, "videoCodec");
     QCOMPARE(facts.audio_codec, u"aac"_s);

@@ -55,9 +55,7 @@ out {"streams":[{"codec_type":"video","width":1080,"height":1920}],"format":{"du
 
     const QList<FakeCall> calls = m_fakes->calls(u"ffprobe"_s);
     QCOMPARE(calls.size(), 1);
-    QCOMPARE(calls[0].args, (QStringList{u"-v"_s, u"error"_s, u"-show_entries"_s,
-                                         u"format=duration:stream=codec_type,width,height,r_frame_rate"_s,
-                                         u"-of"_s, u"json"_s, path}));
+    QCOMPARE(calls[0].args, probe_report_arguments(path));
     QVERIFY(m_fakes->calls(u"ffmpeg"_s).isEmpty());
 }
 

@@ -19,7 +19,7 @@ void TestProbeFfmpegOnly::missing_ffprobe_falls_back_to_ffmpeg()
 {
     FakeTools fakes;
     fakes.script(u"ffmpeg"_s, u"[always]\nerr   Duration: 00:00:02.50, bitrate: N/A\nerr   Stream #0:0: Video: mpeg4, 176x144\n"_s);
-    QVERIFY(get_ffprobe().isEmpty());
+    QVERIFY(locate_tools().ffprobe.isEmpty());
     const std::optional<ProbeResult> result = probe_and_wait(u"/nonexistent/clip.3gp"_s);
     QVERIFY(result);
     QCOMPARE(result->duration, 2.5);

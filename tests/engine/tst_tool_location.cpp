@@ -28,7 +28,7 @@ class TestToolLocation : public QObject
     Q_OBJECT
 
 private slots:
-    void detection_without_ffmpeg_starts_nothing();
+    void tools_elsewhere_are_never_used();
     void candidate_order();
     void found_after_copy_and_then_cached();
     void cleanup();
@@ -52,7 +52,7 @@ void TestToolLocation::cleanup()
     QFile::remove(QDir(get_app_dir()).filePath(exe(u"ffprobe"_s)));
 }
 
-void TestToolLocation::detection_without_ffmpeg_starts_nothing()
+void TestToolLocation::tools_elsewhere_are_never_used()
 {
     // Tools on PATH and in the working folder must not be used.
     FakeTools fakes;
@@ -65,15 +65,13 @@ void TestToolLocation::detection_without_ffmpeg_starts_nothing()
     const QString oldCwd = QDir::currentPath();
     QDir::setCurrent(elsewhere.path());
 
-    const H264Encoder encoder = detect_h264_encoder();
-    const QString ffprobe = get_ffprobe();
+    const ToolPaths tools = locate_tools();
     const std::optional<ProbeResult> probe = probe_and_wait(elsewhere.filePath(exe(u"ffmpeg"_s)));
 
     QDir::setCurrent(oldCwd);
     qputenv("PATH", oldPath);
-    QVERIFY(!encoder.found());
-    QVERIFY(!encoder.strict);
-    QVERIFY(ffprobe.isEmpty());
+    QVERIFY(tools.ffmpeg.isEmpty());
+    QVERIFY(tools.ffprobe.isEmpty());
     QVERIFY(!probe);
     QVERIFY(fakes.calls(u"ffmpeg"_s).isEmpty());
     QVERIFY(fakes.calls(u"ffprobe"_s).isEmpty());
@@ -103,12 +101,14 @@ void TestToolLocation::candidate_order()
 
 void TestToolLocation::found_after_copy_and_then_cached()
 {
-    QVERIFY(get_ffmpeg().isEmpty());
+    ToolPaths tools = locate_tools();
+    QVERIFY(tools.ffmpeg.isEmpty());
     const QString copied = place(exe(u"ffmpeg/bin/ffmpeg"_s));
-    QCOMPARE(get_ffmpeg(), copied);
+    tools = locate_tools(tools);
+    QCOMPARE(tools.ffmpeg, copied);
 
     QFile::remove(copied);
-    QCOMPARE(get_ffmpeg(), copied);
+    QCOMPARE(locate_tools(tools).ffmpeg, copied);
     QVERIFY(find_ffmpeg_tool(u"ffmpeg"_s).isEmpty());
 }
 

@@ -51,14 +51,14 @@ bool make_audio_clip(const QString &path, double seconds)
                        QStringLiteral("sine=frequency=440:duration=%1").arg(seconds), path});
 }
 
-StreamFacts probe_streams(const QString &path)
+ClipFacts probe_streams(const QString &path)
 {
     QProcess proc;
     proc.start(system_ffprobe(), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
                                   QStringLiteral("stream=codec_type,codec_name,width,height,avg_frame_rate"),
                                   QStringLiteral("-of"), QStringLiteral("json"), path});
     proc.waitForFinished(60000);
-    StreamFacts facts;
+    ClipFacts facts;
     if (proc.exitCode() != 0)
         return facts;
     const QJsonArray streams =

@@ -17,7 +17,7 @@ bool make_audio_clip(const QString &path, double seconds = 1.0);
 
 // What ffprobe reports of a file's streams: codec names and the first video stream's
 // size and average frame rate.
-struct StreamFacts
+struct ClipFacts
 {
     QString video_codec;
     QString audio_codec;
@@ -26,4 +26,4 @@ struct StreamFacts
     double fps = 0;
     bool ok = false;
 };
-StreamFacts probe_streams(const QString &path);
+ClipFacts probe_streams(const QString &path);

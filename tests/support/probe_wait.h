@@ -6,3 +6,6 @@
 
 // Probes one file and turns the event loop until the probe has answered.
 std::optional<ProbeResult> probe_and_wait(const QString &path, int timeLimitMs = MediaProbe::DefaultTimeLimitMs);
+
+// Runs the engine's listings for this ffmpeg and turns the event loop until they end.
+EngineCapabilities detect_engine_and_wait(const QString &ffmpeg);

@@ -55,7 +55,7 @@ void TestEndToEnd::folder_in_two_presets_and_modes()
     part<QPushButton>(&window, "addFolderButton")->click();
     QCOMPARE(shown_model(&window)->rowCount(), 4);
     QTRY_COMPARE_WITH_TIMEOUT(window.session()->pending_probes(), 0, 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(window.session()->encoder_known(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.session()->engine_known(), 30000);
 
     // short, mode A: mirrored below the root.
     const QString rootA = dir.filePath(u"out A"_s);
@@ -65,7 +65,7 @@ void TestEndToEnd::folder_in_two_presets_and_modes()
     QTRY_VERIFY_WITH_TIMEOUT(!window.session()->running(), 120000);
     QCOMPARE(part<QLabel>(&window, "statusLabel")->text(), u"处理完成：成功 4 个"_s);
     for (const QString &base : {u"a"_s, u"b"_s, u"c"_s, u"d"_s}) {
-        const StreamFacts facts = probe_streams(rootA + QDir(src).absolutePath() + u'/' + base + u"_转码.mp4"_s);
+        const ClipFacts facts = probe_streams(rootA + QDir(src).absolutePath() + u'/' + base + u"_转码.mp4"_s);
         QVERIFY2(facts.ok, qPrintable(base));
         QCOMPARE(facts.video_codec, u"h264"_s);
         QCOMPARE(facts.audio_codec, u"aac"_s);
@@ -87,7 +87,7 @@ void TestEndToEnd::folder_in_two_presets_and_modes()
     QCOMPARE(QDir(rootB).entryList(QDir::Files, QDir::Name),
              (QStringList{u"a_转码.mkv"_s, u"b_转码.mkv"_s, u"c_转码.mkv"_s, u"d_转码.mkv"_s}));
     for (const QString &name : QDir(rootB).entryList(QDir::Files)) {
-        const StreamFacts facts = probe_streams(rootB + u'/' + name);
+        const ClipFacts facts = probe_streams(rootB + u'/' + name);
         QCOMPARE(facts.video_codec, u"h264"_s);
         QVERIFY(qAbs(facts.fps - 24.0) < 0.5);
     }

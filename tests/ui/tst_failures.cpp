@@ -66,7 +66,7 @@ void TestFailures::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     m_fakes->script(u"ffprobe"_s, u"[always]\n"_s + Readable + u'\n');
-    m_fakes->script(u"ffmpeg"_s, u"[when -encoders]\nout  V..... libopenh264 OpenH264\n"
+    m_fakes->script(u"ffmpeg"_s, u"[when -filters]\n[when -encoders]\nout  V..... libopenh264 OpenH264\n"
                                  "[always]\nout progress=end\ntouch-output\n"_s);
     m_window = new MainWindow;
     m_prompts = new ScriptedPrompts;
@@ -90,7 +90,7 @@ QString TestFailures::touch(const QString &relative)
 
 void TestFailures::wait_until_ready()
 {
-    QTRY_VERIFY(m_window->session()->pending_probes() == 0 && m_window->session()->encoder_known());
+    QTRY_VERIFY(m_window->session()->pending_probes() == 0 && m_window->session()->engine_known());
 }
 
 void TestFailures::unreadable_file_is_marked_and_removed_and_the_run_goes_on()
@@ -100,7 +100,7 @@ void TestFailures::unreadable_file_is_marked_and_removed_and_the_run_goes_on()
     const QString good = touch(u"src/good.mp4"_s);
     m_fakes->script(u"ffprobe"_s, u"[when %1]\nerr Invalid data found when processing input\nexit 1\n"
                                   "[always]\nsleep 500\n%2\n"_s.arg(bad, Readable));
-    m_fakes->script(u"ffmpeg"_s, u"[when -encoders]\nout  V..... libopenh264 OpenH264\n"
+    m_fakes->script(u"ffmpeg"_s, u"[when -filters]\n[when -encoders]\nout  V..... libopenh264 OpenH264\n"
                                  "[when -hide_banner]\nerr %1: Invalid data found when processing input\nexit 1\n"
                                  "[always]\nout progress=end\ntouch-output\n"_s.arg(bad));
     m_prompts->directory = m_dir->filePath(u"src"_s);
@@ -159,7 +159,7 @@ void TestFailures::context_menu_removes_every_unreadable_row()
 void TestFailures::failed_row_shows_its_details()
 {
     const QString clip = touch(u"src/broken.webm"_s);
-    QString script = u"[when -encoders]\nout  V..... libopenh264 OpenH264\n[always]\n"_s;
+    QString script = u"[when -filters]\n[when -encoders]\nout  V..... libopenh264 OpenH264\n[always]\n"_s;
     for (int line = 1; line <= 80; ++line)
         script += u"err [vp9 @ 0x1] line %1\n"_s.arg(line);
     m_fakes->script(u"ffmpeg"_s, script + u"exit 1\n"_s);
@@ -183,7 +183,7 @@ void TestFailures::failed_row_shows_its_details()
 
 void TestFailures::details_dialog()
 {
-    const FailureDetails details{u"/v/a.mp4"_s, {u"/app/ffmpeg"_s, u"-i"_s, u"/v/a.mp4"_s}, u"退出代码 1"_s,
+    const FailureDetails details{{}, u"/v/a.mp4"_s, {u"/app/ffmpeg"_s, u"-i"_s, u"/v/a.mp4"_s}, u"退出代码 1"_s,
                                  {u"first"_s, u"last"_s}};
     ErrorDetailsDialog dialog(details, m_window);
     dialog.show();
@@ -224,7 +224,7 @@ void TestFailures::cancel_then_pause_ends_cancelled()
 {
     // The child takes a second to stop after the request.
     const QString clip = touch(u"a.mp4"_s);
-    m_fakes->script(u"ffmpeg"_s, u"[when -encoders]\nout  V..... libopenh264 OpenH264\n"
+    m_fakes->script(u"ffmpeg"_s, u"[when -filters]\n[when -encoders]\nout  V..... libopenh264 OpenH264\n"
                                  "[always]\nslow-term 1000\nout out_time_us=500000\nhang\n"_s);
     m_window->session()->add_paths({clip, touch(u"b.mp4"_s)});
     wait_until_ready();

@@ -51,11 +51,11 @@ void TestLongBatch::cleanup()
 void TestLongBatch::start_one(const QString &ffmpegScript, const QString &duration)
 {
     m_fakes->script(u"ffprobe"_s, u"[always]\nout {\"format\":{\"duration\":\"%1\"}}\n"_s.arg(duration));
-    m_fakes->script(u"ffmpeg"_s, u"[when -encoders]\nout  V..... libopenh264 OpenH264\n[always]\n"_s + ffmpegScript);
+    m_fakes->script(u"ffmpeg"_s, u"[when -filters]\n[when -encoders]\nout  V..... libopenh264 OpenH264\n[always]\n"_s + ffmpegScript);
     const QString clip = m_dir->filePath(u"clip.mp4"_s);
-    QFile(clip).open(QIODevice::WriteOnly);
+    make_file(clip);
     m_window->session()->add_paths({clip});
-    QTRY_VERIFY(m_window->session()->pending_probes() == 0 && m_window->session()->encoder_known());
+    QTRY_VERIFY(m_window->session()->pending_probes() == 0 && m_window->session()->engine_known());
     part<QPushButton>(m_window, "startButton")->click();
     // The listing that ran when the window opened had no tool script yet; it runs again.
     QTRY_VERIFY(m_window->session()->running());

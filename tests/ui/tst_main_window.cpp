@@ -62,7 +62,7 @@ private:
 void TestMainWindow::initTestCase()
 {
     m_fakes = std::make_unique<FakeTools>();
-    m_fakes->script(u"ffmpeg"_s, u"[when -encoders]\nsleep 2000\nout  V..... libopenh264 OpenH264\n"
+    m_fakes->script(u"ffmpeg"_s, u"[when -filters]\n[when -encoders]\nsleep 2000\nout  V..... libopenh264 OpenH264\n"
                                  "[always]\nhang\n"_s);
 }
 
@@ -92,13 +92,10 @@ QString TestMainWindow::touch(const QString &relative)
 
 void TestMainWindow::shows_before_the_encoder_listing_ends()
 {
-    QVERIFY(!m_window->session()->encoder_known());
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->session()->encoder_known(), 10000);
-    // Later windows find the choice cached: the listing ran once.
-    delete m_window;
-    m_window = new MainWindow;
-    QTRY_VERIFY(m_window->session()->encoder_known());
-    QCOMPARE(m_fakes->calls(u"ffmpeg"_s).size(), 1);
+    QVERIFY(!m_window->session()->engine_known());
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->session()->engine_known(), 10000);
+    // One encoder listing and one filter listing, side by side.
+    QCOMPARE(m_fakes->calls(u"ffmpeg"_s).size(), 2);
 }
 
 void TestMainWindow::idle_state()
@@ -294,7 +291,7 @@ void TestMainWindow::clearing()
     BatchSession *session = m_window->session();
     session->add_paths({touch(u"a.mp4"_s), touch(u"b.mp4"_s)});
     QTRY_COMPARE(session->pending_probes(), 0);
-    QTRY_VERIFY(session->encoder_known());
+    QTRY_VERIFY(session->engine_known());
 
     // During a run the list stays whole.
     part<QLineEdit>(m_window, "outputFolderEdit")->setText(m_dir->filePath(u"out"_s));

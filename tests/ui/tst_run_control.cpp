@@ -3,6 +3,7 @@
 #include "preview_dialog.h"
 #include "preview_rows.h"
 #include "scripted_prompts.h"
+#include "transcode_report.h"
 #include "window_parts.h"
 
 #include <QDialogButtonBox>
@@ -70,7 +71,7 @@ void TestRunControl::init()
     m_fakes->script(u"ffprobe"_s, uR"([always]
 out {"streams":[{"codec_type":"video","width":640,"height":360}],"format":{"duration":"2.0"}}
 )"_s);
-    m_fakes->script(u"ffmpeg"_s, u"[when -encoders]\nout  V..... libopenh264 OpenH264\n"
+    m_fakes->script(u"ffmpeg"_s, u"[when -filters]\n[when -encoders]\nout  V..... libopenh264 OpenH264\n"
                                  "[always]\nout out_time_us=1000000\nout progress=end\ntouch-output\n"_s);
     m_window = new MainWindow;
     m_prompts = new ScriptedPrompts;
@@ -94,7 +95,7 @@ QString TestRunControl::add_clip(const QString &name)
     file.write("source");
     file.close();
     m_window->session()->add_paths({path});
-    if (!QTest::qWaitFor([this] { return m_window->session()->pending_probes() == 0 && m_window->session()->encoder_known(); }))
+    if (!QTest::qWaitFor([this] { return m_window->session()->pending_probes() == 0 && m_window->session()->engine_known(); }))
         qWarning("probing did not finish");
     QTest::qWait(40);
     return path;
@@ -148,9 +149,7 @@ void TestRunControl::start_refusals()
 
     // A file still being read.
     m_fakes->script(u"ffprobe"_s, u"[always]\nsleep 400\nout {\"format\":{\"duration\":\"3\"}}\n"_s);
-    QFile clip(m_dir->filePath(u"a.mp4"_s));
-    QVERIFY(clip.open(QIODevice::WriteOnly));
-    m_window->session()->add_paths({clip.fileName()});
+    m_window->session()->add_paths({make_file(m_dir->filePath(u"a.mp4"_s))});
     start()->click();
     QCOMPARE(m_prompts->shown.mid(1), QStringList{u"提示|正在读取视频信息，请稍等片刻再开始。"_s});
     QVERIFY(m_prompts->previews.isEmpty());
@@ -177,11 +176,11 @@ void TestRunControl::preview_rows()
     QCOMPARE(m_prompts->previews[1][2], u"视频编码：原编码流复制（仅改封装）"_s);
 
     // A first file without a frame size.
-    RunSpec spec;
-    spec.items = {BatchItem{u"/a/b.mp4"_s, u"b.mp4"_s, 2.0, std::nullopt, std::nullopt, 10}};
-    spec.root = u"/r"_s;
-    spec.outPaths = {u"/r/b_转码.mp4"_s};
-    QCOMPARE(::preview_rows(spec, u"h264"_s)[5], u"原尺寸：未知    原时长：00:00:02"_s);
+    RunPlan plan;
+    plan.items = {RunItem{0, BatchItem{u"/a/b.mp4"_s, u"b.mp4"_s, 2.0, std::nullopt, std::nullopt, 10, {}},
+                          u"/r/b_转码.mp4"_s, {}, {}, false}};
+    plan.root = u"/r"_s;
+    QCOMPARE(::preview_rows(plan)[5], u"原尺寸：未知    原时长：00:00:02"_s);
 
     part<QRadioButton>(m_window, "presetHd")->click();
     start()->click();
@@ -198,7 +197,8 @@ void TestRunControl::preview_gate()
     QVERIFY(!m_window->session()->running());
     // Declining keeps the folders that planning made, and starts nothing.
     QVERIFY(QDir(mirrored(u"src"_s)).exists());
-    QVERIFY(m_fakes->calls(u"ffmpeg"_s).isEmpty());
+    for (const FakeCall &call : m_fakes->calls(u"ffmpeg"_s))
+        QVERIFY(!call.args.contains(u"-progress"_s));
 
     m_prompts->acceptPreview = true;
     start()->click();
@@ -237,7 +237,7 @@ void TestRunControl::run_statuses_bar_and_summary()
     const QString a = add_clip(u"a.mp4"_s);
     const QString b = add_clip(u"b.mp4"_s);
     const QString c = add_clip(u"c.mp4"_s);
-    m_fakes->script(u"ffmpeg"_s, u"[when %1]\nerr Conversion failed!\nexit 1\n"
+    m_fakes->script(u"ffmpeg"_s, u"[when %1]\nerr %1: Invalid data found when processing input\nerr Conversion failed!\nexit 1\n"
                                  "[always]\nout out_time_us=850000\nsleep 1000\nout progress=end\ntouch-output\n"_s.arg(b));
     QList<int> barValues;
     connect(bar(), &QProgressBar::valueChanged, this, [&barValues](int value) { barValues << value; });
@@ -252,7 +252,7 @@ void TestRunControl::run_statuses_bar_and_summary()
     QTRY_VERIFY(!m_window->session()->running());
 
     QCOMPARE(barValues, (QList<int>{33, 66, 100}));
-    QCOMPARE(statuses(), (QStringList{u"完成"_s, u"转码失败: Conversion failed!"_s, u"完成"_s}));
+    QCOMPARE(statuses(), (QStringList{u"完成"_s, u"转码失败: "_s + error_tail(b + u": Invalid data found when processing input"_s), u"完成"_s}));
     const QAbstractItemModel *shown = shown_model(m_window);
     QCOMPARE(shown->index(0, FileListModel::ColStatus).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::darkGreen));
     QCOMPARE(shown->index(1, FileListModel::ColStatus).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
@@ -353,9 +353,10 @@ void TestRunControl::closing_during_a_run_leaves_no_child()
     QTRY_COMPARE(statuses().first(), u"转码中 25%"_s);
     const int pid = ffmpeg_pid_for(a);
     QVERIFY(process_alive(pid));
+    // The window does not wait for the child; the child is ended, and reaped once gone.
     QVERIFY(m_window->close());
-    QVERIFY(!process_alive(pid));
     QVERIFY(!m_window->session()->running());
+    QTRY_VERIFY(process_reaped(pid));
     QTest::qWait(100);
     QCOMPARE(m_prompts->shown.size(), 0);
 }

@@ -23,7 +23,7 @@ private slots:
 void TestRunWithoutEngine::engine_missing_box_and_no_preview()
 {
     FakeTools fakes;
-    fakes.script(u"ffmpeg"_s, u"[when -encoders]\nout  V....D libx264 libx264 (codec h264)\n"_s);
+    fakes.script(u"ffmpeg"_s, u"[when -filters]\n[when -encoders]\nout  V....D libx264 libx264 (codec h264)\n"_s);
     fakes.script(u"ffprobe"_s, u"[always]\nout {\"format\":{\"duration\":\"1.0\"}}\n"_s);
     QTemporaryDir dir;
     MainWindow window;
@@ -32,6 +32,8 @@ void TestRunWithoutEngine::engine_missing_box_and_no_preview()
     part<QLineEdit>(&window, "outputFolderEdit")->setText(dir.filePath(u"out"_s));
     QFile file(dir.filePath(u"a.mp4"_s));
     QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("x");
+    file.close();
     window.session()->add_paths({file.fileName()});
     QTRY_COMPARE(window.session()->pending_probes(), 0);
 

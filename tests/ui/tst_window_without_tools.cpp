@@ -18,8 +18,8 @@ void TestWindowWithoutTools::opens_with_all_controls()
     MainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QVERIFY(get_ffmpeg().isEmpty());
-    QTRY_VERIFY(window.session()->encoder_known());
+    QVERIFY(locate_tools().ffmpeg.isEmpty());
+    QTRY_VERIFY(window.session()->engine_known());
     QVERIFY(part<QPushButton>(&window, "startButton")->isEnabled());
     QCOMPARE(shown_model(&window)->columnCount(), 5);
 }

@@ -1,7 +1,9 @@
 #include "fake_tools.h"
-#include "tools.h"
-#include "transcode_worker.h"
+#include "transcode_run.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -20,18 +22,18 @@ public:
     QStringList events;
     bool finished = false;
 
-    void attach(TranscodeWorker *worker)
+    void attach(TranscodeRun *worker)
     {
-        connect(worker, &TranscodeWorker::sig_current, this,
+        connect(worker, &TranscodeRun::item_started, this,
                 [this](int idx, const QString &name) { events << u"current %1 %2"_s.arg(idx).arg(name); });
-        connect(worker, &TranscodeWorker::sig_progress, this,
+        connect(worker, &TranscodeRun::progress_changed, this,
                 [this](int idx, double pct) { events << u"progress %1 %2"_s.arg(idx).arg(pct); });
-        connect(worker, &TranscodeWorker::sig_file_done, this, [this](int idx, bool ok, const QString &msg) {
+        connect(worker, &TranscodeRun::item_finished, this, [this](int idx, bool ok, const QString &msg) {
             events << u"file %1 %2 %3"_s.arg(idx).arg(ok ? 1 : 0).arg(msg);
         });
-        connect(worker, &TranscodeWorker::sig_total, this,
+        connect(worker, &TranscodeRun::total_changed, this,
                 [this](int done, int total) { events << u"total %1 %2"_s.arg(done).arg(total); });
-        connect(worker, &TranscodeWorker::sig_all_done, this, [this](bool cancelled, const QString &summary) {
+        connect(worker, &TranscodeRun::finished, this, [this](bool cancelled, const QString &summary) {
             events << u"all %1 %2"_s.arg(cancelled ? 1 : 0).arg(summary);
             finished = true;
         });
@@ -69,7 +71,7 @@ QString progress_lines(int count, qint64 stepUs, int sleepMs)
 
 } // namespace
 
-class TestTranscodeWorker : public QObject
+class TestTranscodeRun : public QObject
 {
     Q_OBJECT
 
@@ -90,67 +92,67 @@ private slots:
     void child_ignoring_cancel_is_ended();
     void pause_after_cancel_does_not_hold_up_the_stop();
     void failure_details_keep_the_tail_of_standard_error();
+    void name_just_under_the_limit_converts();
     void output_takes_the_next_name_when_its_own_was_taken();
 
 private:
-    TranscodeWorker *start(int count, const QList<double> &durations = {}, QSet<int> argsFail = {}, bool run = true);
+    TranscodeRun *start(int count, const QList<double> &durations = {}, QSet<int> argsFail = {}, bool run = true,
+                        const QString &namePrefix = u"item"_s);
     int ffmpeg_pid_for(const QString &name) const;
 
     std::unique_ptr<FakeTools> m_fakes;
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TranscodeWorker> m_worker;
+    std::unique_ptr<TranscodeRun> m_worker;
     std::unique_ptr<SignalLog> m_log;
     QStringList m_outputs;
 };
 
-void TestTranscodeWorker::init()
+void TestTranscodeRun::init()
 {
     m_fakes = std::make_unique<FakeTools>();
     m_dir = std::make_unique<QTemporaryDir>();
     m_log = std::make_unique<SignalLog>();
 }
 
-void TestTranscodeWorker::cleanup()
+void TestTranscodeRun::cleanup()
 {
-    if (m_worker) {
-        m_worker->cancel();
-        m_worker->wait();
-    }
     m_worker.reset();
     m_log.reset();
     m_fakes.reset();
 }
 
-TranscodeWorker *TestTranscodeWorker::start(int count, const QList<double> &durations, QSet<int> argsFail, bool run)
+TranscodeRun *TestTranscodeRun::start(int count, const QList<double> &durations, QSet<int> argsFail, bool run,
+                                      const QString &namePrefix)
 {
-    QList<BatchItem> items;
+    RunPlan plan;
+    plan.tools = locate_tools();
+    plan.settings = output_settings(PresetChoice{});
+    plan.root = m_dir->path();
     m_outputs.clear();
     for (int i = 0; i < count; ++i) {
-        BatchItem item;
-        item.name = u"item%1"_s.arg(i);
-        item.path = m_dir->filePath(item.name + u".mov"_s);
+        RunItem item;
+        item.id = quint64(i);
+        item.file.name = namePrefix + QString::number(i);
+        item.file.path = m_dir->filePath(item.file.name + u".mov"_s);
         if (i < durations.size() && durations[i] >= 0)
-            item.duration = durations[i];
-        items << item;
-        m_outputs << m_dir->filePath(u"item%1_转码.mp4"_s.arg(i));
+            item.file.duration = durations[i];
+        item.plannedPath = m_dir->filePath(item.file.name + u"_转码.mp4"_s);
+        // The item's name goes into the list so the fake's script can pick its section.
+        if (argsFail.contains(i))
+            item.refusal = u"参数构建失败: "_s + EngineMissing;
+        else
+            item.args = QStringList{u"-y"_s, u"-i"_s, item.file.name};
+        m_outputs << item.plannedPath;
+        plan.items << item;
     }
-    const QStringList outputs = m_outputs;
-    // The item's name goes into the list so the fake's script can pick its section.
-    ArgsFn args = [items, argsFail](int idx, const QString &output, QString *error) -> std::optional<QStringList> {
-        if (argsFail.contains(idx)) {
-            *error = EngineMissing;
-            return std::nullopt;
-        }
-        return QStringList{u"-y"_s, u"-i"_s, items[idx].name, output};
-    };
-    m_worker = std::make_unique<TranscodeWorker>(items, outputs, args);
+    m_worker = std::make_unique<TranscodeRun>(plan);
     m_log->attach(m_worker.get());
     if (run)
         m_worker->start();
     return m_worker.get();
 }
 
-int TestTranscodeWorker::ffmpeg_pid_for(const QString &name) const
+int TestTranscodeRun::ffmpeg_pid_for(const QString &name) const
 {
     for (const FakeCall &call : m_fakes->calls(u"ffmpeg"_s)) {
         if (call.args.contains(name))
@@ -159,7 +161,7 @@ int TestTranscodeWorker::ffmpeg_pid_for(const QString &name) const
     return 0;
 }
 
-void TestTranscodeWorker::signal_sequence_and_percentages()
+void TestTranscodeRun::signal_sequence_and_percentages()
 {
     m_fakes->script(u"ffmpeg"_s, u"[when item0]\n"
                                  "out out_time_us=1000000\nout progress=continue\n"
@@ -183,7 +185,7 @@ void TestTranscodeWorker::signal_sequence_and_percentages()
     QVERIFY(!QFile::exists(m_outputs[0] + u".part"_s));
 }
 
-void TestTranscodeWorker::failures_carry_their_messages()
+void TestTranscodeRun::failures_carry_their_messages()
 {
     const QString longLine = QString(180, u'x') + QString(120, u'错');
     m_fakes->script(u"ffmpeg"_s, u"[when item0]\nerr \nerr \t \nexit 1\n"
@@ -199,12 +201,15 @@ void TestTranscodeWorker::failures_carry_their_messages()
     QCOMPARE(m_log->of_item(4).last(), u"file 4 1 完成"_s);
     QCOMPARE(m_log->events.last(), u"all 0 处理完成：成功 1 个，失败 4 个"_s);
     QCOMPARE(m_fakes->calls(u"ffmpeg"_s).size(), 4);
-    // The failed item's output stays where ffmpeg left it, under its temporary name.
+    // The failed item's output stays where ffmpeg left it, under its temporary name; one
+    // that nothing was written into is not left behind.
     QVERIFY(QFile::exists(m_outputs[1] + u".part"_s));
     QVERIFY(!QFile::exists(m_outputs[1]));
+    QVERIFY(!QFile::exists(m_outputs[0] + u".part"_s));
+    QVERIFY(!QFile::exists(m_outputs[2] + u".part"_s));
 }
 
-void TestTranscodeWorker::megabyte_of_stderr_before_progress()
+void TestTranscodeRun::megabyte_of_stderr_before_progress()
 {
     m_fakes->script(u"ffmpeg"_s, u"[always]\nerrfill 1048576\nout out_time_us=500000\nout progress=end\ntouch-output\n"_s);
     start(1, {1.0});
@@ -213,17 +218,18 @@ void TestTranscodeWorker::megabyte_of_stderr_before_progress()
                                              u"progress 0 100"_s, u"file 0 1 完成"_s}));
 }
 
-void TestTranscodeWorker::program_that_cannot_start()
+void TestTranscodeRun::program_that_cannot_start()
 {
     // A file in the tool's place that is no program at all.
-    QFile program(get_ffmpeg());
+    const QString ffmpeg = locate_tools().ffmpeg;
+    QFile program(ffmpeg);
     QVERIFY(program.open(QIODevice::WriteOnly | QIODevice::Truncate));
     program.write("not a program\n");
     program.close();
     start(2, {1, 1});
     QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 20000);
-    QVERIFY(QFile::remove(get_ffmpeg()));
-    QVERIFY(QFile::copy(fake_tool_program(), get_ffmpeg()));
+    QVERIFY(QFile::remove(ffmpeg));
+    QVERIFY(QFile::copy(fake_tool_program(), ffmpeg));
     for (int idx = 0; idx < 2; ++idx) {
         const QStringList events = m_log->of_item(idx);
         QCOMPARE(events.size(), 3);
@@ -233,14 +239,14 @@ void TestTranscodeWorker::program_that_cannot_start()
     QCOMPARE(m_log->events.last(), u"all 0 处理完成：成功 0 个，失败 2 个"_s);
 }
 
-void TestTranscodeWorker::empty_list()
+void TestTranscodeRun::empty_list()
 {
     start(0);
     QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 5000);
     QCOMPARE(m_log->events, QStringList{u"all 0 处理完成：成功 0 个"_s});
 }
 
-void TestTranscodeWorker::cancel_during_second_of_five()
+void TestTranscodeRun::cancel_during_second_of_five()
 {
     m_fakes->script(u"ffmpeg"_s, u"[when item1]\ntouch-output\nout out_time_us=100000\nhang\n[always]\ntouch-output\n"_s);
     start(5, {1, 1, 1, 1, 1});
@@ -257,7 +263,7 @@ void TestTranscodeWorker::cancel_during_second_of_five()
     QVERIFY(!QFile::exists(m_outputs[1]));
 }
 
-void TestTranscodeWorker::cancel_during_last_item()
+void TestTranscodeRun::cancel_during_last_item()
 {
     m_fakes->script(u"ffmpeg"_s, u"[when item1]\nout out_time_us=100000\nhang\n[always]\ntouch-output\n"_s);
     start(2, {1, 1});
@@ -268,7 +274,7 @@ void TestTranscodeWorker::cancel_during_last_item()
     QCOMPARE(m_log->events.last(), u"all 0 处理完成：成功 1 个，失败 1 个"_s);
 }
 
-void TestTranscodeWorker::cancel_while_holding_between_items()
+void TestTranscodeRun::cancel_while_holding_between_items()
 {
     m_fakes->script(u"ffmpeg"_s, u"[always]\ntouch-output\n"_s);
     start(3, {1, 1, 1}, {}, false);
@@ -282,7 +288,7 @@ void TestTranscodeWorker::cancel_while_holding_between_items()
     QVERIFY(m_fakes->calls(u"ffmpeg"_s).isEmpty());
 }
 
-void TestTranscodeWorker::cancel_while_suspended()
+void TestTranscodeRun::cancel_while_suspended()
 {
     m_fakes->script(u"ffmpeg"_s, u"[always]\nout out_time_us=200000\nhang\n"_s);
     start(1, {1});
@@ -297,7 +303,7 @@ void TestTranscodeWorker::cancel_while_suspended()
     QVERIFY(!process_alive(pid));
 }
 
-void TestTranscodeWorker::pause_stops_the_child_and_resume_goes_on()
+void TestTranscodeRun::pause_stops_the_child_and_resume_goes_on()
 {
     m_fakes->script(u"ffmpeg"_s, u"[always]\n"_s + progress_lines(40, 100000, 50) + u"out progress=end\ntouch-output\n"_s);
     start(1, {5.0});
@@ -320,7 +326,7 @@ void TestTranscodeWorker::pause_stops_the_child_and_resume_goes_on()
     QCOMPARE(m_log->of_item(0).last(), u"file 0 1 完成"_s);
 }
 
-void TestTranscodeWorker::pause_between_items_starts_nothing()
+void TestTranscodeRun::pause_between_items_starts_nothing()
 {
     m_fakes->script(u"ffmpeg"_s, u"[always]\ntouch-output\n"_s);
     start(2, {1, 1}, {}, false);
@@ -334,24 +340,23 @@ void TestTranscodeWorker::pause_between_items_starts_nothing()
     QCOMPARE(m_log->events.last(), u"all 0 处理完成：成功 2 个"_s);
 }
 
-void TestTranscodeWorker::child_ignoring_cancel_is_ended()
+void TestTranscodeRun::child_ignoring_cancel_is_ended()
 {
-#ifdef Q_OS_WIN
-    QSKIP("A child cannot ignore the end it is given on Windows.");
-#endif
-    m_fakes->script(u"ffmpeg"_s, u"[always]\nignore-term\nout out_time_us=500000\nhang\n"_s);
+    // A real ffmpeg asked to end first finishes (and rewrites) the whole file; a cancel
+    // does not wait for that, nor for a child that ignores the request.
+    m_fakes->script(u"ffmpeg"_s, u"[always]\nignore-term\nout out_time_us=500000\ntouch-output\nhang\n"_s);
     start(2, {1, 1});
     QTRY_VERIFY_WITH_TIMEOUT(m_log->events.contains(u"progress 0 50"_s), 20000);
     const int pid = ffmpeg_pid_for(u"item0"_s);
     m_worker->cancel();
-    QTest::qWait(2000);
-    QVERIFY(process_alive(pid));
-    QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 15000);
-    QCOMPARE(m_log->of_item(0).last(), u"file 0 0 转码异常: ffmpeg 在 10 秒内未退出，已强制结束"_s);
-    QVERIFY(!process_alive(pid));
+    // Well before the ten seconds a child once had.
+    QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 6000);
+    QCOMPARE(m_log->of_item(0).last(), u"file 0 0 已取消"_s);
+    QTRY_VERIFY(process_reaped(pid));
+    QVERIFY(QFile::exists(m_outputs[0] + u".part"_s));
 }
 
-void TestTranscodeWorker::pause_after_cancel_does_not_hold_up_the_stop()
+void TestTranscodeRun::pause_after_cancel_does_not_hold_up_the_stop()
 {
     // The child takes a second to stop once asked; a pause meanwhile must not freeze it.
     m_fakes->script(u"ffmpeg"_s, u"[always]\nslow-term 1000\nout out_time_us=200000\nhang\n"_s);
@@ -367,14 +372,14 @@ void TestTranscodeWorker::pause_after_cancel_does_not_hold_up_the_stop()
     QCOMPARE(m_log->events.last(), u"all 1 处理完成：成功 0 个，失败 1 个（已取消）"_s);
 }
 
-void TestTranscodeWorker::failure_details_keep_the_tail_of_standard_error()
+void TestTranscodeRun::failure_details_keep_the_tail_of_standard_error()
 {
     QString script = u"[when item0]\n"_s;
     for (int line = 1; line <= 80; ++line)
         script += u"err line %1\n"_s.arg(line);
     m_fakes->script(u"ffmpeg"_s, script + u"exit 1\n[always]\ntouch-output\n"_s);
     start(2, {1, 1}, {1}, false);
-    QSignalSpy failures(m_worker.get(), &TranscodeWorker::sig_file_failed);
+    QSignalSpy failures(m_worker.get(), &TranscodeRun::item_failed);
     m_worker->start();
     QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 20000);
     QCOMPARE(failures.size(), 2);
@@ -382,7 +387,7 @@ void TestTranscodeWorker::failure_details_keep_the_tail_of_standard_error()
     const auto ran = failures[0][1].value<FailureDetails>();
     QCOMPARE(failures[0][0].toInt(), 0);
     QCOMPARE(ran.source, m_dir->filePath(u"item0.mov"_s));
-    QCOMPARE(ran.command.first(), get_ffmpeg());
+    QCOMPARE(ran.command.first(), locate_tools().ffmpeg);
     QCOMPARE(ran.command.mid(1, 2), (QStringList{u"-progress"_s, u"pipe:1"_s}));
     QCOMPARE(ran.exitStatus, u"退出代码 1"_s);
     QCOMPARE(ran.errorLines.size(), 50);
@@ -398,7 +403,7 @@ void TestTranscodeWorker::failure_details_keep_the_tail_of_standard_error()
     QVERIFY(!QFile::exists(m_outputs[1] + u".part"_s));
 }
 
-void TestTranscodeWorker::output_takes_the_next_name_when_its_own_was_taken()
+void TestTranscodeRun::output_takes_the_next_name_when_its_own_was_taken()
 {
     // Another program writes the planned name while ffmpeg runs, and an earlier run left
     // a partial file under the first temporary name.
@@ -427,5 +432,19 @@ void TestTranscodeWorker::output_takes_the_next_name_when_its_own_was_taken()
     QCOMPARE(ours.readAll(), QByteArray("fake output"));
 }
 
-QTEST_GUILESS_MAIN(TestTranscodeWorker)
-#include "tst_transcode_worker.moc"
+void TestTranscodeRun::name_just_under_the_limit_converts()
+{
+    // 81 characters of 3 bytes: the output name fits in 255 bytes, with ".part" it would not.
+    m_fakes->script(u"ffmpeg"_s, u"[always]\ntouch-output\n"_s);
+    const QString prefix = QString(80, u'长');
+    start(1, {1}, {}, true, prefix);
+    QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 20000);
+    QCOMPARE(m_log->of_item(0).last(), u"file 0 1 完成"_s);
+    QFile output(m_outputs[0]);
+    QVERIFY(output.open(QIODevice::ReadOnly));
+    QCOMPARE(output.readAll(), QByteArray("fake output"));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{QFileInfo(m_outputs[0]).fileName()});
+}
+
+QTEST_GUILESS_MAIN(TestTranscodeRun)
+#include "tst_transcode_run.moc"

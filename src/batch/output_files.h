@@ -1,0 +1,31 @@
+#pragma once
+
+#include "path_rules.h"
+
+#include <QString>
+
+#include <optional>
+
+// The steps that write an item's output safely: a temporary name in the output's folder,
+// reserved exclusively, and the move to the planned name that never replaces anything.
+
+// Reserves a short temporary name beside `planned` by creating it exclusively: nothing
+// that is there, file or link, is ever opened, and a name left by an earlier run is
+// skipped. Short, so that it fits wherever the planned name fits. On failure `error`
+// gets the reason.
+std::optional<QString> reserve_temporary(const QString &planned, PathFlavor flavor, QString *error);
+
+// Removes a temporary file that nothing was written into; one with data stays.
+void discard_if_empty(const QString &temporary);
+
+struct FinishedOutput
+{
+    bool moved = false;
+    QString path; // where the output now is
+    QString error; // why it could not be moved
+};
+
+// Moves the written file to its planned name, or, if something has taken that name
+// meanwhile, to the next free one by the planner's own rule ("base(n).container").
+FinishedOutput finish_output(const QString &written, const QString &planned, const QString &base,
+                             const QString &container, PathFlavor flavor);

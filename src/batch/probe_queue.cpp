@@ -1,0 +1,92 @@
+#include "probe_queue.h"
+
+#include "media_probe.h"
+
+#include <QFileInfo>
+#include <QThread>
+
+#include <algorithm>
+
+ProbeQueue::ProbeQueue(QObject *parent)
+    : QObject(parent)
+    , m_limitMs(MediaProbe::DefaultTimeLimitMs)
+{
+}
+
+ProbeQueue::~ProbeQueue()
+{
+    qDeleteAll(m_running);
+}
+
+int ProbeQueue::parallelism()
+{
+    return std::clamp(QThread::idealThreadCount(), 2, 8);
+}
+
+bool ProbeQueue::contains(Key key) const
+{
+    return m_running.contains(key)
+           || std::any_of(m_queue.begin(), m_queue.end(), [key](const Queued &queued) { return queued.key == key; });
+}
+
+void ProbeQueue::enqueue(Key key, const QString &path)
+{
+    if (contains(key))
+        return;
+    m_queue << Queued{key, path};
+    m_busy = true;
+    start_next();
+}
+
+void ProbeQueue::drop(Key key)
+{
+    m_queue.removeIf([key](const Queued &queued) { return queued.key == key; });
+    // Deleting a probe ends its child; what it would have answered never arrives.
+    delete m_running.take(key);
+    start_next();
+}
+
+void ProbeQueue::clear()
+{
+    m_queue.clear();
+    qDeleteAll(m_running);
+    m_running.clear();
+    start_next();
+}
+
+void ProbeQueue::start_next()
+{
+    // An answer can come while probes are being started (an empty file); the loop then
+    // simply goes on, rather than starting the next one from inside the last.
+    if (m_starting)
+        return;
+    m_starting = true;
+    while (m_running.size() < parallelism() && !m_queue.isEmpty()) {
+        const Queued next = m_queue.takeFirst();
+        const QFileInfo file(next.path);
+        if (file.isFile() && file.size() == 0) {
+            // Nothing in it to read: both tools would only say so, slowly.
+            emit probed(next.key, ProbeResult{});
+            continue;
+        }
+        auto *probe = new MediaProbe(next.path, m_tools, this);
+        probe->set_time_limit(m_limitMs);
+        m_running.insert(next.key, probe);
+        connect(probe, &MediaProbe::finished, this,
+                [this, key = next.key](const std::optional<ProbeResult> &result) { on_finished(key, result); });
+        probe->start();
+    }
+    m_starting = false;
+    if (m_busy && pending() == 0) {
+        m_busy = false;
+        emit drained();
+    }
+}
+
+void ProbeQueue::on_finished(Key key, const std::optional<ProbeResult> &result)
+{
+    if (MediaProbe *probe = m_running.take(key))
+        probe->deleteLater();
+    emit probed(key, result);
+    start_next();
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "probe.h"
+#include "tools.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+
+#include <optional>
+
+class MediaProbe;
+
+// Probes queued files several at a time, without blocking the thread it lives on. An
+// empty file is answered at once as unreadable, without running a tool.
+class ProbeQueue : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Key = quint64;
+
+    explicit ProbeQueue(QObject *parent = nullptr);
+    ~ProbeQueue() override;
+
+    // The tools the next probes run.
+    void set_tools(const ToolPaths &tools) { m_tools = tools; }
+    void set_time_limit(int ms) { m_limitMs = ms; }
+    // How many files are probed at once on this machine.
+    static int parallelism();
+
+    // Queues a file; one already queued or being probed is not queued twice.
+    void enqueue(Key key, const QString &path);
+    // Forgets a file: its probe's child is ended, and its answer never arrives.
+    void drop(Key key);
+    void clear();
+    // Files queued or being probed.
+    int pending() const { return int(m_queue.size() + m_running.size()); }
+    bool contains(Key key) const;
+
+signals:
+    void probed(Key key, const std::optional<ProbeResult> &result);
+    // The last pending file has been answered or dropped.
+    void drained();
+
+private:
+    struct Queued
+    {
+        Key key;
+        QString path;
+    };
+
+    void start_next();
+    void on_finished(Key key, const std::optional<ProbeResult> &result);
+
+    ToolPaths m_tools;
+    int m_limitMs;
+    QList<Queued> m_queue;
+    QHash<Key, MediaProbe *> m_running;
+    bool m_starting = false;
+    bool m_busy = false; // something was queued since the queue last drained
+};

@@ -1,0 +1,45 @@
+#include "run_plan.h"
+
+#include "batch_texts.h"
+#include "transcode_command.h"
+
+std::optional<RunPlan> make_run_plan(const PlanInputs &inputs, PlanFileSystem &fs, PathFlavor flavor,
+                                     QString *error)
+{
+    RunPlan plan;
+    plan.tools = inputs.tools;
+    plan.engine = inputs.engine;
+    plan.settings = output_settings(inputs.request.choice);
+
+    QStringList sources;
+    sources.reserve(inputs.items.size());
+    for (const BatchItem &item : inputs.items)
+        sources << item.path;
+    const std::optional<OutputPlan> paths =
+        plan_output_paths(resolve_out_root(inputs.request.outputField, inputs.defaults, fs, flavor), sources,
+                          inputs.request.mirror, plan.settings.container, fs, flavor, error);
+    if (!paths)
+        return std::nullopt;
+    plan.root = paths->root;
+
+    for (qsizetype i = 0; i < inputs.items.size(); ++i) {
+        const BatchItem &source = inputs.items[i];
+        RunItem item;
+        item.id = inputs.ids.value(i);
+        item.file = source;
+        item.plannedPath = paths->paths[i];
+        QString reason;
+        const std::optional<TranscodeCommand> command = build_transcode_command(
+            plan.engine, plan.settings, source.streams, source.path, item.plannedPath, &reason);
+        if (!lies_under(item.plannedPath, plan.root, flavor)) {
+            item.refusal = WorkerText::OutsideRoot.arg(plan.root);
+        } else if (!command) {
+            item.refusal = WorkerText::ArgsFailed + reason;
+        } else {
+            item.args = command->args.mid(0, command->args.size() - 1);
+            item.toneMappingUnavailable = command->toneMappingUnavailable;
+        }
+        plan.items << item;
+    }
+    return plan;
+}

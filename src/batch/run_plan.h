@@ -1,0 +1,56 @@
+#pragma once
+
+#include "batch_item.h"
+#include "output_planner.h"
+#include "presets.h"
+#include "session_types.h"
+#include "tools.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// One file of a run, settled at its start.
+struct RunItem
+{
+    quint64 id = 0; // the list row it came from
+    BatchItem file; // as the list had it at the start
+    QString plannedPath;
+    // The ffmpeg arguments up to the output file, which is the temporary name reserved
+    // when the item is written; empty when `refusal` says why the item cannot run.
+    QStringList args;
+    QString refusal; // the item's message for the user when it cannot run
+    bool toneMappingUnavailable = false;
+};
+
+// One run, made once at its start and never changed: the tools, what the engine offers,
+// the settings, and every file with where it goes and the command that takes it there.
+// The preview, the run and the completion box read this value.
+struct RunPlan
+{
+    ToolPaths tools;
+    EngineCapabilities engine;
+    OutputSettings settings;
+    QString root;
+    QList<RunItem> items;
+};
+
+// Everything a plan is made from.
+struct PlanInputs
+{
+    QList<BatchItem> items;
+    QList<quint64> ids; // one per item
+    RunRequest request;
+    ToolPaths tools;
+    EngineCapabilities engine;
+    RootDefaults defaults;
+};
+
+// Resolves the root, plans every output path (creating the folders) and builds every
+// item's command. A failure of the folders fails the whole plan, with the message for
+// the user in `error`; an item whose command cannot be built, or whose output would lie
+// outside the root, carries its refusal and the others go on.
+std::optional<RunPlan> make_run_plan(const PlanInputs &inputs, PlanFileSystem &fs, PathFlavor flavor,
+                                     QString *error);

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "presets.h"
+#include "probe.h"
+#include "tools.h"
+
+#include <QStringList>
+
+#include <optional>
+
+// One file's ffmpeg argument list (without the program and the progress options).
+struct TranscodeCommand
+{
+    QStringList args;
+    // The source is HDR, and this ffmpeg cannot tone-map it: it converts as it stands.
+    bool toneMappingUnavailable = false;
+};
+
+// The scaling filter for a width limit; empty for no limit.
+QString build_vf(int width);
+
+// The one place that decides a file's command, from the output settings, what the
+// engine offers and what the probe learned of the source; pure. A stream copy is a
+// copy: nothing of the source changes it. Fails, with ENGINE_MISSING_MESSAGE in *error,
+// when no H.264 encoder is available.
+std::optional<TranscodeCommand> build_transcode_command(const EngineCapabilities &engine,
+                                                        const OutputSettings &settings, const SourceFacts &source,
+                                                        const QString &src, const QString &dst,
+                                                        QString *error = nullptr);

@@ -1,0 +1,256 @@
+#include "transcode_command.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString S = u"/in/my clip.mov"_s;
+const QString D = u"/out/我的 clip_转码.mp4"_s;
+const H264Encoder OpenH264{u"libopenh264"_s, false};
+
+QString filter(int width)
+{
+    return build_vf(width);
+}
+
+std::optional<QStringList> args_for(const H264Encoder &encoder, const PresetChoice &choice,
+                                    const SourceFacts &facts = {}, QString *error = nullptr)
+{
+    const std::optional<TranscodeCommand> command =
+        build_transcode_command(EngineCapabilities{encoder, true}, output_settings(choice), facts, S, D, error);
+    return command ? std::optional<QStringList>(command->args) : std::nullopt;
+}
+
+StreamFacts stream(int index, StreamFacts::Type type)
+{
+    StreamFacts facts;
+    facts.index = index;
+    facts.type = type;
+    facts.isDefault = true;
+    return facts;
+}
+
+StreamFacts video(int index, qint64 frames = 60, double duration = 2.0)
+{
+    StreamFacts facts = stream(index, StreamFacts::Type::Video);
+    facts.frames = frames;
+    facts.duration = duration;
+    facts.fieldOrder = u"progressive"_s;
+    facts.colorTransfer = u"bt709"_s;
+    return facts;
+}
+
+StreamFacts audio(int index, int channels)
+{
+    StreamFacts facts = stream(index, StreamFacts::Type::Audio);
+    facts.channels = channels;
+    return facts;
+}
+
+PresetChoice custom(const QString &fmt, int width, int fps, bool keepCodec)
+{
+    CustomOptions options;
+    options.fmt = fmt;
+    options.width = width;
+    options.fps = fps;
+    options.keep_codec = keepCodec;
+    return {PresetKey::Custom, options};
+}
+
+QStringList tail(const QString &muxer)
+{
+    return {u"-pix_fmt"_s, u"yuv420p"_s, u"-c:a"_s, u"aac"_s, u"-b:a"_s, u"192k"_s,
+            u"-movflags"_s, u"+faststart"_s, u"-f"_s, muxer, D};
+}
+
+} // namespace
+
+class TestTranscodeCommand : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void full_lists_data();
+    void full_lists();
+    void encoder_options_data();
+    void encoder_options();
+    void missing_encoder_fails_even_for_stream_copy();
+    void each_fact_adds_only_its_own_part_data();
+    void each_fact_adds_only_its_own_part();
+};
+
+void TestTranscodeCommand::full_lists_data()
+{
+    QTest::addColumn<H264Encoder>("encoder");
+    QTest::addColumn<PresetChoice>("choice");
+    QTest::addColumn<QStringList>("args");
+
+    const QStringList high{u"-c:v"_s, u"libopenh264"_s, u"-b:v"_s, u"5000k"_s, u"-maxrate"_s, u"5000k"_s, u"-bufsize"_s, u"10000k"_s};
+    const QStringList low{u"-c:v"_s, u"libopenh264"_s, u"-b:v"_s, u"2500k"_s, u"-maxrate"_s, u"2500k"_s, u"-bufsize"_s, u"5000k"_s};
+    const QStringList head{u"-y"_s, u"-i"_s, S};
+
+    QTest::newRow("short") << OpenH264 << PresetChoice{PresetKey::Short, std::nullopt}
+                           << head + QStringList{u"-vf"_s, filter(1920), u"-r"_s, u"30"_s} + high + tail(u"mp4"_s);
+    QTest::newRow("hd") << OpenH264 << PresetChoice{PresetKey::Hd, std::nullopt}
+                        << head + QStringList{u"-vf"_s, filter(1280), u"-r"_s, u"25"_s} + low + tail(u"mp4"_s);
+    QTest::newRow("stream copy into mkv")
+        << OpenH264 << custom(u"mkv"_s, 1280, 30, true)
+        << head + QStringList{u"-c"_s, u"copy"_s, u"-movflags"_s, u"+faststart"_s, u"-f"_s, u"matroska"_s, D};
+    // The strictness goes to the encoder alone: the muxer would take it as leave to
+    // write a Dolby Vision record.
+    QTest::newRow("mov, h264 with the strict flag")
+        << H264Encoder{u"h264"_s, true} << custom(u"mov"_s, 0, 0, false)
+        << head + QStringList{u"-c:v"_s, u"h264"_s, u"-crf"_s, u"23"_s, u"-strict:v"_s, u"-2"_s} + tail(u"mov"_s);
+    QTest::newRow("empty custom record") << OpenH264 << PresetChoice{PresetKey::Custom, std::nullopt}
+                                         << head + high + tail(u"mp4"_s);
+    QTest::newRow("default custom options") << OpenH264 << custom(u"mp4"_s, 0, 0, false) << head + high + tail(u"mp4"_s);
+    QTest::newRow("avi, 1920, 24") << OpenH264 << custom(u"avi"_s, 1920, 24, false)
+                                   << head + QStringList{u"-vf"_s, filter(1920), u"-r"_s, u"24"_s} + high + tail(u"avi"_s);
+    QTest::newRow("1280 and 60 are the low class")
+        << OpenH264 << custom(u"mp4"_s, 1280, 60, false)
+        << head + QStringList{u"-vf"_s, filter(1280), u"-r"_s, u"60"_s} + low + tail(u"mp4"_s);
+    QTest::newRow("854 and 25") << OpenH264 << custom(u"mkv"_s, 854, 25, false)
+                                << head + QStringList{u"-vf"_s, filter(854), u"-r"_s, u"25"_s} + low + tail(u"matroska"_s);
+    QTest::newRow("unknown container maps to mp4") << OpenH264 << custom(u"webm"_s, 0, 0, false)
+                                                   << head + high + tail(u"mp4"_s);
+}
+
+void TestTranscodeCommand::full_lists()
+{
+    QFETCH(H264Encoder, encoder);
+    QFETCH(PresetChoice, choice);
+    // A plain progressive SDR file with one video stream, and a file the probe told
+    // nothing of, get the same list.
+    const std::optional<QStringList> plain = args_for(encoder, choice, {video(0), audio(1, 2)});
+    QVERIFY(plain);
+    QTEST(*plain, "args");
+    QCOMPARE(args_for(encoder, choice), plain);
+}
+
+void TestTranscodeCommand::encoder_options_data()
+{
+    QTest::addColumn<H264Encoder>("encoder");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QStringList>("options"); // between the frame rate and "-pix_fmt"
+
+    const H264Encoder mf{u"h264_mf"_s, false};
+    const H264Encoder generic{u"h264"_s, false};
+    QTest::newRow("h264_mf high") << mf << 1920 << QStringList{u"-c:v"_s, u"h264_mf"_s, u"-b:v"_s, u"5000k"_s};
+    QTest::newRow("h264_mf low") << mf << 854 << QStringList{u"-c:v"_s, u"h264_mf"_s, u"-b:v"_s, u"2500k"_s};
+    QTest::newRow("h264 high") << generic << 0 << QStringList{u"-c:v"_s, u"h264"_s, u"-crf"_s, u"23"_s};
+    QTest::newRow("h264 low") << generic << 1280 << QStringList{u"-c:v"_s, u"h264"_s, u"-crf"_s, u"26"_s};
+    QTest::newRow("strict after libopenh264")
+        << H264Encoder{u"libopenh264"_s, true} << 854
+        << QStringList{u"-c:v"_s, u"libopenh264"_s, u"-b:v"_s, u"2500k"_s, u"-maxrate"_s, u"2500k"_s,
+                       u"-bufsize"_s, u"5000k"_s, u"-strict:v"_s, u"-2"_s};
+    QTest::newRow("strict after h264_mf") << H264Encoder{u"h264_mf"_s, true} << 1920
+                                          << QStringList{u"-c:v"_s, u"h264_mf"_s, u"-b:v"_s, u"5000k"_s, u"-strict:v"_s, u"-2"_s};
+    QTest::newRow("another name is treated as h264") << H264Encoder{u"h264_nvenc"_s, false} << 1920
+                                                     << QStringList{u"-c:v"_s, u"h264"_s, u"-crf"_s, u"23"_s};
+}
+
+void TestTranscodeCommand::encoder_options()
+{
+    QFETCH(H264Encoder, encoder);
+    QFETCH(int, width);
+    QFETCH(QStringList, options);
+    const std::optional<QStringList> args = args_for(encoder, custom(u"mp4"_s, width, 0, false));
+    QVERIFY(args);
+    const int start = args->indexOf(u"-c:v"_s);
+    const int end = args->indexOf(u"-pix_fmt"_s);
+    QCOMPARE(args->mid(start, end - start), options);
+}
+
+void TestTranscodeCommand::missing_encoder_fails_even_for_stream_copy()
+{
+    QString error;
+    QVERIFY(!args_for(H264Encoder(), custom(u"mkv"_s, 0, 0, true), {}, &error));
+    QCOMPARE(error, u"未找到可用的 FFmpeg 引擎（ffmpeg.exe 缺失）"_s);
+    error.clear();
+    QVERIFY(!args_for(H264Encoder(), PresetChoice{PresetKey::Short, std::nullopt}, {}, &error));
+    QCOMPARE(error, ENGINE_MISSING_MESSAGE);
+}
+
+void TestTranscodeCommand::each_fact_adds_only_its_own_part_data()
+{
+    QTest::addColumn<PresetChoice>("choice");
+    QTest::addColumn<SourceFacts>("facts");
+    QTest::addColumn<bool>("toneMapping"); // what the engine offers
+    QTest::addColumn<QStringList>("mapping"); // after the source
+    QTest::addColumn<QString>("before"); // filters before the scaling
+    QTest::addColumn<QString>("after"); // filters after it
+    QTest::addColumn<bool>("tagged"); // BT.709 tags after the pixel format
+    QTest::addColumn<bool>("unavailable");
+
+    const PresetChoice shortPreset{PresetKey::Short, std::nullopt};
+    StreamFacts pq = video(0);
+    pq.colorTransfer = u"smpte2084"_s;
+    StreamFacts hlg = video(0);
+    hlg.colorTransfer = u"arib-std-b67"_s;
+    const QString toneMap = u"zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,"
+                            u"tonemap=tonemap=hable:desat=0,zscale=t=bt709:m=bt709:r=tv,format=yuv420p"_s;
+    StreamFacts interlaced = video(0);
+    interlaced.fieldOrder = u"tt"_s;
+    StreamFacts still = video(1, 1, 0.5);
+    StreamFacts cover = video(2, 1, 0.0);
+    cover.attachedPicture = true;
+    const QString deinterlace = u"bwdif=mode=send_frame:parity=auto:deint=interlaced"_s;
+
+    QTest::newRow("PQ is tone-mapped after the scaling")
+        << shortPreset << SourceFacts{pq, audio(1, 2)} << true << QStringList() << QString() << toneMap << true << false;
+    QTest::newRow("HLG too") << shortPreset << SourceFacts{hlg} << true << QStringList() << QString() << toneMap << true
+                             << false;
+    QTest::newRow("HDR without the filters converts as it stands")
+        << shortPreset << SourceFacts{pq} << false << QStringList() << QString() << QString() << false << true;
+    QTest::newRow("interlaced is deinterlaced first")
+        << shortPreset << SourceFacts{interlaced, audio(1, 2)} << true << QStringList() << deinterlace << QString()
+        << false << false;
+    QTest::newRow("the video with the most frames, and the audio with the most channels")
+        << shortPreset << SourceFacts{still, audio(2, 2), video(3), audio(4, 6)} << true
+        << QStringList{u"-map"_s, u"0:3"_s, u"-map"_s, u"0:4"_s} << QString() << QString() << false << false;
+    QTest::newRow("equal frames: the longer one")
+        << shortPreset << SourceFacts{video(0, 60, 1.0), video(1, 60, 2.0)} << true
+        << QStringList{u"-map"_s, u"0:1"_s} << QString() << QString() << false << false;
+    QTest::newRow("an attached picture is no second video")
+        << shortPreset << SourceFacts{video(0), audio(1, 2), cover} << true << QStringList() << QString() << QString()
+        << false << false;
+}
+
+void TestTranscodeCommand::each_fact_adds_only_its_own_part()
+{
+    QFETCH(PresetChoice, choice);
+    QFETCH(SourceFacts, facts);
+    QFETCH(bool, toneMapping);
+    QFETCH(QStringList, mapping);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(bool, tagged);
+
+    const EngineCapabilities engine{OpenH264, toneMapping};
+    const OutputSettings settings = output_settings(choice);
+    const std::optional<TranscodeCommand> command = build_transcode_command(engine, settings, facts, S, D);
+    QVERIFY(command);
+    QTEST(command->toneMappingUnavailable, "unavailable");
+
+    QStringList expected = build_transcode_command(engine, settings, {}, S, D)->args;
+    expected = QStringList{expected.mid(0, 3)} + mapping + expected.mid(3);
+    QStringList filters{build_vf(settings.width)};
+    if (!before.isEmpty())
+        filters.prepend(before);
+    if (!after.isEmpty())
+        filters.append(after);
+    expected[expected.indexOf(u"-vf"_s) + 1] = filters.join(u',');
+    if (tagged)
+        expected.insert(expected.indexOf(u"-pix_fmt"_s) + 2, u"-color_primaries bt709 -color_trc bt709 -colorspace bt709"_s);
+    QCOMPARE(command->args.join(u' '), expected.join(u' '));
+
+    // A stream copy is a copy, whatever the source holds.
+    const OutputSettings copy = output_settings(custom(u"mkv"_s, 0, 0, true));
+    QCOMPARE(build_transcode_command(engine, copy, facts, S, D)->args,
+             build_transcode_command(engine, copy, {}, S, D)->args);
+}
+
+QTEST_GUILESS_MAIN(TestTranscodeCommand)
+#include "tst_transcode_command.moc"
