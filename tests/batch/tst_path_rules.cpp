@@ -1,3 +1,4 @@
+#include "file_intake.h"
 #include "path_rules.h"
 
 #include <QTest>
@@ -15,6 +16,10 @@ private slots:
     void lexical_normalisation();
     void folder_and_name_data();
     void folder_and_name();
+    void lies_under_the_root_data();
+    void lies_under_the_root();
+    void command_line_names_become_absolute_data();
+    void command_line_names_become_absolute();
 };
 
 void TestPathRules::lexical_normalisation_data()
@@ -71,6 +76,51 @@ void TestPathRules::folder_and_name()
     QCOMPARE(folder_part(path, flavor), folder);
     QTEST(file_name_part(path, flavor), "name");
     QTEST(components_after_anchor(folder, flavor), "mirrored");
+}
+
+void TestPathRules::lies_under_the_root_data()
+{
+    QTest::addColumn<PathFlavor>("flavor");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("root");
+    QTest::addColumn<bool>("under");
+    QTest::newRow("posix inside") << PathFlavor::Posix << u"/out/a/b.mp4"_s << u"/out"_s << true;
+    QTest::newRow("posix climbing out") << PathFlavor::Posix << u"/out/../b.mp4"_s << u"/out"_s << false;
+    QTest::newRow("posix sibling named like the root") << PathFlavor::Posix << u"/outer/b.mp4"_s << u"/out"_s << false;
+    QTest::newRow("posix the root itself") << PathFlavor::Posix << u"/out"_s << u"/out/"_s << false;
+    QTest::newRow("windows, case and slashes") << PathFlavor::Windows << u"d:/OUT/a.mp4"_s << u"D:\\out"_s << true;
+    QTest::newRow("windows drive root") << PathFlavor::Windows << u"D:\\a.mp4"_s << u"D:\\"_s << true;
+    QTest::newRow("windows climbing out") << PathFlavor::Windows << u"D:\\out\\x\\..\\..\\a.mp4"_s << u"D:\\out"_s
+                                          << false;
+}
+
+void TestPathRules::lies_under_the_root()
+{
+    QFETCH(PathFlavor, flavor);
+    QFETCH(QString, path);
+    QFETCH(QString, root);
+    QTEST(lies_under(path, root, flavor), "under");
+}
+
+void TestPathRules::command_line_names_become_absolute_data()
+{
+    QTest::addColumn<PathFlavor>("flavor");
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("absolute"); // before the list's own normalisation
+    QTest::newRow("posix parent") << PathFlavor::Posix << u"../x.avi"_s << u"/home/u/videos/sub/../x.avi"_s;
+    QTest::newRow("posix absolute") << PathFlavor::Posix << u"/v/x.avi"_s << u"/v/x.avi"_s;
+    QTest::newRow("windows relative") << PathFlavor::Windows << u"x.avi"_s << u"C:\\v\\sub\\x.avi"_s;
+    QTest::newRow("windows absolute") << PathFlavor::Windows << u"D:\\x.avi"_s << u"D:\\x.avi"_s;
+}
+
+void TestPathRules::command_line_names_become_absolute()
+{
+    QFETCH(PathFlavor, flavor);
+    QFETCH(QString, given);
+    const QString base = flavor == PathFlavor::Posix ? u"/home/u/videos/sub"_s : u"C:\\v\\sub"_s;
+    const QStringList absolute = absolute_paths({given}, base, flavor);
+    QCOMPARE(absolute.size(), 1);
+    QTEST(absolute.first(), "absolute");
 }
 
 QTEST_GUILESS_MAIN(TestPathRules)

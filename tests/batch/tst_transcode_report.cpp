@@ -1,4 +1,5 @@
 #include "line_splitter.h"
+#include "failure_reason.h"
 #include "transcode_report.h"
 
 #include <QTest>
@@ -16,6 +17,9 @@ private slots:
     void error_tail_text_data();
     void error_tail_text();
     void summary();
+    void failure_reasons_data();
+    void failure_reasons();
+    void last_line_without_a_line_end_is_kept();
 };
 
 void TestTranscodeReport::progress_data()
@@ -91,6 +95,57 @@ void TestTranscodeReport::summary()
     QCOMPARE(run_summary(3, 1, false), u"处理完成：成功 2 个，失败 1 个"_s);
     QCOMPARE(run_summary(2, 1, true), u"处理完成：成功 1 个，失败 1 个（已取消）"_s);
     QCOMPARE(run_summary(1, 0, true), u"处理完成：成功 1 个（已取消）"_s);
+}
+
+void TestTranscodeReport::failure_reasons_data()
+{
+    QTest::addColumn<QStringList>("errorLines"); // as recorded from ffmpeg 5.1
+    QTest::addColumn<QString>("shown"); // after "转码失败: "
+    QTest::addColumn<QString>("explanation");
+
+    QTest::newRow("disk full, among progress lines")
+        << QStringList{u"frame=  120 fps= 60 q=28.0 size=    1024kB time=00:00:04.00 bitrate=2097.2kbits/s"_s,
+                       u"[mp4 @ 0x5581] Error writing trailer: No space left on device"_s,
+                       u"frame=  121 fps= 60 q=-1.0 Lsize=    1024kB time=00:00:04.00"_s,
+                       u"video:1000kB audio:20kB subtitle:0kB other streams:0kB global headers:0kB"_s,
+                       u"Conversion failed!"_s}
+        << u"[mp4 @ 0x5581] Error writing trailer: No space left on device"_s
+        << u"磁盘空间已满：请清理输出文件夹所在的磁盘，或换一个输出文件夹后重试。"_s;
+    QTest::newRow("damaged source")
+        << QStringList{u"[vp9 @ 0x55] Invalid frame marker"_s,
+                       u"Error while decoding stream #0:0: Invalid data found when processing input"_s,
+                       u"Conversion failed!"_s}
+        << u"Error while decoding stream #0:0: Invalid data found when processing input"_s
+        << u"源文件已损坏，或其中的视频格式无法解码。"_s;
+    QTest::newRow("no permission")
+        << QStringList{u"/out/a_转码.mp4.part: Permission denied"_s} << u"/out/a_转码.mp4.part: Permission denied"_s
+        << u"没有权限：无法读取源文件或写入输出文件夹，请换一个输出文件夹后重试。"_s;
+    QTest::newRow("no stream") << QStringList{u"Output file #0 does not contain any stream"_s}
+                               << u"Output file #0 does not contain any stream"_s
+                               << u"源文件中没有可以转换的视频或音频。"_s;
+    QTest::newRow("name too long") << QStringList{u"/out/x.part: File name too long"_s}
+                                   << u"/out/x.part: File name too long"_s
+                                   << u"文件名或路径太长：请缩短源文件名，或换一个层级更浅的输出文件夹。"_s;
+    QTest::newRow("encoder missing") << QStringList{u"Unknown encoder 'libopenh264'"_s}
+                                     << u"Unknown encoder 'libopenh264'"_s
+                                     << u"所需的编码器不可用：请使用随程序附带的 FFmpeg。"_s;
+    QTest::newRow("any other cause has no sentence")
+        << QStringList{u"[aac @ 0x1] Too many channels"_s, u"Conversion failed!"_s}
+        << u"[aac @ 0x1] Too many channels"_s << QString();
+    QTest::newRow("only generic lines") << QStringList{u"Conversion failed!"_s, QString()} << QString() << QString();
+}
+
+void TestTranscodeReport::failure_reasons()
+{
+    QFETCH(QStringList, errorLines);
+    QTEST(telling_error_line(errorLines), "shown");
+    QTEST(failure_explanation(errorLines), "explanation");
+}
+
+void TestTranscodeReport::last_line_without_a_line_end_is_kept()
+{
+    QCOMPARE(last_error_lines("first\nsecond\r\nlast words", 50),
+             (QStringList{u"first"_s, u"second"_s, u"last words"_s}));
 }
 
 QTEST_GUILESS_MAIN(TestTranscodeReport)

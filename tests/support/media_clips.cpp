@@ -6,8 +6,6 @@
 #include <QProcess>
 #include <QtDebug>
 
-namespace {
-
 bool run_ffmpeg(const QStringList &args)
 {
     QProcess proc;
@@ -22,7 +20,15 @@ bool run_ffmpeg(const QStringList &args)
     return false;
 }
 
-} // namespace
+QString tool_output(const QString &program, const QStringList &args)
+{
+    QProcess proc;
+    proc.setProcessChannelMode(QProcess::MergedChannels);
+    proc.setStandardInputFile(QProcess::nullDevice());
+    proc.start(program, args);
+    proc.waitForFinished(120000);
+    return QString::fromUtf8(proc.readAll());
+}
 
 QString system_ffmpeg()
 {

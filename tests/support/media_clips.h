@@ -7,6 +7,11 @@
 QString system_ffmpeg();
 QString system_ffprobe();
 
+// Runs the real ffmpeg quietly, overwriting; false, with a warning, when it fails.
+bool run_ffmpeg(const QStringList &args);
+// What a tool printed on both its streams.
+QString tool_output(const QString &program, const QStringList &args);
+
 // Makes a short test clip with the real ffmpeg: `seconds` of testsrc2 at the given
 // size with a sine tone, written to `path` (its extension picks the container).
 // `extra` goes before the output path. Returns false and warns when ffmpeg fails.
