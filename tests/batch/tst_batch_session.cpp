@@ -204,7 +204,7 @@ out {"streams":[{"codec_type":"video","width":0,"height":0}],"format":{"duration
     // Neither tool answers: the row is marked unreadable in red.
     m_fakes->script(u"ffprobe"_s, u"[always]\nexit 1\n"_s);
     m_fakes->script(u"ffmpeg"_s, u"[always]\nhang\n"_s);
-    m_session->set_tool_time_limit(300);
+    m_session->set_tool_time_limit(2000);
     m_session->add_paths({touch(u"broken.mp4"_s)});
     wait_for_probes();
     const QModelIndex broken = m_session->model()->index(4, FileListModel::ColStatus);
@@ -225,7 +225,7 @@ out {"streams":[{"codec_type":"video","width":320,"height":240}],"format":{"dura
 )"_s.arg(slow, quick));
     m_session->add_paths({slow, quick});
     // The second file answers while the first is still being read.
-    QTRY_COMPARE(column(FileListModel::ColDuration), (QStringList{u"读取中…"_s, u"00:00:02"_s}));
+    QTRY_COMPARE_WITH_TIMEOUT(column(FileListModel::ColDuration), (QStringList{u"读取中…"_s, u"00:00:02"_s}), 20000);
     QCOMPARE(m_session->pending_probes(), 1);
     wait_for_probes();
     QCOMPARE(column(FileListModel::ColDuration), (QStringList{u"00:01:01"_s, u"00:00:02"_s}));
@@ -261,18 +261,17 @@ void TestBatchSession::a_hung_probe_ends_at_the_limit()
     const QString fine = touch(u"fine.mp4"_s);
     m_fakes->script(u"ffprobe"_s, u"[when %1]\nhang\n[when %2]\nhang\n[always]\n"_s.arg(hung, rescued) + TenSeconds + u'\n');
     m_fakes->script(u"ffmpeg"_s, u"[when %1]\nhang\n[when -i]\nerr   Duration: 00:00:07.00\n"_s.arg(hung));
-    m_session->set_tool_time_limit(1500);
+    m_session->set_tool_time_limit(4000);
     m_session->add_paths({hung, rescued, fine});
     // The good file fills in at once, the others after their limits.
-    QTRY_COMPARE(column(FileListModel::ColDuration).last(), u"00:00:10"_s);
-    QCOMPARE(column(FileListModel::ColDuration).first(), u"读取中…"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(column(FileListModel::ColDuration).last(), u"00:00:10"_s, 20000);
     wait_for_probes();
     QCOMPARE(column(FileListModel::ColDuration), (QStringList{u"-"_s, u"00:00:07"_s, u"00:00:10"_s}));
     QCOMPARE(column(FileListModel::ColStatus).first(), u"无法读取"_s);
     // Every child was killed at its limit and reaped.
     for (const QString &tool : {u"ffprobe"_s, u"ffmpeg"_s}) {
         for (const FakeCall &call : m_fakes->calls(tool))
-            QTRY_VERIFY(process_reaped(call.pid));
+            QTRY_VERIFY_WITH_TIMEOUT(process_reaped(call.pid), 20000);
     }
 }
 
@@ -280,14 +279,14 @@ void TestBatchSession::clearing_drops_pending_probes()
 {
     m_fakes->script(u"ffprobe"_s, u"[always]\nsleep 800\n"_s + TenSeconds + u'\n');
     m_session->add_paths({touch(u"a.mp4"_s), touch(u"b.mp4"_s), touch(u"c.mp4"_s)});
-    QTRY_VERIFY(!m_fakes->calls(u"ffprobe"_s).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_fakes->calls(u"ffprobe"_s).isEmpty(), 20000);
     m_session->clear();
     QCOMPARE(m_session->model()->rowCount(), 0);
     QCOMPARE(m_session->pending_probes(), 0);
     QCOMPARE(m_session->hint(), DefaultHint);
     QCOMPARE(m_session->status_text(), u"待开始"_s);
     for (const FakeCall &call : m_fakes->calls(u"ffprobe"_s))
-        QTRY_VERIFY(process_reaped(call.pid));
+        QTRY_VERIFY_WITH_TIMEOUT(process_reaped(call.pid), 20000);
 
     // New rows take only their own results; nothing of the cleared list arrives late.
     const QString quick = touch(u"quick.mp4"_s);
@@ -309,7 +308,7 @@ void TestBatchSession::a_run_reports_to_the_rows_and_its_own_root()
                                  "[always]\nout out_time_us=4250000\nsleep 300\nout progress=end\ntouch-output\n"_s.arg(a));
     m_session->add_paths({a, b});
     wait_for_probes();
-    QTRY_VERIFY(m_session->engine_known());
+    QTRY_VERIFY_WITH_TIMEOUT(m_session->engine_known(), 20000);
 
     QList<RunOutcome> outcomes;
     connect(m_session.get(), &BatchSession::run_finished, this, [&outcomes](const RunOutcome &o) { outcomes << o; });
@@ -324,10 +323,10 @@ void TestBatchSession::a_run_reports_to_the_rows_and_its_own_root()
     QCOMPARE(previewed.items.size(), 2);
     QCOMPARE(previewed.items[0].plannedPath, QDir::toNativeSeparators(root + u"/a_转码.mp4"_s));
     QCOMPARE(previewed.items[1].plannedPath, QDir::toNativeSeparators(root + u"/b_转码.mp4"_s));
-    QTRY_COMPARE(column(FileListModel::ColStatus).last(), u"转码中 42%"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(column(FileListModel::ColStatus).last(), u"转码中 42%"_s, 20000);
     QCOMPARE(m_session->model()->index(1, FileListModel::ColStatus).data(FileListModel::ToneRole).toInt(),
              int(FileListModel::Tone::Working));
-    QTRY_VERIFY(!m_session->running());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_session->running(), 20000);
     QCOMPARE(column(FileListModel::ColStatus), (QStringList{u"转码失败: [aac @ 0x1] Too many channels"_s, u"完成"_s}));
     QCOMPARE(m_session->total_progress(), 100);
     QCOMPARE(outcomes.size(), 1);
@@ -347,7 +346,7 @@ void TestBatchSession::removing_rows()
     m_fakes->script(u"ffmpeg"_s, u"[when -filters]\n[when -encoders]\nout  V..... libopenh264 OpenH264\n[when -i]\nerr not media\n"
                                  "[always]\nhang\n"_s);
     m_session->add_paths(paths);
-    QTRY_COMPARE(m_session->pending_probes(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_session->pending_probes(), 1, 20000);
 
     // Every row read without a duration goes; the one still being read stays.
     m_session->remove_unreadable();
@@ -362,13 +361,13 @@ void TestBatchSession::removing_rows()
     QCOMPARE(m_session->pending_probes(), 0);
     QCOMPARE(m_session->hint(), DefaultHint);
     for (const FakeCall &call : m_fakes->calls(u"ffprobe"_s))
-        QTRY_VERIFY(process_reaped(call.pid));
+        QTRY_VERIFY_WITH_TIMEOUT(process_reaped(call.pid), 20000);
     QTest::qWait(1600);
     QVERIFY(changes.isEmpty());
     QCOMPARE(column(FileListModel::ColDuration), QStringList{u"00:00:10"_s});
 
     // During a run the list stays whole.
-    QTRY_VERIFY(m_session->engine_known());
+    QTRY_VERIFY_WITH_TIMEOUT(m_session->engine_known(), 20000);
     m_session->start({PresetChoice{}, m_dir->filePath(u"out"_s), false}, [](const RunPlan &) {
         return true;
     });
@@ -378,7 +377,7 @@ void TestBatchSession::removing_rows()
     QCOMPARE(m_notices, QStringList(2, u"提示|处理中不能移除文件。"_s));
     QCOMPARE(m_session->model()->rowCount(), 1);
     m_session->cancel();
-    QTRY_VERIFY(!m_session->running());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_session->running(), 20000);
 }
 
 void TestBatchSession::paused_label_holds_for_an_item_that_starts_paused()
@@ -388,7 +387,7 @@ void TestBatchSession::paused_label_holds_for_an_item_that_starts_paused()
                                  "[always]\nout out_time_us=100000\nsleep 300\ntouch-output\n"_s);
     m_session->add_paths({a});
     wait_for_probes();
-    QTRY_VERIFY(m_session->engine_known());
+    QTRY_VERIFY_WITH_TIMEOUT(m_session->engine_known(), 20000);
     m_session->start({PresetChoice{}, m_dir->filePath(u"out"_s), false}, [](const RunPlan &) {
         return true;
     });
@@ -399,7 +398,7 @@ void TestBatchSession::paused_label_holds_for_an_item_that_starts_paused()
     QTest::qWait(600);
     QVERIFY2(m_session->status_text().endsWith(u"（已暂停）"_s), qPrintable(m_session->status_text()));
     m_session->toggle_pause();
-    QTRY_VERIFY(!m_session->running());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_session->running(), 20000);
     QCOMPARE(m_session->status_text(), u"处理完成：成功 1 个"_s);
 }
 

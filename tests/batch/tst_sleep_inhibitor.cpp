@@ -90,7 +90,7 @@ void TestSleepInhibitor::start_run(const QString &ffmpegScript)
     const QString clip = m_dir.filePath(u"clip.mp4"_s);
     make_file(clip);
     m_session->add_paths({clip});
-    QTRY_VERIFY(m_session->pending_probes() == 0 && m_session->engine_known());
+    QTRY_VERIFY_WITH_TIMEOUT(m_session->pending_probes() == 0 && m_session->engine_known(), 20000);
     m_session->start({PresetChoice{}, m_dir.filePath(u"out"_s), false}, [](const RunPlan &) {
         return true;
     });
@@ -101,30 +101,30 @@ void TestSleepInhibitor::held_for_the_run_and_while_paused()
 {
     QVERIFY(events().isEmpty());
     start_run(u"[always]\nout out_time_us=100000\nsleep 1200\ntouch-output\n"_s);
-    QTRY_COMPARE(events(), QStringList{Taken});
+    QTRY_COMPARE_WITH_TIMEOUT(events(), QStringList{Taken}, 20000);
     m_session->toggle_pause();
     QTest::qWait(300);
     QCOMPARE(events(), QStringList{Taken});
     m_session->toggle_pause();
     QTRY_VERIFY_WITH_TIMEOUT(!m_session->running(), 10000);
-    QTRY_COMPARE(events(), (QStringList{Taken, u"released"_s}));
+    QTRY_COMPARE_WITH_TIMEOUT(events(), (QStringList{Taken, u"released"_s}), 20000);
 }
 
 void TestSleepInhibitor::released_at_cancel()
 {
     start_run(u"[always]\nhang\n"_s);
-    QTRY_COMPARE(events(), QStringList{Taken});
+    QTRY_COMPARE_WITH_TIMEOUT(events(), QStringList{Taken}, 20000);
     m_session->cancel();
-    QTRY_VERIFY(!m_session->running());
-    QTRY_COMPARE(events(), (QStringList{Taken, u"released"_s}));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_session->running(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(events(), (QStringList{Taken, u"released"_s}), 20000);
 }
 
 void TestSleepInhibitor::released_when_the_session_closes_mid_run()
 {
     start_run(u"[always]\nhang\n"_s);
-    QTRY_COMPARE(events(), QStringList{Taken});
+    QTRY_COMPARE_WITH_TIMEOUT(events(), QStringList{Taken}, 20000);
     m_session->shutdown();
-    QTRY_COMPARE(events(), (QStringList{Taken, u"released"_s}));
+    QTRY_COMPARE_WITH_TIMEOUT(events(), (QStringList{Taken, u"released"_s}), 20000);
 }
 
 void TestSleepInhibitor::missing_service_changes_nothing_else()

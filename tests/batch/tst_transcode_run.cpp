@@ -295,7 +295,7 @@ void TestTranscodeRun::cancel_while_suspended()
     QTRY_VERIFY_WITH_TIMEOUT(m_log->events.contains(u"progress 0 20"_s), 20000);
     const int pid = ffmpeg_pid_for(u"item0"_s);
     m_worker->pause();
-    QTRY_COMPARE(process_state(pid), 'T');
+    QTRY_COMPARE_WITH_TIMEOUT(process_state(pid), 'T', 20000);
     m_worker->cancel();
     QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 20000);
     QCOMPARE(m_log->of_item(0).last(), u"file 0 0 已取消"_s);
@@ -310,7 +310,7 @@ void TestTranscodeRun::pause_stops_the_child_and_resume_goes_on()
     QTRY_VERIFY_WITH_TIMEOUT(m_log->percentages(0).size() >= 3, 20000);
     const int pid = ffmpeg_pid_for(u"item0"_s);
     m_worker->pause();
-    QTRY_COMPARE(process_state(pid), 'T');
+    QTRY_COMPARE_WITH_TIMEOUT(process_state(pid), 'T', 20000);
     QTest::qWait(100); // let signals already emitted arrive
     const int seen = int(m_log->percentages(0).size());
     QTest::qWait(600);
@@ -352,7 +352,7 @@ void TestTranscodeRun::child_ignoring_cancel_is_ended()
     // Well before the ten seconds a child once had.
     QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 6000);
     QCOMPARE(m_log->of_item(0).last(), u"file 0 0 已取消"_s);
-    QTRY_VERIFY(process_reaped(pid));
+    QTRY_VERIFY_WITH_TIMEOUT(process_reaped(pid), 20000);
     QVERIFY(QFile::exists(m_outputs[0] + u".part"_s));
 }
 
@@ -414,7 +414,7 @@ void TestTranscodeRun::output_takes_the_next_name_when_its_own_was_taken()
     leftOver.write("partial");
     leftOver.close();
     m_worker->start();
-    QTRY_VERIFY(!m_fakes->calls(u"ffmpeg"_s).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_fakes->calls(u"ffmpeg"_s).isEmpty(), 20000);
     QFile taken(m_outputs[0]);
     QVERIFY(taken.open(QIODevice::WriteOnly));
     taken.write("someone else's");

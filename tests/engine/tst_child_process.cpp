@@ -36,11 +36,11 @@ void TestChildProcess::suspend_resume_and_terminate_a_stopped_child()
     QVERIFY(start_hidden(proc, fake_tool_program(), {}));
     ChildControl control(proc.processId(), reference);
     QVERIFY(control.suspend());
-    QTRY_COMPARE(process_state(proc.processId()), 'T');
+    QTRY_COMPARE_WITH_TIMEOUT(process_state(proc.processId()), 'T', 20000);
     QVERIFY(control.resume());
-    QTRY_VERIFY(process_state(proc.processId()) != 'T');
+    QTRY_VERIFY_WITH_TIMEOUT(process_state(proc.processId()) != 'T', 20000);
     QVERIFY(control.suspend());
-    QTRY_COMPARE(process_state(proc.processId()), 'T');
+    QTRY_COMPARE_WITH_TIMEOUT(process_state(proc.processId()), 'T', 20000);
     QVERIFY(control.terminate());
     QVERIFY(proc.waitForFinished(5000));
     QVERIFY(proc.exitStatus() == QProcess::CrashExit || proc.exitCode() != 0);

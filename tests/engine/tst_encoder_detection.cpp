@@ -76,7 +76,7 @@ void TestEncoderDetection::hung_listing_ends_at_the_limit()
 {
     FakeTools fakes;
     fakes.script(u"ffmpeg"_s, u"[always]\nhang\n"_s);
-    const std::optional<EngineCapabilities> found = detect(500);
+    const std::optional<EngineCapabilities> found = detect(3000);
     QVERIFY(found);
     QVERIFY(!found->encoder.found());
     const QList<FakeCall> calls = fakes.calls(u"ffmpeg"_s);

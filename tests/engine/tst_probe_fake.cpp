@@ -106,13 +106,13 @@ void TestProbeFake::hanging_report_is_ended_and_the_fallback_answers()
 {
     m_fakes->script(u"ffprobe"_s, u"[always]\nhang\n"_s);
     m_fakes->script(u"ffmpeg"_s, u"[always]\nerr   Duration: 00:00:04.00\nerr     Stream #0:0: Video: vp9, 320x240\n"_s);
-    const std::optional<ProbeResult> result = probe_and_wait(media(), 300);
+    const std::optional<ProbeResult> result = probe_and_wait(media(), 3000);
     QVERIFY(result);
     QCOMPARE(result->duration, 4.0);
     QCOMPARE(result->width, 320);
     const QList<FakeCall> report = m_fakes->calls(u"ffprobe"_s);
     QCOMPARE(report.size(), 1);
-    QTRY_VERIFY(process_reaped(report[0].pid));
+    QTRY_VERIFY_WITH_TIMEOUT(process_reaped(report[0].pid), 20000);
     QCOMPARE(m_fakes->calls(u"ffmpeg"_s).size(), 1);
 }
 

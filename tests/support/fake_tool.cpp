@@ -132,6 +132,9 @@ int main(int argc, char *argv[])
     // Calls that run side by side take turns at the log: appending is not one step
     // everywhere.
     QLockFile turn(base + QStringLiteral(".lock"));
+    // A fake killed while it held the log, and not reaped yet, still looks alive: its
+    // turn is over after a second, the log lines being a moment's work.
+    turn.setStaleLockTime(1000);
     turn.lock();
     QFile log(base + QStringLiteral(".log"));
     if (log.open(QIODevice::Append)) {

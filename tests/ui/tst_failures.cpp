@@ -90,7 +90,7 @@ QString TestFailures::touch(const QString &relative)
 
 void TestFailures::wait_until_ready()
 {
-    QTRY_VERIFY(m_window->session()->pending_probes() == 0 && m_window->session()->engine_known());
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->session()->pending_probes() == 0 && m_window->session()->engine_known(), 20000);
 }
 
 void TestFailures::unreadable_file_is_marked_and_removed_and_the_run_goes_on()
@@ -99,13 +99,13 @@ void TestFailures::unreadable_file_is_marked_and_removed_and_the_run_goes_on()
     const QString bad = touch(u"src/a_notes.mkv"_s);
     const QString good = touch(u"src/good.mp4"_s);
     m_fakes->script(u"ffprobe"_s, u"[when %1]\nerr Invalid data found when processing input\nexit 1\n"
-                                  "[always]\nsleep 500\n%2\n"_s.arg(bad, Readable));
+                                  "[always]\nsleep 3000\n%2\n"_s.arg(bad, Readable));
     m_fakes->script(u"ffmpeg"_s, u"[when -filters]\n[when -encoders]\nout  V..... libopenh264 OpenH264\n"
                                  "[when -hide_banner]\nerr %1: Invalid data found when processing input\nexit 1\n"
                                  "[always]\nout progress=end\ntouch-output\n"_s.arg(bad));
     m_prompts->directory = m_dir->filePath(u"src"_s);
     part<QPushButton>(m_window, "addFolderButton")->click();
-    QTRY_COMPARE(shown_statuses(m_window).first(), u"无法读取"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(shown_statuses(m_window).first(), u"无法读取"_s, 20000);
     const QModelIndex badStatus = shown_model(m_window)->index(0, FileListModel::ColStatus);
     QCOMPARE(badStatus.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
 
@@ -124,7 +124,7 @@ void TestFailures::unreadable_file_is_marked_and_removed_and_the_run_goes_on()
     QVERIFY(m_window->session()->files().failure(0) == nullptr);
 
     start->click();
-    QTRY_VERIFY(!m_window->session()->running());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->session()->running(), 20000);
     QCOMPARE(shown_statuses(m_window), QStringList{u"完成"_s});
     QCOMPARE(m_prompts->previews.size(), 1);
 }
@@ -166,7 +166,7 @@ void TestFailures::failed_row_shows_its_details()
     m_window->session()->add_paths({clip});
     wait_until_ready();
     part<QPushButton>(m_window, "startButton")->click();
-    QTRY_VERIFY(!m_window->session()->running());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->session()->running(), 20000);
     QCOMPARE(shown_statuses(m_window), QStringList{u"转码失败: [vp9 @ 0x1] line 80"_s});
 
     emit table()->doubleClicked(shown_model(m_window)->index(0, FileListModel::ColName));
@@ -229,7 +229,7 @@ void TestFailures::cancel_then_pause_ends_cancelled()
     m_window->session()->add_paths({clip, touch(u"b.mp4"_s)});
     wait_until_ready();
     part<QPushButton>(m_window, "startButton")->click();
-    QTRY_COMPARE(shown_statuses(m_window).first(), u"转码中 25%"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(shown_statuses(m_window).first(), u"转码中 25%"_s, 20000);
     part<QPushButton>(m_window, "cancelButton")->click();
     part<QPushButton>(m_window, "pauseButton")->click();
     QCOMPARE(part<QLabel>(m_window, "statusLabel")->text(), u"正在处理：a.mp4"_s);

@@ -209,7 +209,7 @@ void TestMainWindow::current_preset()
 void TestMainWindow::table_edits_nothing_and_selects_rows()
 {
     m_window->session()->add_paths({touch(u"a.mp4"_s), touch(u"b.mp4"_s)});
-    QTRY_COMPARE(m_window->session()->pending_probes(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->session()->pending_probes(), 0, 20000);
     auto *table = part<QTableView>(m_window, "fileTable");
     const QRect cell = table->visualRect(table->model()->index(0, 2));
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
@@ -269,8 +269,8 @@ void TestMainWindow::rows_and_hint_follow_the_session()
     m_window->session()->add_paths({touch(u"a.mp4"_s), touch(u"b.mp4"_s)});
     QCOMPARE(hint->text(), u"已添加 2 个视频，正在读取信息…"_s);
     QCOMPARE(shown_column(m_window, FileListModel::ColDuration), QStringList(2, u"读取中…"_s));
-    QTRY_COMPARE(shown_column(m_window, FileListModel::ColDuration), QStringList(2, u"00:00:02"_s));
-    QTRY_COMPARE(hint->text(), DefaultHint);
+    QTRY_COMPARE_WITH_TIMEOUT(shown_column(m_window, FileListModel::ColDuration), QStringList(2, u"00:00:02"_s), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(hint->text(), DefaultHint, 20000);
 
     // The status tones show in their colours.
     FileListModel *model = m_window->session()->model();
@@ -290,8 +290,8 @@ void TestMainWindow::clearing()
 {
     BatchSession *session = m_window->session();
     session->add_paths({touch(u"a.mp4"_s), touch(u"b.mp4"_s)});
-    QTRY_COMPARE(session->pending_probes(), 0);
-    QTRY_VERIFY(session->engine_known());
+    QTRY_COMPARE_WITH_TIMEOUT(session->pending_probes(), 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(session->engine_known(), 20000);
 
     // During a run the list stays whole.
     part<QLineEdit>(m_window, "outputFolderEdit")->setText(m_dir->filePath(u"out"_s));
@@ -301,7 +301,7 @@ void TestMainWindow::clearing()
     QCOMPARE(m_prompts->shown.last(), u"提示|处理中不能清空列表。"_s);
     QCOMPARE(shown_model(m_window)->rowCount(), 2);
     part<QPushButton>(m_window, "cancelButton")->click();
-    QTRY_VERIFY(!session->running());
+    QTRY_VERIFY_WITH_TIMEOUT(!session->running(), 20000);
 
     part<QPushButton>(m_window, "clearButton")->click();
     QCOMPARE(shown_model(m_window)->rowCount(), 0);

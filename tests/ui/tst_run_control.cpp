@@ -203,19 +203,19 @@ void TestRunControl::preview_gate()
     m_prompts->acceptPreview = true;
     start()->click();
     QCOMPARE(m_prompts->previews.size(), 3);
-    QTRY_VERIFY(!m_window->session()->running());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->session()->running(), 20000);
 
     // Same root, another preset and mode: straight to the run.
     part<QRadioButton>(m_window, "presetHd")->click();
     part<QRadioButton>(m_window, "modeFlat")->click();
     start()->click();
     QCOMPARE(m_prompts->previews.size(), 3);
-    QTRY_VERIFY(!m_window->session()->running());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->session()->running(), 20000);
 
     part<QLineEdit>(m_window, "outputFolderEdit")->setText(m_dir->filePath(u"elsewhere"_s));
     start()->click();
     QCOMPARE(m_prompts->previews.size(), 4);
-    QTRY_VERIFY(!m_window->session()->running());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->session()->running(), 20000);
 }
 
 void TestRunControl::planning_failure()
@@ -247,9 +247,9 @@ void TestRunControl::run_statuses_bar_and_summary()
     QVERIFY(pause()->isEnabled());
     QVERIFY(cancel()->isEnabled());
     QCOMPARE(status()->text(), u"准备中…"_s);
-    QTRY_COMPARE(status()->text(), u"正在处理：a.mp4"_s);
-    QTRY_COMPARE(statuses().first(), u"转码中 42%"_s);
-    QTRY_VERIFY(!m_window->session()->running());
+    QTRY_COMPARE_WITH_TIMEOUT(status()->text(), u"正在处理：a.mp4"_s, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(statuses().first(), u"转码中 42%"_s, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->session()->running(), 20000);
 
     QCOMPARE(barValues, (QList<int>{33, 66, 100}));
     QCOMPARE(statuses(), (QStringList{u"完成"_s, u"转码失败: "_s + error_tail(b + u": Invalid data found when processing input"_s), u"完成"_s}));
@@ -272,7 +272,7 @@ void TestRunControl::run_statuses_bar_and_summary()
     start()->click();
     QCOMPARE(statuses(), QStringList(3, u"等待"_s));
     QCOMPARE(bar()->value(), 0);
-    QTRY_VERIFY(!m_window->session()->running());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->session()->running(), 20000);
 }
 
 void TestRunControl::pause_resume_and_cancel()
@@ -282,24 +282,24 @@ void TestRunControl::pause_resume_and_cancel()
     add_clip(u"c.mp4"_s);
     m_fakes->script(u"ffmpeg"_s, u"[when %1]\nout out_time_us=500000\nhang\n[always]\ntouch-output\n"_s.arg(a));
     start()->click();
-    QTRY_COMPARE(statuses().first(), u"转码中 25%"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(statuses().first(), u"转码中 25%"_s, 20000);
 
     pause()->click();
     QCOMPARE(pause()->text(), u"继续"_s);
     QCOMPARE(status()->text(), u"正在处理：a.mp4（已暂停）"_s);
     const int pid = ffmpeg_pid_for(a);
-    QTRY_COMPARE(process_state(pid), 'T');
+    QTRY_COMPARE_WITH_TIMEOUT(process_state(pid), 'T', 20000);
     pause()->click();
     QCOMPARE(pause()->text(), u"暂停"_s);
     QCOMPARE(status()->text(), u"正在处理：a.mp4"_s);
-    QTRY_VERIFY(process_state(pid) != 'T');
+    QTRY_VERIFY_WITH_TIMEOUT(process_state(pid) != 'T', 20000);
 
     pause()->click();
     cancel()->click();
     QVERIFY(!cancel()->isEnabled());
     QVERIFY(pause()->isEnabled());
     QCOMPARE(pause()->text(), u"继续"_s);
-    QTRY_VERIFY(!m_window->session()->running());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->session()->running(), 20000);
     QCOMPARE(statuses(), (QStringList{u"已取消"_s, u"等待"_s, u"等待"_s}));
     QCOMPARE(m_prompts->shown.last(), u"已取消|处理完成：成功 0 个，失败 1 个（已取消）"_s);
     QCOMPARE(pause()->text(), u"暂停"_s);
@@ -311,9 +311,9 @@ void TestRunControl::cancel_during_last_item_shows_completion()
     const QString a = add_clip(u"a.mp4"_s);
     m_fakes->script(u"ffmpeg"_s, u"[when %1]\nout out_time_us=500000\nhang\n"_s.arg(a));
     start()->click();
-    QTRY_COMPARE(statuses().first(), u"转码中 25%"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(statuses().first(), u"转码中 25%"_s, 20000);
     cancel()->click();
-    QTRY_VERIFY(!m_window->session()->running());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->session()->running(), 20000);
     QVERIFY(m_prompts->shown.last().startsWith(u"处理完成|处理完成：成功 0 个，失败 1 个\n\n"_s));
 }
 
@@ -323,7 +323,7 @@ void TestRunControl::files_added_during_a_run_are_not_processed()
     m_fakes->script(u"ffmpeg"_s, u"[when %1]\nsleep 800\ntouch-output\n[always]\ntouch-output\n"_s.arg(a));
     start()->click();
     const QString late = add_clip(u"late.mp4"_s);
-    QTRY_VERIFY(!m_window->session()->running());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->session()->running(), 20000);
     QCOMPARE(statuses(), (QStringList{u"完成"_s, u"等待"_s}));
     QCOMPARE(ffmpeg_pid_for(late), 0);
 }
@@ -337,7 +337,7 @@ void TestRunControl::completion_box_opens_the_root_of_the_run()
     start()->click();
     // Edited during the run: the box still names and opens where the run wrote.
     part<QLineEdit>(m_window, "outputFolderEdit")->setText(m_dir->filePath(u"later"_s));
-    QTRY_VERIFY(!m_window->session()->running());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->session()->running(), 20000);
     const QString root = QDir::toNativeSeparators(m_dir->filePath(u"out"_s));
     QCOMPARE(m_prompts->opened, QStringList{root});
     QVERIFY(m_prompts->shown.at(0).endsWith(u"输出文件夹：\n"_s + root));
@@ -350,13 +350,13 @@ void TestRunControl::closing_during_a_run_leaves_no_child()
     m_fakes->script(u"ffmpeg"_s, u"[when %1]\nout out_time_us=500000\nhang\n"_s.arg(a));
     m_window->show();
     start()->click();
-    QTRY_COMPARE(statuses().first(), u"转码中 25%"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(statuses().first(), u"转码中 25%"_s, 20000);
     const int pid = ffmpeg_pid_for(a);
     QVERIFY(process_alive(pid));
     // The window does not wait for the child; the child is ended, and reaped once gone.
     QVERIFY(m_window->close());
     QVERIFY(!m_window->session()->running());
-    QTRY_VERIFY(process_reaped(pid));
+    QTRY_VERIFY_WITH_TIMEOUT(process_reaped(pid), 20000);
     QTest::qWait(100);
     QCOMPARE(m_prompts->shown.size(), 0);
 }

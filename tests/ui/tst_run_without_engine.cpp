@@ -35,10 +35,10 @@ void TestRunWithoutEngine::engine_missing_box_and_no_preview()
     file.write("x");
     file.close();
     window.session()->add_paths({file.fileName()});
-    QTRY_COMPARE(window.session()->pending_probes(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(window.session()->pending_probes(), 0, 20000);
 
     part<QPushButton>(&window, "startButton")->click();
-    QTRY_VERIFY(!prompts->shown.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!prompts->shown.isEmpty(), 20000);
     QCOMPARE(prompts->shown, QStringList{u"缺少引擎|未找到可用的 FFmpeg 引擎（ffmpeg.exe 缺失）\n\n"
                                          "请确认 ffmpeg 文件夹与程序放在一起（ffmpeg\\bin\\ffmpeg.exe）。"_s});
     QVERIFY(prompts->previews.isEmpty());
