@@ -303,8 +303,8 @@ void TestBatchSession::a_run_reports_to_the_rows_and_its_own_root()
 {
     const QString a = touch(u"src/a.mp4"_s);
     const QString b = touch(u"src/b.mp4"_s);
-    m_fakes->script(u"ffmpeg"_s, u"[when -filters]\n[when -encoders]\nout  V..... libopenh264 OpenH264\n"
-                                 "[when %1]\nerr [aac @ 0x1] Too many channels\nerr Conversion failed!\nexit 1\n"
+    m_fakes->script(u"ffmpeg"_s, OpenH264Listing
+                                 + u"[when %1]\nerr [aac @ 0x1] Too many channels\nerr Conversion failed!\nexit 1\n"
                                  "[always]\nout out_time_us=4250000\nsleep 300\nout progress=end\ntouch-output\n"_s.arg(a));
     m_session->add_paths({a, b});
     wait_for_probes();
@@ -343,7 +343,7 @@ void TestBatchSession::removing_rows()
         paths << touch(name);
     m_fakes->script(u"ffprobe"_s, u"[when %1]\nexit 1\n[when %2]\nexit 1\n[when %3]\nsleep 1500\n%4\n[always]\n%4\n"_s.arg(
                                       paths[1], paths[3], paths[4], TenSeconds));
-    m_fakes->script(u"ffmpeg"_s, u"[when -filters]\n[when -encoders]\nout  V..... libopenh264 OpenH264\n[when -i]\nerr not media\n"
+    m_fakes->script(u"ffmpeg"_s, OpenH264Listing + u"[when -i]\nerr not media\n"
                                  "[always]\nhang\n"_s);
     m_session->add_paths(paths);
     QTRY_COMPARE_WITH_TIMEOUT(m_session->pending_probes(), 1, 20000);
@@ -383,8 +383,8 @@ void TestBatchSession::removing_rows()
 void TestBatchSession::paused_label_holds_for_an_item_that_starts_paused()
 {
     const QString a = touch(u"a.mp4"_s);
-    m_fakes->script(u"ffmpeg"_s, u"[when -filters]\n[when -encoders]\nout  V..... libopenh264 OpenH264\n"
-                                 "[always]\nout out_time_us=100000\nsleep 300\ntouch-output\n"_s);
+    m_fakes->script(u"ffmpeg"_s, OpenH264Listing
+                                 + u"[always]\nout out_time_us=100000\nsleep 300\ntouch-output\n"_s);
     m_session->add_paths({a});
     wait_for_probes();
     QTRY_VERIFY_WITH_TIMEOUT(m_session->engine_known(), 20000);

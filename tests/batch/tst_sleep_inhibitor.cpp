@@ -86,7 +86,7 @@ QStringList TestSleepInhibitor::events() const
 
 void TestSleepInhibitor::start_run(const QString &ffmpegScript)
 {
-    m_fakes->script(u"ffmpeg"_s, u"[when -filters]\n[when -encoders]\nout  V..... libopenh264 OpenH264\n"_s + ffmpegScript);
+    m_fakes->script(u"ffmpeg"_s, OpenH264Listing + ffmpegScript);
     const QString clip = m_dir.filePath(u"clip.mp4"_s);
     make_file(clip);
     m_session->add_paths({clip});

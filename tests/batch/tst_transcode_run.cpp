@@ -98,7 +98,6 @@ private slots:
 private:
     TranscodeRun *start(int count, const QList<double> &durations = {}, QSet<int> argsFail = {}, bool run = true,
                         const QString &namePrefix = u"item"_s);
-    int ffmpeg_pid_for(const QString &name) const;
 
     std::unique_ptr<FakeTools> m_fakes;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -150,15 +149,6 @@ TranscodeRun *TestTranscodeRun::start(int count, const QList<double> &durations,
     if (run)
         m_worker->start();
     return m_worker.get();
-}
-
-int TestTranscodeRun::ffmpeg_pid_for(const QString &name) const
-{
-    for (const FakeCall &call : m_fakes->calls(u"ffmpeg"_s)) {
-        if (call.args.contains(name))
-            return int(call.pid);
-    }
-    return 0;
 }
 
 void TestTranscodeRun::signal_sequence_and_percentages()
@@ -251,7 +241,7 @@ void TestTranscodeRun::cancel_during_second_of_five()
     m_fakes->script(u"ffmpeg"_s, u"[when item1]\ntouch-output\nout out_time_us=100000\nhang\n[always]\ntouch-output\n"_s);
     start(5, {1, 1, 1, 1, 1});
     QTRY_VERIFY_WITH_TIMEOUT(m_log->events.contains(u"progress 1 10"_s), 20000);
-    const int pid = ffmpeg_pid_for(u"item1"_s);
+    const qint64 pid = m_fakes->pid_for(u"ffmpeg"_s, u"item1"_s);
     m_worker->cancel();
     QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 20000);
     QCOMPARE(m_log->of_item(1).last(), u"file 1 0 已取消"_s);
@@ -293,7 +283,7 @@ void TestTranscodeRun::cancel_while_suspended()
     m_fakes->script(u"ffmpeg"_s, u"[always]\nout out_time_us=200000\nhang\n"_s);
     start(1, {1});
     QTRY_VERIFY_WITH_TIMEOUT(m_log->events.contains(u"progress 0 20"_s), 20000);
-    const int pid = ffmpeg_pid_for(u"item0"_s);
+    const qint64 pid = m_fakes->pid_for(u"ffmpeg"_s, u"item0"_s);
     m_worker->pause();
     QTRY_COMPARE_WITH_TIMEOUT(process_state(pid), 'T', 20000);
     m_worker->cancel();
@@ -308,7 +298,7 @@ void TestTranscodeRun::pause_stops_the_child_and_resume_goes_on()
     m_fakes->script(u"ffmpeg"_s, u"[always]\n"_s + progress_lines(40, 100000, 50) + u"out progress=end\ntouch-output\n"_s);
     start(1, {5.0});
     QTRY_VERIFY_WITH_TIMEOUT(m_log->percentages(0).size() >= 3, 20000);
-    const int pid = ffmpeg_pid_for(u"item0"_s);
+    const qint64 pid = m_fakes->pid_for(u"ffmpeg"_s, u"item0"_s);
     m_worker->pause();
     QTRY_COMPARE_WITH_TIMEOUT(process_state(pid), 'T', 20000);
     QTest::qWait(100); // let signals already emitted arrive
@@ -347,7 +337,7 @@ void TestTranscodeRun::child_ignoring_cancel_is_ended()
     m_fakes->script(u"ffmpeg"_s, u"[always]\nignore-term\nout out_time_us=500000\ntouch-output\nhang\n"_s);
     start(2, {1, 1});
     QTRY_VERIFY_WITH_TIMEOUT(m_log->events.contains(u"progress 0 50"_s), 20000);
-    const int pid = ffmpeg_pid_for(u"item0"_s);
+    const qint64 pid = m_fakes->pid_for(u"ffmpeg"_s, u"item0"_s);
     m_worker->cancel();
     // Well before the ten seconds a child once had.
     QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 6000);
@@ -362,7 +352,7 @@ void TestTranscodeRun::pause_after_cancel_does_not_hold_up_the_stop()
     m_fakes->script(u"ffmpeg"_s, u"[always]\nslow-term 1000\nout out_time_us=200000\nhang\n"_s);
     start(2, {1, 1});
     QTRY_VERIFY_WITH_TIMEOUT(m_log->events.contains(u"progress 0 20"_s), 20000);
-    const int pid = ffmpeg_pid_for(u"item0"_s);
+    const qint64 pid = m_fakes->pid_for(u"ffmpeg"_s, u"item0"_s);
     m_worker->cancel();
     m_worker->pause();
     QTest::qWait(200);

@@ -69,3 +69,14 @@ QString fake_tool_program()
 {
     return QStringLiteral(QUORVANE_FAKE_TOOL);
 }
+
+qint64 FakeTools::pid_for(const QString &tool, const QString &argument) const
+{
+    for (const FakeCall &call : calls(tool)) {
+        if (call.args.contains(argument))
+            return call.pid;
+    }
+    return 0;
+}
+
+const QString OpenH264Listing = QStringLiteral("[when -filters]\n[when -encoders]\nout  V..... libopenh264 OpenH264\n");

@@ -31,10 +31,16 @@ public:
     // The calls logged so far, oldest first.
     QList<FakeCall> calls(const QString &tool) const;
     void clear_log(const QString &tool);
+    // The process id of the first logged call of `tool` with `argument` among its
+    // arguments; 0 when there is none.
+    qint64 pid_for(const QString &tool, const QString &argument) const;
 
 private:
     QTemporaryDir m_dir;
 };
+
+// The start of an ffmpeg script whose listings offer OpenH264 and no filters.
+extern const QString OpenH264Listing;
 
 // Writes a small file at `path`, making its folders; returns the path.
 QString make_file(const QString &path, const QByteArray &bytes = "x");

@@ -66,8 +66,8 @@ void TestFailures::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     m_fakes->script(u"ffprobe"_s, u"[always]\n"_s + Readable + u'\n');
-    m_fakes->script(u"ffmpeg"_s, u"[when -filters]\n[when -encoders]\nout  V..... libopenh264 OpenH264\n"
-                                 "[always]\nout progress=end\ntouch-output\n"_s);
+    m_fakes->script(u"ffmpeg"_s, OpenH264Listing
+                                 + u"[always]\nout progress=end\ntouch-output\n"_s);
     m_window = new MainWindow;
     m_prompts = new ScriptedPrompts;
     m_window->set_prompts(std::unique_ptr<UserPrompts>(m_prompts));
@@ -100,8 +100,8 @@ void TestFailures::unreadable_file_is_marked_and_removed_and_the_run_goes_on()
     const QString good = touch(u"src/good.mp4"_s);
     m_fakes->script(u"ffprobe"_s, u"[when %1]\nerr Invalid data found when processing input\nexit 1\n"
                                   "[always]\nsleep 3000\n%2\n"_s.arg(bad, Readable));
-    m_fakes->script(u"ffmpeg"_s, u"[when -filters]\n[when -encoders]\nout  V..... libopenh264 OpenH264\n"
-                                 "[when -hide_banner]\nerr %1: Invalid data found when processing input\nexit 1\n"
+    m_fakes->script(u"ffmpeg"_s, OpenH264Listing
+                                 + u"[when -hide_banner]\nerr %1: Invalid data found when processing input\nexit 1\n"
                                  "[always]\nout progress=end\ntouch-output\n"_s.arg(bad));
     m_prompts->directory = m_dir->filePath(u"src"_s);
     part<QPushButton>(m_window, "addFolderButton")->click();
@@ -159,7 +159,7 @@ void TestFailures::context_menu_removes_every_unreadable_row()
 void TestFailures::failed_row_shows_its_details()
 {
     const QString clip = touch(u"src/broken.webm"_s);
-    QString script = u"[when -filters]\n[when -encoders]\nout  V..... libopenh264 OpenH264\n[always]\n"_s;
+    QString script = OpenH264Listing + u"[always]\n"_s;
     for (int line = 1; line <= 80; ++line)
         script += u"err [vp9 @ 0x1] line %1\n"_s.arg(line);
     m_fakes->script(u"ffmpeg"_s, script + u"exit 1\n"_s);
@@ -224,8 +224,8 @@ void TestFailures::cancel_then_pause_ends_cancelled()
 {
     // The child takes a second to stop after the request.
     const QString clip = touch(u"a.mp4"_s);
-    m_fakes->script(u"ffmpeg"_s, u"[when -filters]\n[when -encoders]\nout  V..... libopenh264 OpenH264\n"
-                                 "[always]\nslow-term 1000\nout out_time_us=500000\nhang\n"_s);
+    m_fakes->script(u"ffmpeg"_s, OpenH264Listing
+                                 + u"[always]\nslow-term 1000\nout out_time_us=500000\nhang\n"_s);
     m_window->session()->add_paths({clip, touch(u"b.mp4"_s)});
     wait_until_ready();
     part<QPushButton>(m_window, "startButton")->click();

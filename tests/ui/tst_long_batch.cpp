@@ -51,7 +51,7 @@ void TestLongBatch::cleanup()
 void TestLongBatch::start_one(const QString &ffmpegScript, const QString &duration)
 {
     m_fakes->script(u"ffprobe"_s, u"[always]\nout {\"format\":{\"duration\":\"%1\"}}\n"_s.arg(duration));
-    m_fakes->script(u"ffmpeg"_s, u"[when -filters]\n[when -encoders]\nout  V..... libopenh264 OpenH264\n[always]\n"_s + ffmpegScript);
+    m_fakes->script(u"ffmpeg"_s, OpenH264Listing + u"[always]\n"_s + ffmpegScript);
     const QString clip = m_dir->filePath(u"clip.mp4"_s);
     make_file(clip);
     m_window->session()->add_paths({clip});

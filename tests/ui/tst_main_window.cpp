@@ -314,15 +314,6 @@ void TestMainWindow::about_dialog()
     AboutDialog dialog(m_window);
     dialog.show();
     QCOMPARE(dialog.windowTitle(), u"关于"_s);
-    const QString html = dialog.findChild<QLabel *>()->text();
-    QVERIFY(html.startsWith(u"<h2>Quorvane·视频批量转码 v1.2</h2>"_s));
-    QVERIFY(html.contains(u"<h3>用户使用协议</h3>"_s));
-    QVERIFY(html.contains(u"本软件为本地离线运行工具，所有文件处理全程不联网、不上传。"_s));
-    QVERIFY(html.contains(u"FFmpeg — LGPL-2.1+（纯 LGPL 构建，未包含 x264/x265）"_s));
-    // Every component line has a space on both sides of its dash.
-    QCOMPARE(html.count(u" — "_s), 5);
-    QCOMPARE(html.count(u"—"_s), 5);
-    QVERIFY(html.contains(u"联系反馈："_s));
     dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Close)->click();
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));

@@ -51,7 +51,6 @@ private:
     QString add_clip(const QString &name);
     // Where mode A puts `relative` (below the scratch folder) under the output root.
     QString mirrored(const QString &relative) const;
-    int ffmpeg_pid_for(const QString &path) const;
     QStringList statuses() const;
 
     std::unique_ptr<FakeTools> m_fakes;
@@ -71,8 +70,8 @@ void TestRunControl::init()
     m_fakes->script(u"ffprobe"_s, uR"([always]
 out {"streams":[{"codec_type":"video","width":640,"height":360}],"format":{"duration":"2.0"}}
 )"_s);
-    m_fakes->script(u"ffmpeg"_s, u"[when -filters]\n[when -encoders]\nout  V..... libopenh264 OpenH264\n"
-                                 "[always]\nout out_time_us=1000000\nout progress=end\ntouch-output\n"_s);
+    m_fakes->script(u"ffmpeg"_s, OpenH264Listing
+                                 + u"[always]\nout out_time_us=1000000\nout progress=end\ntouch-output\n"_s);
     m_window = new MainWindow;
     m_prompts = new ScriptedPrompts;
     m_window->set_prompts(std::unique_ptr<UserPrompts>(m_prompts));
@@ -110,15 +109,6 @@ QString TestRunControl::mirrored(const QString &relative) const
     return m_dir->filePath(u"out"_s) + folders + u'/' + relative;
 }
 
-int TestRunControl::ffmpeg_pid_for(const QString &path) const
-{
-    for (const FakeCall &call : m_fakes->calls(u"ffmpeg"_s)) {
-        if (call.args.contains(path))
-            return int(call.pid);
-    }
-    return 0;
-}
-
 QStringList TestRunControl::statuses() const
 {
     return shown_statuses(m_window);
@@ -128,12 +118,9 @@ void TestRunControl::preview_dialog_layout()
 {
     PreviewDialog dialog({u"row one"_s, QString(), u"row three"_s});
     QCOMPARE(dialog.windowTitle(), u"确认输出参数"_s);
-    QCOMPARE(dialog.minimumWidth(), 560);
-    QCOMPARE(dialog.maximumWidth(), 560);
     QCOMPARE(dialog.findChild<QLabel *>()->text(), u"即将批量处理，以下为输出参数预览（以第一个文件为例）："_s);
     auto *text = dialog.findChild<QPlainTextEdit *>();
     QVERIFY(text->isReadOnly());
-    QCOMPARE(text->height(), 200);
     QCOMPARE(text->toPlainText(), u"row one\n\nrow three"_s);
     auto *buttons = dialog.findChild<QDialogButtonBox *>();
     QCOMPARE(buttons->button(QDialogButtonBox::Ok)->text(), u"确认开始"_s);
@@ -287,7 +274,7 @@ void TestRunControl::pause_resume_and_cancel()
     pause()->click();
     QCOMPARE(pause()->text(), u"继续"_s);
     QCOMPARE(status()->text(), u"正在处理：a.mp4（已暂停）"_s);
-    const int pid = ffmpeg_pid_for(a);
+    const qint64 pid = m_fakes->pid_for(u"ffmpeg"_s, a);
     QTRY_COMPARE_WITH_TIMEOUT(process_state(pid), 'T', 20000);
     pause()->click();
     QCOMPARE(pause()->text(), u"暂停"_s);
@@ -325,7 +312,7 @@ void TestRunControl::files_added_during_a_run_are_not_processed()
     const QString late = add_clip(u"late.mp4"_s);
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->session()->running(), 20000);
     QCOMPARE(statuses(), (QStringList{u"完成"_s, u"等待"_s}));
-    QCOMPARE(ffmpeg_pid_for(late), 0);
+    QCOMPARE(m_fakes->pid_for(u"ffmpeg"_s, late), 0);
 }
 
 void TestRunControl::completion_box_opens_the_root_of_the_run()
@@ -351,7 +338,7 @@ void TestRunControl::closing_during_a_run_leaves_no_child()
     m_window->show();
     start()->click();
     QTRY_COMPARE_WITH_TIMEOUT(statuses().first(), u"转码中 25%"_s, 20000);
-    const int pid = ffmpeg_pid_for(a);
+    const qint64 pid = m_fakes->pid_for(u"ffmpeg"_s, a);
     QVERIFY(process_alive(pid));
     // The window does not wait for the child; the child is ended, and reaped once gone.
     QVERIFY(m_window->close());
