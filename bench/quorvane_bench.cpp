@@ -7,6 +7,8 @@
 //   program DIR OUT   the files of DIR through the whole window, started with the
 //                     start button as a user starts it
 //   list DIR N        adds a folder of N files to the window, then probes for a while
+//   footage FILE OUT  one file's encode time with the filters its facts add and
+//                     without them, and whether its command differs at all
 #include "app_setup.h"
 #include "batch_session.h"
 #include "main_window.h"
@@ -15,6 +17,7 @@
 #include "tools.h"
 #include "engine_detection.h"
 #include "run_plan.h"
+#include "transcode_command.h"
 #include "transcode_run.h"
 #include "user_prompts.h"
 
@@ -248,6 +251,35 @@ int program(int argc, char *argv[], const QString &dir, const QString &out)
     return 0;
 }
 
+double timed_ffmpeg(const QString &ffmpeg, const QStringList &args)
+{
+    QProcess proc;
+    proc.setStandardOutputFile(QProcess::nullDevice());
+    proc.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer clock;
+    clock.start();
+    proc.start(ffmpeg, args);
+    proc.waitForFinished(-1);
+    return clock.nsecsElapsed() / 1e9;
+}
+
+int footage(const QString &file, const QString &out)
+{
+    const ToolPaths tools = locate_tools();
+    const EngineCapabilities engine = detect_engine(tools.ffmpeg);
+    const std::optional<ProbeResult> probed = probe_once(file);
+    const OutputSettings settings = output_settings(PresetChoice{PresetKey::Short, std::nullopt});
+    const QString dst = QDir(out).filePath(QStringLiteral("footage.mp4"));
+    const QStringList withFacts = build_transcode_command(engine, settings, probed->streams, file, dst)->args;
+    const QStringList asBefore = build_transcode_command(engine, settings, {}, file, dst)->args;
+    print("footage_command_changed", withFacts != asBefore ? 1 : 0);
+    if (withFacts == asBefore)
+        return 0;
+    print("footage_with_filters_s", timed_ffmpeg(tools.ffmpeg, withFacts), " s");
+    print("footage_without_filters_s", timed_ffmpeg(tools.ffmpeg, asBefore), " s");
+    return 0;
+}
+
 int list(int argc, char *argv[], const QString &dir, int count)
 {
     QApplication app(argc, argv);
@@ -308,8 +340,10 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     if (mode == QLatin1String("probe") && argc > 2)
         return probe(QString::fromLocal8Bit(argv[2]));
+    if (mode == QLatin1String("footage") && argc > 3)
+        return footage(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     if (mode == QLatin1String("worker") && argc > 3)
         return worker(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
-    std::fprintf(stderr, "usage: quorvane_bench startup | probe DIR | worker DIR OUT | program DIR OUT | list DIR N\n");
+    std::fprintf(stderr, "usage: quorvane_bench startup | probe DIR | worker DIR OUT | program DIR OUT | list DIR N | footage FILE OUT\n");
     return 2;
 }

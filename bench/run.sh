@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the program and prints its figures: start-up against a bare encoder listing,
 # idle memory, probing 200 files through the session against bare ffprobe runs one
-# after another, the worker against a shell running the same command lines, and the
-# file list at 10,000 files. Figures only; nothing is judged.
+# after another, a run and the whole program against a shell running the same command
+# lines (with the program's own CPU time), the file list at 10,000 files, and what the
+# filters for HDR and interlaced footage cost. Figures only; nothing is judged.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh bc >/dev/null
@@ -33,17 +34,31 @@ mkdir -p "$work/probe"
 for i in $(seq -w 1 200); do cp "$work/clip.mp4" "$work/probe/clip_$i.mp4"; done
 "$bench" probe "$work/probe"
 
-echo "== worker against a shell"
-mkdir -p "$work/src" "$work/out"
+echo "== the run, and the whole program, against a shell"
+mkdir -p "$work/src" "$work/out" "$work/program"
 for i in $(seq -w 1 10); do
-    "$ffmpeg" -loglevel error -f lavfi -i testsrc2=size=640x360:rate=25:duration=2 -f lavfi -i sine=duration=2 -shortest "$work/src/clip_$i.mp4"
+    "$ffmpeg" -loglevel error -f lavfi -i testsrc2=size=1280x720:rate=25:duration=3 -f lavfi -i sine=duration=3 -shortest "$work/src/clip_$i.mp4"
 done
-# Two rounds each, alternating, so neither side alone runs on a cold cache.
+wall() { awk -v key="$1" -F': ' '$1 == key {print $2 + 0}'; }
+# Two rounds each, alternating, so that machine noise falls on both sides.
 for round in 1 2; do
-    "$bench" worker "$work/src" "$work/out"
+    run=$("$bench" worker "$work/src" "$work/out" 2>/dev/null | tee /dev/stderr | wall worker_wall_s)
     shell=$(elapsed bash "$work/out/commands.sh" </dev/null)
-    printf 'shell_wall_s: %.3f s\n' "$shell"
+    program=$("$bench" program "$work/src" "$work/program" 2>/dev/null | tee /dev/stderr | wall program_wall_s)
+    shell2=$(elapsed bash "$work/out/commands.sh" </dev/null)
+    printf 'shell_wall_s: %.3f s\nrun_ratio: %.3f\nshell_again_wall_s: %.3f s\nprogram_ratio: %.3f\n' \
+        "$shell" "$(echo "$run / $shell" | bc -l)" "$shell2" "$(echo "$program / $shell2" | bc -l)"
+done 2>&1
+
+echo "== HDR and interlaced footage: the added filters' cost"
+for file in hevc-hdr10-10bit-1080p.mp4 sony-a7m3-avchd-m2ts-h264-ac3-pgs.ts; do
+    if [ -f "../shared/corpus/$file" ]; then
+        echo "-- $file"
+        "$bench" footage "../shared/corpus/$file" "$work" 2>/dev/null
+    fi
 done
+echo "-- a progressive SDR clip"
+"$bench" footage "$work/src/clip_01.mp4" "$work" 2>/dev/null
 
 echo "== file list at 10,000 files"
 "$bench" list "$work/list" 10000
