@@ -139,10 +139,10 @@ QString shell_quote(const QString &arg)
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
-double cpu_seconds()
+double cpu_seconds(int who = RUSAGE_SELF)
 {
     rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    getrusage(who, &usage);
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
@@ -241,6 +241,7 @@ int program(int argc, char *argv[], const QString &dir, const QString &out)
     QEventLoop loop;
     QObject::connect(window.session(), &BatchSession::run_finished, &loop, &QEventLoop::quit);
     const double cpuBefore = cpu_seconds();
+    const double childrenBefore = cpu_seconds(RUSAGE_CHILDREN);
     QElapsedTimer clock;
     clock.start();
     window.findChild<QPushButton *>(QStringLiteral("startButton"))->click();
@@ -248,6 +249,7 @@ int program(int argc, char *argv[], const QString &dir, const QString &out)
     print("program_files", window.session()->files().size());
     print("program_wall_s", clock.nsecsElapsed() / 1e9, " s");
     print("program_own_cpu_s", cpu_seconds() - cpuBefore, " s");
+    print("program_children_cpu_s", cpu_seconds(RUSAGE_CHILDREN) - childrenBefore, " s");
     return 0;
 }
 
