@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Makes build-win/quorvane-<version>-win64.zip: one folder a Windows user unzips and
+# double-clicks. It holds quorvane.exe, the Qt and mingw runtime DLLs it imports (found
+# by reading the import tables, so nothing it does not need), the Windows platform and
+# style plugins, Qt's Simplified Chinese texts, the LGPL FFmpeg in ffmpeg/bin, the licence
+# texts and a 使用说明.txt. Then checks the folder with scripts/check-windows-package.sh.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+bash scripts/install-packages.sh zip qt6-translations-l10n binutils-mingw-w64-x86-64 >/dev/null
+bash scripts/build-windows.sh >/dev/null
+ffmpeg=$(bash scripts/build-ffmpeg-mingw.sh)
+qt=$(sed -n 's/^CMAKE_PREFIX_PATH:[A-Z]*=//p' build-win/CMakeCache.txt)
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-win/CMakeCache.txt)
+name=quorvane-$version-win64
+stage=build-win/package/$name
+objdump=x86_64-w64-mingw32-objdump
+strip=x86_64-w64-mingw32-strip
+
+rm -rf "build-win/package" "build-win/$name.zip"
+mkdir -p "$stage/platforms" "$stage/styles" "$stage/translations" "$stage/ffmpeg/bin" "$stage/LICENSES"
+cp build-win/src/app/quorvane.exe "$stage/"
+cp "$qt/plugins/platforms/qwindows.dll" "$stage/platforms/"
+cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
+cp /usr/share/qt6/translations/qtbase_zh_CN.qm "$stage/translations/"
+cp "$ffmpeg/bin/ffmpeg.exe" "$ffmpeg/bin/ffprobe.exe" "$stage/ffmpeg/bin/"
+# Qt finds its plugins beside the program; the translations through this file.
+printf '[Paths]\r\nPrefix = .\r\nPlugins = .\r\nTranslations = translations\r\n' > "$stage/qt.conf"
+
+# Every DLL that something in the folder imports and Qt's folder holds, until none is new.
+imports() { "$objdump" -p "$@" | sed -n 's/^\s*DLL Name: //p' | sort -fu; }
+while :; do
+    added=0
+    for dll in $(imports $(find "$stage" -name '*.exe' -o -name '*.dll')); do
+        if [ ! -e "$stage/$dll" ] && [ -f "$qt/bin/$dll" ]; then
+            cp "$qt/bin/$dll" "$stage/"
+            added=1
+        fi
+    done
+    [ "$added" = 1 ] || break
+done
+find "$stage" -name '*.exe' -not -path '*/ffmpeg/*' -o -name '*.dll' | xargs "$strip" --strip-debug
+
+# Licences: Qt under the LGPL 3 (which builds on the GPL 3), FFmpeg under the LGPL 2.1 or
+# later, OpenH264 under BSD-2-Clause, zimg under the WTFPL, and the mingw runtime's.
+cp /usr/share/common-licenses/LGPL-3 "$stage/LICENSES/Qt-LGPL-3.0.txt"
+cp /usr/share/common-licenses/GPL-3 "$stage/LICENSES/GPL-3.0.txt"
+cp "$ffmpeg/LICENSE-FFmpeg-LGPL-2.1.txt" "$stage/LICENSES/FFmpeg-LGPL-2.1.txt"
+cp "$ffmpeg/LICENSE-OpenH264-BSD-2-Clause.txt" "$stage/LICENSES/OpenH264-BSD-2-Clause.txt"
+cp "$ffmpeg/LICENSE-zimg-WTFPL.txt" "$stage/LICENSES/zimg-WTFPL.txt"
+cp "$ffmpeg/BUILDINFO.txt" "$stage/LICENSES/FFmpeg-BUILDINFO.txt"
+cp "$ffmpeg/licenses/mingw-w64-runtime-copyright.txt" "$stage/LICENSES/mingw-w64-runtime.txt"
+cp /usr/share/doc/gcc-mingw-w64-base/copyright "$stage/LICENSES/gcc-runtime-libraries.txt"
+cp resources/windows/使用说明.txt "$stage/使用说明.txt"
+
+bash scripts/check-windows-package.sh "$stage"
+(cd build-win/package && zip -qr9 "$root/build-win/$name.zip" "$name")
+echo "build-win/$name.zip: $(du -h "build-win/$name.zip" | cut -f1)"
