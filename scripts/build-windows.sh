@@ -29,9 +29,14 @@ else
     [ -f "$qt/lib/cmake/Qt6/Qt6Config.cmake" ] || bash scripts/build-qt-mingw.sh "$cache/qt-build"
 fi
 
+# The tests that need real tools run against the FFmpeg the release carries.
+ffmpeg=$(bash scripts/build-ffmpeg-mingw.sh)
 if [ ! -f build-win/build.ninja ]; then
     cmake -S . -B build-win -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-        -DCMAKE_PREFIX_PATH="$qt" -DQT_HOST_PATH=/usr -DQUORVANE_WARNINGS_AS_ERRORS=ON
+        -DCMAKE_PREFIX_PATH="$qt" -DQT_HOST_PATH=/usr -DQUORVANE_WARNINGS_AS_ERRORS=ON \
+        -DQUORVANE_FFMPEG_MINGW_DIR="$ffmpeg"
+elif ! grep -qx "QUORVANE_FFMPEG_MINGW_DIR:[A-Z]*=$ffmpeg" build-win/CMakeCache.txt; then
+    cmake -S . -B build-win -DQUORVANE_FFMPEG_MINGW_DIR="$ffmpeg"
 fi
 cmake --build build-win --parallel

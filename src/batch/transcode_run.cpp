@@ -33,6 +33,11 @@ TranscodeRun::TranscodeRun(RunPlan plan, QObject *parent)
 
 TranscodeRun::~TranscodeRun() = default;
 
+qint64 TranscodeRun::child_process_id() const
+{
+    return m_child ? m_child->process_id() : 0;
+}
+
 void TranscodeRun::start()
 {
     m_wall.start();

@@ -44,6 +44,8 @@ public:
     void resume();
     void cancel();
     bool paused() const { return m_pause; }
+    // The running ffmpeg's process id; 0 between children.
+    qint64 child_process_id() const;
     bool cancel_requested() const { return m_cancel; }
     // " · 剩余约 HH:MM:SS" once the run has encoded for a while; empty while unknown.
     QString time_left() const { return m_timeLeft; }

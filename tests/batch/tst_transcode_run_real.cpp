@@ -1,8 +1,11 @@
+#include "fake_tools.h"
 #include "media_clips.h"
 #include "probe_wait.h"
 #include "run_plan.h"
 #include "transcode_run.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,17 +18,19 @@ class TestTranscodeRunReal : public QObject
 
 private slots:
     void batch_of_three();
+    void pause_holds_a_real_encoder_and_cancel_ends_it();
 };
 
 void TestTranscodeRunReal::batch_of_three()
 {
     QTemporaryDir dir;
     PlanInputs inputs;
-    const QStringList names{u"a.mp4"_s, u"b 空格.avi"_s, u"c.mkv"_s};
+    const QStringList names{u"a.mp4"_s, u"b 空格.avi"_s, u"我的 视频/家庭 聚会.mkv"_s};
     for (const QString &name : names) {
         BatchItem item;
         item.path = dir.filePath(name);
-        item.name = name;
+        item.name = name.section(u'/', -1);
+        QDir().mkpath(QFileInfo(item.path).path());
         QVERIFY(make_clip(item.path, 320, 240, 1.0));
         const std::optional<ProbeResult> probed = probe_and_wait(item.path);
         QVERIFY(probed);
@@ -62,6 +67,48 @@ void TestTranscodeRunReal::batch_of_three()
         QCOMPARE(facts.audio_codec, u"aac"_s);
         QCOMPARE(facts.width, 320);
     }
+}
+
+void TestTranscodeRunReal::pause_holds_a_real_encoder_and_cancel_ends_it()
+{
+    QTemporaryDir dir;
+    BatchItem item;
+    item.path = dir.filePath(u"long.mp4"_s);
+    item.name = u"long.mp4"_s;
+    QVERIFY(make_clip(item.path, 1920, 1080, 20.0));
+    item.duration = 20.0;
+    PlanInputs inputs{{item}, {1}, RunRequest{PresetChoice{}, dir.filePath(u"out"_s), false}, locate_tools(), {}, {}};
+    inputs.engine = detect_engine_and_wait(inputs.tools.ffmpeg);
+    NativeFileSystem disk;
+    const std::optional<RunPlan> plan = make_run_plan(inputs, disk, native_path_flavor(), nullptr);
+    QVERIFY(plan);
+
+    TranscodeRun run(*plan);
+    int progress = 0;
+    QString message;
+    bool finished = false;
+    connect(&run, &TranscodeRun::progress_changed, this, [&progress] { ++progress; });
+    connect(&run, &TranscodeRun::item_finished, this, [&message](int, bool, const QString &msg) { message = msg; });
+    connect(&run, &TranscodeRun::finished, this, [&finished] { finished = true; });
+    run.start();
+    QTRY_VERIFY_WITH_TIMEOUT(progress > 0, 60000);
+    const qint64 pid = run.child_process_id();
+    QVERIFY(pid != 0);
+
+    run.pause();
+    QTRY_COMPARE_WITH_TIMEOUT(process_state(pid), 'T', 20000);
+    const int seen = progress;
+    const qint64 cpu = process_cpu_ms(pid);
+    QTest::qWait(1500);
+    QCOMPARE(process_cpu_ms(pid), cpu);
+    QCOMPARE(progress, seen);
+
+    run.resume();
+    QTRY_VERIFY_WITH_TIMEOUT(process_cpu_ms(pid) > cpu, 20000);
+    run.cancel();
+    QTRY_VERIFY_WITH_TIMEOUT(finished, 20000);
+    QCOMPARE(message, u"已取消"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(!process_alive(pid), 20000);
 }
 
 QTEST_GUILESS_MAIN(TestTranscodeRunReal)

@@ -16,6 +16,7 @@ class TestEngineReal : public QObject
 
 private slots:
     void initTestCase();
+    void encoder_choice();
     void probe_data();
     void probe();
     void transcode_data();
@@ -30,7 +31,7 @@ void TestEngineReal::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     m_wide = m_dir.filePath(u"wide source.mkv"_s);
-    QVERIFY(make_clip(m_wide, 2048, 1152, 1.0, {u"-c:a"_s, u"aac"_s}));
+    QVERIFY(make_clip(m_wide, 2048, 1152, 3.0, {u"-c:a"_s, u"aac"_s}));
     QVERIFY(make_clip(m_dir.filePath(u"odd.mkv"_s), 161, 121, 1.0));
     QVERIFY(make_clip(m_dir.filePath(u"landscape.mp4"_s), 320, 240, 1.0));
     QVERIFY(make_clip(m_dir.filePath(u"竖屏.mp4"_s), 1080, 1920, 1.0));
@@ -38,6 +39,23 @@ void TestEngineReal::initTestCase()
     QFile text(m_dir.filePath(u"notes.mp4"_s));
     QVERIFY(text.open(QIODevice::WriteOnly));
     text.write("this is not a video\n");
+}
+
+void TestEngineReal::encoder_choice()
+{
+    // OpenH264 where this ffmpeg offers it (the LGPL build the release carries), with no
+    // strictness option; otherwise the generic h264, which needs one.
+    const QString ffmpeg = locate_tools().ffmpeg;
+    const EngineCapabilities engine = detect_engine_and_wait(ffmpeg);
+    const QString listing = tool_output(ffmpeg, {u"-hide_banner"_s, u"-encoders"_s});
+    if (listing.contains(u" libopenh264 "_s)) {
+        QCOMPARE(engine.encoder.name, u"libopenh264"_s);
+        QVERIFY(!engine.encoder.strict);
+    } else {
+        QCOMPARE(engine.encoder.name, u"h264"_s);
+        QVERIFY(engine.encoder.strict);
+    }
+    QVERIFY(engine.toneMapping);
 }
 
 void TestEngineReal::probe_data()
@@ -78,6 +96,7 @@ void TestEngineReal::transcode_data()
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
     QTest::addColumn<double>("fps");
+    QTest::addColumn<int>("kbps"); // OpenH264's video rate; 0 where the rate is not set
 
     CustomOptions small;
     small.fmt = u"mkv"_s;
@@ -86,12 +105,12 @@ void TestEngineReal::transcode_data()
     CustomOptions copy;
     copy.fmt = u"mov"_s;
     copy.keep_codec = true;
-    QTest::newRow("short") << u"wide source.mkv"_s << PresetChoice{PresetKey::Short, std::nullopt} << u"short.mp4"_s << u"h264"_s << 1920 << 1080 << 30.0;
-    QTest::newRow("hd") << u"wide source.mkv"_s << PresetChoice{PresetKey::Hd, std::nullopt} << u"hd.mp4"_s << u"h264"_s << 1280 << 720 << 25.0;
-    QTest::newRow("custom mkv 854 24") << u"wide source.mkv"_s << PresetChoice{PresetKey::Custom, small} << u"small.mkv"_s << u"h264"_s << 852 << 480 << 24.0;
+    QTest::newRow("short") << u"wide source.mkv"_s << PresetChoice{PresetKey::Short, std::nullopt} << u"short.mp4"_s << u"h264"_s << 1920 << 1080 << 30.0 << 5000;
+    QTest::newRow("hd") << u"wide source.mkv"_s << PresetChoice{PresetKey::Hd, std::nullopt} << u"hd.mp4"_s << u"h264"_s << 1280 << 720 << 25.0 << 2500;
+    QTest::newRow("custom mkv 854 24") << u"wide source.mkv"_s << PresetChoice{PresetKey::Custom, small} << u"small.mkv"_s << u"h264"_s << 852 << 480 << 24.0 << 2500;
     // The source made by make_clip is H.264 in Matroska; stream copy keeps it.
-    QTest::newRow("odd-sized source under a width limit") << u"odd.mkv"_s << PresetChoice{PresetKey::Short, std::nullopt} << u"odd.mp4"_s << u"h264"_s << 160 << 120 << 30.0;
-    QTest::newRow("custom stream copy") << u"wide source.mkv"_s << PresetChoice{PresetKey::Custom, copy} << u"copy.mov"_s << u"h264"_s << 2048 << 1152 << 25.0;
+    QTest::newRow("odd-sized source under a width limit") << u"odd.mkv"_s << PresetChoice{PresetKey::Short, std::nullopt} << u"odd.mp4"_s << u"h264"_s << 160 << 120 << 30.0 << 0;
+    QTest::newRow("custom stream copy") << u"wide source.mkv"_s << PresetChoice{PresetKey::Custom, copy} << u"copy.mov"_s << u"h264"_s << 2048 << 1152 << 25.0 << 0;
 }
 
 void TestEngineReal::transcode()
@@ -122,6 +141,18 @@ void TestEngineReal::transcode()
     QTEST(facts.height, "height");
     QFETCH(double, fps);
     QVERIFY2(qAbs(facts.fps - fps) < 0.5, qPrintable(QString::number(facts.fps)));
+
+    // OpenH264 is given a bit rate: the stream comes near it.
+    QFETCH(int, kbps);
+    if (kbps > 0 && command->args.contains(u"libopenh264"_s)) {
+        const int measured = tool_output(system_ffprobe(), {u"-v"_s, u"error"_s, u"-select_streams"_s, u"v:0"_s,
+                                                            u"-show_entries"_s, u"stream=bit_rate"_s, u"-of"_s,
+                                                            u"default=nw=1:nk=1"_s, dst})
+                                 .trimmed()
+                                 .toInt()
+                             / 1000;
+        QVERIFY2(measured > kbps / 2 && measured < kbps * 3 / 2, qPrintable(u"%1 kb/s"_s.arg(measured)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestEngineReal)

@@ -55,3 +55,5 @@ bool process_alive(qint64 pid);
 char process_state(qint64 pid);
 // True once the process has ended and left nothing behind: on POSIX no zombie either.
 bool process_reaped(qint64 pid);
+// The processor time a running process has used, in milliseconds; -1 when unknown.
+qint64 process_cpu_ms(qint64 pid);

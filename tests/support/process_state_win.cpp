@@ -60,3 +60,19 @@ bool process_reaped(qint64 pid)
     // Windows has no zombies: a process that has ended leaves nothing to reap.
     return !process_alive(pid);
 }
+
+qint64 process_cpu_ms(qint64 pid)
+{
+    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(pid));
+    if (!process)
+        return -1;
+    FILETIME created, exited, kernel, user;
+    const bool ok = GetProcessTimes(process, &created, &exited, &kernel, &user);
+    CloseHandle(process);
+    if (!ok)
+        return -1;
+    const auto ms = [](const FILETIME &time) {
+        return ((qint64(time.dwHighDateTime) << 32) | time.dwLowDateTime) / 10000;
+    };
+    return ms(kernel) + ms(user);
+}
