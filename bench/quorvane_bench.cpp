@@ -7,6 +7,7 @@
 //   program DIR OUT   the files of DIR through the whole window, started with the
 //                     start button as a user starts it
 //   list DIR N        adds a folder of N files to the window, then probes for a while
+//   args ENCODER IN OUT  the short preset's argument list for that encoder, a line each
 //   footage FILE OUT  one file's encode time with the filters its facts add and
 //                     without them, and whether its command differs at all
 #include "app_setup.h"
@@ -265,6 +266,16 @@ double timed_ffmpeg(const QString &ffmpeg, const QStringList &args)
     return clock.nsecsElapsed() / 1e9;
 }
 
+int print_args(const QString &encoder, const QString &in, const QString &out)
+{
+    const EngineCapabilities engine{H264Encoder{encoder, encoder == QLatin1String("h264")}, true};
+    const OutputSettings settings = output_settings(PresetChoice{PresetKey::Short, std::nullopt});
+    const QStringList args = build_transcode_command(engine, settings, {}, in, out)->args;
+    for (const QString &arg : args)
+        std::printf("%s\n", arg.toUtf8().constData());
+    return 0;
+}
+
 int footage(const QString &file, const QString &out)
 {
     const ToolPaths tools = locate_tools();
@@ -342,10 +353,12 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     if (mode == QLatin1String("probe") && argc > 2)
         return probe(QString::fromLocal8Bit(argv[2]));
+    if (mode == QLatin1String("args") && argc > 4)
+        return print_args(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
     if (mode == QLatin1String("footage") && argc > 3)
         return footage(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     if (mode == QLatin1String("worker") && argc > 3)
         return worker(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
-    std::fprintf(stderr, "usage: quorvane_bench startup | probe DIR | worker DIR OUT | program DIR OUT | list DIR N | footage FILE OUT\n");
+    std::fprintf(stderr, "usage: quorvane_bench startup | probe DIR | worker DIR OUT | program DIR OUT | list DIR N | footage FILE OUT | args ENCODER IN OUT\n");
     return 2;
 }

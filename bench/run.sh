@@ -60,5 +60,17 @@ done
 echo "-- a progressive SDR clip"
 "$bench" footage "$work/src/clip_01.mp4" "$work" 2>/dev/null
 
+echo "== one real transcode: the bundled ffmpeg.exe (OpenH264) under wine, Debian's ffmpeg (libx264)"
+if command -v wine >/dev/null && winffmpeg=$(bash scripts/build-ffmpeg-mingw.sh 2>/dev/null); then
+    "$ffmpeg" -loglevel error -f lavfi -i testsrc2=size=1920x1080:rate=30:duration=10 -f lavfi -i sine=duration=10 -shortest "$work/real.mp4"
+    mapfile -t linux_args < <("$bench" args h264 "$work/real.mp4" "$work/real-linux.mp4")
+    mapfile -t wine_args < <("$bench" args libopenh264 "Z:$work/real.mp4" "Z:$work/real-wine.mp4")
+    export WINEDEBUG=-all WINEPREFIX=$PWD/build-win/wineprefix
+    wine "$winffmpeg/bin/ffmpeg.exe" -version >/dev/null 2>&1 || true  # the prefix and server warm
+    linux=$(elapsed "$ffmpeg" "${linux_args[@]}")
+    windows=$(elapsed wine "$winffmpeg/bin/ffmpeg.exe" "${wine_args[@]}")
+    printf 'linux_libx264_s: %.3f s\nwine_libopenh264_s: %.3f s\nwine_ratio: %.2f\n' "$linux" "$windows" "$(echo "$windows / $linux" | bc -l)"
+fi
+
 echo "== file list at 10,000 files"
 "$bench" list "$work/list" 10000
