@@ -97,10 +97,15 @@ void TestTranscodeRunReal::pause_holds_a_real_encoder_and_cancel_ends_it()
 
     run.pause();
     QTRY_COMPARE_WITH_TIMEOUT(process_state(pid), 'T', 20000);
+    // Threads stop at their next step into the system: a moment to settle.
+    QTest::qWait(500);
     const int seen = progress;
     const qint64 cpu = process_cpu_ms(pid);
     QTest::qWait(1500);
-    QCOMPARE(process_cpu_ms(pid), cpu);
+    // An encoder at work uses more than the wall time on two cores; a suspended one
+    // stands still but for the odd tick of bookkeeping.
+    const qint64 whilePaused = process_cpu_ms(pid) - cpu;
+    QVERIFY2(whilePaused <= 150, qPrintable(u"%1 ms of processor time while paused"_s.arg(whilePaused)));
     QCOMPARE(progress, seen);
 
     run.resume();

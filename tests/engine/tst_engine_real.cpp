@@ -110,7 +110,8 @@ void TestEngineReal::transcode_data()
     QTest::newRow("custom mkv 854 24") << u"wide source.mkv"_s << PresetChoice{PresetKey::Custom, small} << u"small.mkv"_s << u"h264"_s << 852 << 480 << 24.0 << 2500;
     // The source made by make_clip is H.264 in Matroska; stream copy keeps it.
     QTest::newRow("odd-sized source under a width limit") << u"odd.mkv"_s << PresetChoice{PresetKey::Short, std::nullopt} << u"odd.mp4"_s << u"h264"_s << 160 << 120 << 30.0 << 0;
-    QTest::newRow("custom stream copy") << u"wide source.mkv"_s << PresetChoice{PresetKey::Custom, copy} << u"copy.mov"_s << u"h264"_s << 2048 << 1152 << 25.0 << 0;
+    // A copy keeps whatever the source holds (an empty codec: the source's own).
+    QTest::newRow("custom stream copy") << u"wide source.mkv"_s << PresetChoice{PresetKey::Custom, copy} << u"copy.mov"_s << QString() << 2048 << 1152 << 25.0 << 0;
 }
 
 void TestEngineReal::transcode()
@@ -135,7 +136,8 @@ void TestEngineReal::transcode()
 
     const ClipFacts facts = probe_streams(dst);
     QVERIFY(facts.ok);
-    QTEST(facts.video_codec, "videoCodec");
+    QFETCH(QString, videoCodec);
+    QCOMPARE(facts.video_codec, videoCodec.isEmpty() ? probe_streams(m_dir.filePath(source)).video_codec : videoCodec);
     QCOMPARE(facts.audio_codec, u"aac"_s);
     QTEST(facts.width, "width");
     QTEST(facts.height, "height");
@@ -145,13 +147,14 @@ void TestEngineReal::transcode()
     // OpenH264 is given a bit rate: the stream comes near it.
     QFETCH(int, kbps);
     if (kbps > 0 && command->args.contains(u"libopenh264"_s)) {
-        const int measured = tool_output(system_ffprobe(), {u"-v"_s, u"error"_s, u"-select_streams"_s, u"v:0"_s,
-                                                            u"-show_entries"_s, u"stream=bit_rate"_s, u"-of"_s,
-                                                            u"default=nw=1:nk=1"_s, dst})
+        // The whole file's rate: every container states it, the video's own not always.
+        const int measured = tool_output(system_ffprobe(), {u"-v"_s, u"error"_s, u"-show_entries"_s,
+                                                            u"format=bit_rate"_s, u"-of"_s, u"default=nw=1:nk=1"_s, dst})
                                  .trimmed()
                                  .toInt()
                              / 1000;
-        QVERIFY2(measured > kbps / 2 && measured < kbps * 3 / 2, qPrintable(u"%1 kb/s"_s.arg(measured)));
+        const int expected = kbps + 192;
+        QVERIFY2(measured > expected / 2 && measured < expected * 3 / 2, qPrintable(u"%1 kb/s"_s.arg(measured)));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "batch_session.h"
 #include "media_clips.h"
+#include "path_rules.h"
 #include "scripted_prompts.h"
 #include "window_parts.h"
 
@@ -65,7 +66,9 @@ void TestEndToEnd::folder_in_two_presets_and_modes()
     QTRY_VERIFY_WITH_TIMEOUT(!window.session()->running(), 120000);
     QCOMPARE(part<QLabel>(&window, "statusLabel")->text(), u"处理完成：成功 4 个"_s);
     for (const QString &base : {u"a"_s, u"b"_s, u"c"_s, u"d"_s}) {
-        const ClipFacts facts = probe_streams(rootA + QDir(src).absolutePath() + u'/' + base + u"_转码.mp4"_s);
+        // Mirrored without the drive.
+        const QString mirrored = components_after_anchor(QDir(src).absolutePath(), native_path_flavor()).join(u'/');
+        const ClipFacts facts = probe_streams(rootA + u'/' + mirrored + u'/' + base + u"_转码.mp4"_s);
         QVERIFY2(facts.ok, qPrintable(base));
         QCOMPARE(facts.video_codec, u"h264"_s);
         QCOMPARE(facts.audio_codec, u"aac"_s);
