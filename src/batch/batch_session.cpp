@@ -33,8 +33,8 @@ BatchSession::BatchSession(QObject *parent)
     connect(&m_probes, &ProbeQueue::probed, this, &BatchSession::on_probed);
     connect(&m_probes, &ProbeQueue::drained, this, [this] { set_hint(SessionText::DefaultHint); });
     // The listings may take seconds (a cold start of a large ffmpeg scanned by an
-    // antivirus), so they run beside the event loop.
-    detect_engine();
+    // antivirus), so they run beside the event loop, from its first turn.
+    QMetaObject::invokeMethod(this, &BatchSession::detect_engine, Qt::QueuedConnection);
 }
 
 BatchSession::~BatchSession()

@@ -4,6 +4,14 @@
 
 // Every text the batch layer gives the user, in one place.
 
+// Where outputs go and what they are called.
+namespace PlanText {
+using namespace Qt::StringLiterals;
+inline const QString OutputFolderName = u"转码输出"_s;
+inline const QString FolderError = u"无法创建输出文件夹："_s;
+inline const QString OutputSuffix = u"_转码"_s;
+} // namespace PlanText
+
 // The per-item messages of a run.
 namespace WorkerText {
 using namespace Qt::StringLiterals;
@@ -15,6 +23,9 @@ inline const QString Crashed = u"转码异常: "_s;
 inline const QString UnknownError = u"未知错误"_s;
 inline const QString NoOutput = u"未生成输出文件"_s;
 inline const QString DoneAs = u"完成（另存为 %1）"_s;
+inline const QString Summary = u"处理完成：成功 %1 个"_s;
+inline const QString SummaryFailed = u"，失败 %1 个"_s;
+inline const QString SummaryCancelled = u"（已取消）"_s;
 inline const QString CannotReserve = u"无法创建输出文件："_s;
 inline const QString CannotRename = u"无法保存为最终文件名："_s;
 inline const QString OutsideRoot = u"参数构建失败: 输出位置不在输出文件夹 %1 之内，已跳过"_s;

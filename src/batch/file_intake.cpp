@@ -1,5 +1,6 @@
 #include "file_intake.h"
 
+#include "undecodable_names.h"
 #include "video_files.h"
 
 #include <QDir>
@@ -43,16 +44,10 @@ Intake collect_new_videos(const QStringList &paths, bool isFolder, QSet<QString>
         const QString path = normalize_lexically(given, flavor);
         if (isFolder || QFileInfo(path).isDir()) {
             for (const QString &name : file_names_in(path)) {
-                if (!is_video_file_name(name))
-                    continue;
-                // A name the system's encoding cannot carry was decoded with stand-ins
-                // for its bytes: as text it names no file at all.
-                const QString file = append_name(path, name, flavor);
-                if (QFileInfo::exists(file) || QFileInfo(file).isSymLink())
-                    add(file);
-                else
-                    ++intake.unreadableNames;
+                if (is_video_file_name(name))
+                    add(append_name(path, name, flavor));
             }
+            intake.unreadableNames += count_undecodable_names(path, is_video_file_name);
         } else if (is_video_file_name(file_name_part(path, flavor))) {
             add(path);
         }

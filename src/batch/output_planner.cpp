@@ -1,5 +1,7 @@
 #include "output_planner.h"
 
+#include "batch_texts.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -11,13 +13,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString OutputFolderName = u"转码输出"_s;
-const QString FolderErrorPrefix = u"无法创建输出文件夹："_s;
-const QString OutputSuffix = u"_转码"_s;
-
 QString folder_error(const QString &reason)
 {
-    return FolderErrorPrefix + reason;
+    return PlanText::FolderError + reason;
 }
 
 } // namespace
@@ -52,11 +50,11 @@ QString resolve_out_root(const QString &fieldText, const RootDefaults &defaults,
     if (!text.isEmpty()) {
         root = is_absolute_path(text, flavor) ? text : join_path(defaults.home, text, flavor);
     } else if (!defaults.desktop.isEmpty()) {
-        root = append_name(defaults.desktop, OutputFolderName, flavor);
+        root = append_name(defaults.desktop, PlanText::OutputFolderName, flavor);
     } else {
-        const QString onDesktop = normal_form(join_path(defaults.home, u"Desktop/"_s + OutputFolderName, flavor), flavor);
+        const QString onDesktop = normal_form(join_path(defaults.home, u"Desktop/"_s + PlanText::OutputFolderName, flavor), flavor);
         root = fs.exists(onDesktop) ? onDesktop
-                                    : join_path(defaults.home, u"OneDrive/Desktop/"_s + OutputFolderName, flavor);
+                                    : join_path(defaults.home, u"OneDrive/Desktop/"_s + PlanText::OutputFolderName, flavor);
     }
     return normal_form(root, flavor);
 }
@@ -67,7 +65,7 @@ QString output_base_name(const QString &fileName)
     while (leadingDots < fileName.size() && fileName[leadingDots] == u'.')
         ++leadingDots;
     const int dot = fileName.lastIndexOf(u'.');
-    return (dot >= leadingDots ? fileName.left(dot) : fileName) + OutputSuffix;
+    return (dot >= leadingDots ? fileName.left(dot) : fileName) + PlanText::OutputSuffix;
 }
 
 QString numbered_output_name(const QString &base, int n, const QString &container)

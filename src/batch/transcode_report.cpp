@@ -1,5 +1,6 @@
 #include "transcode_report.h"
 
+#include "batch_texts.h"
 #include "line_splitter.h"
 
 #include <algorithm>
@@ -80,10 +81,10 @@ QStringList last_error_lines(const QByteArray &stderrBytes, int count)
 
 QString run_summary(int done, int failed, bool cancelled)
 {
-    QString summary = u"处理完成：成功 %1 个"_s.arg(done - failed);
+    QString summary = WorkerText::Summary.arg(done - failed);
     if (failed > 0)
-        summary += u"，失败 %1 个"_s.arg(failed);
+        summary += WorkerText::SummaryFailed.arg(failed);
     if (cancelled)
-        summary += u"（已取消）"_s;
+        summary += WorkerText::SummaryCancelled;
     return summary;
 }

@@ -1,15 +1,17 @@
 #include "presets.h"
 
+#include "engine_texts.h"
+
 using namespace Qt::StringLiterals;
 
-const QString ENGINE_MISSING_MESSAGE = u"未找到可用的 FFmpeg 引擎（ffmpeg.exe 缺失）"_s;
+const QString ENGINE_MISSING_MESSAGE = EngineText::EngineMissing;
 
 namespace {
 
 const Preset PRESETS[] = {
-    {u"短视频平台通用"_s, u"mp4"_s, 1920, 30},
-    {u"高清压缩版"_s, u"mp4"_s, 1280, 25},
-    {u"自定义"_s, u"mp4"_s, 0, 0},
+    {EngineText::PresetShort, u"mp4"_s, 1920, 30},
+    {EngineText::PresetHd, u"mp4"_s, 1280, 25},
+    {EngineText::PresetCustom, u"mp4"_s, 0, 0},
 };
 
 QString muxer_for(const QString &fmt)

@@ -1,5 +1,7 @@
 #include "sleep_inhibitor.h"
 
+#include "engine_texts.h"
+
 #include "platform_log.h"
 
 #include <QDBusConnection>
@@ -60,7 +62,7 @@ void SleepInhibitor::acquire()
     }
     QDBusMessage call = QDBusMessage::createMethodCall(u"org.freedesktop.login1"_s, u"/org/freedesktop/login1"_s,
                                                        u"org.freedesktop.login1.Manager"_s, u"Inhibit"_s);
-    call << u"sleep:idle"_s << u"Quorvane"_s << u"正在批量转码"_s << u"block"_s;
+    call << u"sleep:idle"_s << u"Quorvane"_s << EngineText::InhibitWhy << u"block"_s;
     // Asked without waiting; an answer that comes after the run has ended is let go.
     d->pending = std::make_unique<QDBusPendingCallWatcher>(bus.asyncCall(call));
     QObject::connect(d->pending.get(), &QDBusPendingCallWatcher::finished, d->pending.get(),

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdio>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -46,6 +48,9 @@ private slots:
     void a_run_reports_to_the_rows_and_its_own_root();
     void removing_rows();
     void paused_label_holds_for_an_item_that_starts_paused();
+    void a_hung_encoder_listing_still_lets_a_start_answer();
+    void empty_files_are_unreadable_without_a_tool();
+    void names_that_are_not_text_are_counted();
 
 private:
     QString touch(const QString &relative);
@@ -400,6 +405,60 @@ void TestBatchSession::paused_label_holds_for_an_item_that_starts_paused()
     m_session->toggle_pause();
     QTRY_VERIFY_WITH_TIMEOUT(!m_session->running(), 20000);
     QCOMPARE(m_session->status_text(), u"处理完成：成功 1 个"_s);
+}
+
+void TestBatchSession::a_hung_encoder_listing_still_lets_a_start_answer()
+{
+    m_fakes->script(u"ffmpeg"_s, u"[always]\nhang\n"_s);
+    m_session.reset();
+    m_session = std::make_unique<BatchSession>();
+    connect(m_session.get(), &BatchSession::notice_raised, this,
+            [this](const Notice &notice) { m_notices << notice.title + u'|' + notice.text; });
+    m_session->set_tool_time_limit(1000);
+    m_session->add_paths({touch(u"a.mp4"_s)});
+    wait_for_probes();
+    m_session->start({PresetChoice{}, m_dir->filePath(u"out"_s), false}, [](const RunPlan &) { return true; });
+    QVERIFY(m_session->start_pending() || !m_notices.isEmpty());
+    // The listings end at their limit; the start answers as with no encoder found.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_session->start_pending(), 20000);
+    QCOMPARE(m_notices.last(), u"缺少引擎|未找到可用的 FFmpeg 引擎（ffmpeg.exe 缺失）\n\n"
+                               "请确认 ffmpeg 文件夹与程序放在一起（ffmpeg\\bin\\ffmpeg.exe）。"_s);
+    QVERIFY(!m_session->running());
+    for (const FakeCall &call : m_fakes->calls(u"ffmpeg"_s))
+        QTRY_VERIFY_WITH_TIMEOUT(process_reaped(call.pid), 20000);
+}
+
+void TestBatchSession::empty_files_are_unreadable_without_a_tool()
+{
+    QStringList empty;
+    for (int i = 0; i < 50; ++i)
+        empty << make_file(m_dir->filePath(u"empty %1.mp4"_s.arg(i)), QByteArray());
+    m_session->add_paths(empty);
+    wait_for_probes();
+    QCOMPARE(column(FileListModel::ColStatus), QStringList(50, u"无法读取"_s));
+    QVERIFY(m_fakes->calls(u"ffprobe"_s).isEmpty());
+}
+
+void TestBatchSession::names_that_are_not_text_are_counted()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows names are always text.");
+#else
+    // GBK bytes for "测试", as a Windows zip archive leaves them on Linux.
+    const QByteArray folder = QFile::encodeName(m_dir->filePath(u"zip"_s));
+    QVERIFY(QDir().mkpath(m_dir->filePath(u"zip"_s)));
+    for (const QByteArray &name : {QByteArray("\xb2\xe2\xca\xd4.mp4"), QByteArray("\xb2\xe2.avi"), QByteArray("notes.txt")}) {
+        FILE *file = std::fopen((folder + '/' + name).constData(), "w");
+        QVERIFY(file);
+        std::fputs("x", file);
+        std::fclose(file);
+    }
+    make_file(m_dir->filePath(u"zip/fine.mp4"_s));
+    m_session->add_paths({m_dir->filePath(u"zip"_s)}, true);
+    QCOMPARE(column(FileListModel::ColName), QStringList{u"fine.mp4"_s});
+    QCOMPARE(m_notices.size(), 1);
+    QVERIFY2(m_notices.first().contains(u"有 2 个文件"_s), qPrintable(m_notices.first()));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestBatchSession)
