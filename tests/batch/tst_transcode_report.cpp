@@ -111,10 +111,11 @@ void TestTranscodeReport::failure_reasons_data()
                        u"Conversion failed!"_s}
         << u"[mp4 @ 0x5581] Error writing trailer: No space left on device"_s
         << u"磁盘空间已满：请清理输出文件夹所在的磁盘，或换一个输出文件夹后重试。"_s;
-    QTest::newRow("damaged source")
+    QTest::newRow("damaged source, before ffmpeg's way out")
         << QStringList{u"[vp9 @ 0x55] Invalid frame marker"_s,
                        u"Error while decoding stream #0:0: Invalid data found when processing input"_s,
-                       u"Conversion failed!"_s}
+                       u"Cannot determine format of input stream 0:0 after EOF"_s,
+                       u"Error marking filters as finished"_s, u"Conversion failed!"_s}
         << u"Error while decoding stream #0:0: Invalid data found when processing input"_s
         << u"源文件已损坏，或其中的视频格式无法解码。"_s;
     QTest::newRow("no permission")
