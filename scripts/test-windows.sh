@@ -12,6 +12,6 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineserver -w
 fi
 # One wine server for the whole run, started apart from the tests' output.
-wineserver -p >/dev/null 2>&1 </dev/null
+wineserver -p >/dev/null 2>&1 </dev/null || true  # one may be running already
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 ctest --test-dir build-win --output-on-failure --parallel 2
