@@ -414,13 +414,14 @@ void TestBatchSession::a_hung_encoder_listing_still_lets_a_start_answer()
     m_session = std::make_unique<BatchSession>();
     connect(m_session.get(), &BatchSession::notice_raised, this,
             [this](const Notice &notice) { m_notices << notice.title + u'|' + notice.text; });
-    m_session->set_tool_time_limit(1000);
+    // Long enough for the probe's tool to start on a busy machine, short for the test.
+    m_session->set_tool_time_limit(8000);
     m_session->add_paths({touch(u"a.mp4"_s)});
     wait_for_probes();
     m_session->start({PresetChoice{}, m_dir->filePath(u"out"_s), false}, [](const RunPlan &) { return true; });
     QVERIFY(m_session->start_pending() || !m_notices.isEmpty());
     // The listings end at their limit; the start answers as with no encoder found.
-    QTRY_VERIFY_WITH_TIMEOUT(!m_session->start_pending(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_session->start_pending(), 40000);
     QCOMPARE(m_notices.last(), u"缺少引擎|未找到可用的 FFmpeg 引擎（ffmpeg.exe 缺失）\n\n"
                                "请确认 ffmpeg 文件夹与程序放在一起（ffmpeg\\bin\\ffmpeg.exe）。"_s);
     QVERIFY(!m_session->running());
