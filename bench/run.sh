@@ -42,13 +42,17 @@ done
 wall() { awk -v key="$1" -F': ' '$1 == key {print $2 + 0}'; }
 # Two rounds each, alternating, so that machine noise falls on both sides.
 for round in 1 2; do
-    run=$("$bench" worker "$work/src" "$work/out" 2>/dev/null | tee /dev/stderr | wall worker_wall_s)
+    out=$("$bench" worker "$work/src" "$work/out" 2>/dev/null)
+    echo "$out"
+    run=$(wall worker_wall_s <<<"$out")
     shell=$(elapsed bash "$work/out/commands.sh" </dev/null)
-    program=$("$bench" program "$work/src" "$work/program" 2>/dev/null | tee /dev/stderr | wall program_wall_s)
+    out=$("$bench" program "$work/src" "$work/program" 2>/dev/null)
+    echo "$out"
+    program=$(wall program_wall_s <<<"$out")
     shell2=$(elapsed bash "$work/out/commands.sh" </dev/null)
     printf 'shell_wall_s: %.3f s\nrun_ratio: %.3f\nshell_again_wall_s: %.3f s\nprogram_ratio: %.3f\n' \
         "$shell" "$(echo "$run / $shell" | bc -l)" "$shell2" "$(echo "$program / $shell2" | bc -l)"
-done 2>&1
+done
 
 echo "== HDR and interlaced footage: the added filters' cost"
 for file in hevc-hdr10-10bit-1080p.mp4 sony-a7m3-avchd-m2ts-h264-ac3-pgs.ts; do
