@@ -20,13 +20,13 @@ ProbeQueue::~ProbeQueue()
 
 int ProbeQueue::parallelism()
 {
-    return std::clamp(QThread::idealThreadCount(), 2, 8);
+    static const int parallel = std::clamp(QThread::idealThreadCount(), 2, 8);
+    return parallel;
 }
 
 bool ProbeQueue::contains(Key key) const
 {
-    return m_running.contains(key)
-           || std::any_of(m_queue.begin(), m_queue.end(), [key](const Queued &queued) { return queued.key == key; });
+    return m_running.contains(key) || m_queued.contains(key);
 }
 
 void ProbeQueue::enqueue(Key key, const QString &path)
@@ -34,13 +34,15 @@ void ProbeQueue::enqueue(Key key, const QString &path)
     if (contains(key))
         return;
     m_queue << Queued{key, path};
+    m_queued.insert(key);
     m_busy = true;
     start_next();
 }
 
 void ProbeQueue::drop(Key key)
 {
-    m_queue.removeIf([key](const Queued &queued) { return queued.key == key; });
+    if (m_queued.remove(key))
+        m_queue.removeIf([key](const Queued &queued) { return queued.key == key; });
     // Deleting a probe ends its child; what it would have answered never arrives.
     delete m_running.take(key);
     start_next();
@@ -49,6 +51,7 @@ void ProbeQueue::drop(Key key)
 void ProbeQueue::clear()
 {
     m_queue.clear();
+    m_queued.clear();
     qDeleteAll(m_running);
     m_running.clear();
     start_next();
@@ -63,6 +66,7 @@ void ProbeQueue::start_next()
     m_starting = true;
     while (m_running.size() < parallelism() && !m_queue.isEmpty()) {
         const Queued next = m_queue.takeFirst();
+        m_queued.remove(next.key);
         const QFileInfo file(next.path);
         if (file.isFile() && file.size() == 0) {
             // Nothing in it to read: both tools would only say so, slowly.

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 
 #include <optional>
 
@@ -56,6 +57,7 @@ private:
     ToolPaths m_tools;
     int m_limitMs;
     QList<Queued> m_queue;
+    QSet<Key> m_queued; // the keys of m_queue
     QHash<Key, MediaProbe *> m_running;
     bool m_starting = false;
     bool m_busy = false; // something was queued since the queue last drained
