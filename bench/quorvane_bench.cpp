@@ -15,6 +15,7 @@
 #include "main_window.h"
 #include "presets.h"
 #include "media_probe.h"
+#include "probe_wait.h"
 #include "tools.h"
 #include "engine_detection.h"
 #include "run_plan.h"
@@ -76,20 +77,6 @@ int startup(int argc, char *argv[])
     return 0;
 }
 
-std::optional<ProbeResult> probe_once(const QString &path)
-{
-    MediaProbe probe(path, locate_tools());
-    std::optional<ProbeResult> answer;
-    QEventLoop loop;
-    QObject::connect(&probe, &MediaProbe::finished, &loop, [&](const std::optional<ProbeResult> &result) {
-        answer = result;
-        loop.quit();
-    });
-    probe.start();
-    loop.exec();
-    return answer;
-}
-
 // Turns the event loop until the session has no probe pending.
 void wait_for_probes(const BatchSession &session)
 {
@@ -147,20 +134,6 @@ double cpu_seconds(int who = RUSAGE_SELF)
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-EngineCapabilities detect_engine(const QString &ffmpeg)
-{
-    EngineDetection detection;
-    EngineCapabilities found;
-    QEventLoop loop;
-    QObject::connect(&detection, &EngineDetection::finished, &loop, [&](const EngineCapabilities &capabilities) {
-        found = capabilities;
-        loop.quit();
-    });
-    detection.start(ffmpeg);
-    loop.exec();
-    return found;
-}
-
 void write_commands(const RunPlan &plan, const QString &out)
 {
     QFile script(QDir(out).filePath(QStringLiteral("commands.sh")));
@@ -180,7 +153,7 @@ int worker(const QString &dir, const QString &out)
         BatchItem item;
         item.path = path;
         item.name = QFileInfo(path).fileName();
-        const std::optional<ProbeResult> probed = probe_once(path);
+        const std::optional<ProbeResult> probed = probe_and_wait(path);
         item.duration = probed->duration;
         item.streams = probed->streams;
         inputs.items << item;
@@ -188,7 +161,7 @@ int worker(const QString &dir, const QString &out)
     }
     inputs.request = RunRequest{PresetChoice{PresetKey::Short, std::nullopt}, out, false};
     inputs.tools = locate_tools();
-    inputs.engine = detect_engine(inputs.tools.ffmpeg);
+    inputs.engine = detect_engine_and_wait(inputs.tools.ffmpeg);
     NativeFileSystem disk;
     const RunPlan plan = *make_run_plan(inputs, disk, native_path_flavor(), nullptr);
     write_commands(plan, out);
@@ -279,8 +252,8 @@ int print_args(const QString &encoder, const QString &in, const QString &out)
 int footage(const QString &file, const QString &out)
 {
     const ToolPaths tools = locate_tools();
-    const EngineCapabilities engine = detect_engine(tools.ffmpeg);
-    const std::optional<ProbeResult> probed = probe_once(file);
+    const EngineCapabilities engine = detect_engine_and_wait(tools.ffmpeg);
+    const std::optional<ProbeResult> probed = probe_and_wait(file);
     const OutputSettings settings = output_settings(PresetChoice{PresetKey::Short, std::nullopt});
     const QString dst = QDir(out).filePath(QStringLiteral("footage.mp4"));
     const QStringList withFacts = build_transcode_command(engine, settings, probed->streams, file, dst)->args;

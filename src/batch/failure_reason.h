@@ -4,9 +4,9 @@
 #include <QStringList>
 
 // The line of ffmpeg's error output that says most about a failure: the last one that
-// is neither blank, nor a progress or summary line, nor a generic closing line such as
-// "Conversion failed!". Cut, like the spec's tail, to its last 120 characters; empty
-// when there is no such line.
+// names a known cause, else the last that is neither blank, nor a progress or summary
+// line, nor a line ffmpeg writes on its way out such as "Conversion failed!". Cut, as
+// error_tail cuts, to its last 120 characters; empty when there is no such line.
 QString telling_error_line(const QStringList &errorLines);
 
 // One plain sentence for the common causes of a failure (disk full, no permission, a
