@@ -37,7 +37,6 @@ public:
     void clear();
     // Files queued or being probed.
     int pending() const { return int(m_queue.size() + m_running.size()); }
-    bool contains(Key key) const;
 
 signals:
     void probed(Key key, const std::optional<ProbeResult> &result);
@@ -51,6 +50,7 @@ private:
         QString path;
     };
 
+    bool contains(Key key) const;
     void start_next();
     void on_finished(Key key, const std::optional<ProbeResult> &result);
 

@@ -54,7 +54,6 @@ public:
     // after it has ended.
     ChildControl *control() const { return m_control.get(); }
     qint64 process_id() const;
-    bool running() const { return m_proc && m_proc->state() != QProcess::NotRunning; }
     // Ends the child at once; finished() follows.
     void kill();
 
