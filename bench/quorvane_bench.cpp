@@ -2,8 +2,9 @@
 //   startup           starts like the program and exits once the window is exposed
 //   probe DIR         every file of DIR probed through the session against bare ffprobe
 //                     runs one after another
-//   worker DIR OUT    the files of DIR through a TranscodeRun; writes the same
-//                     command lines to OUT/commands.sh for a shell to run
+//   commands DIR OUT  writes the command lines of the files of DIR to OUT/commands.sh
+//   worker DIR OUT    the files of DIR through a TranscodeRun, with its children's CPU time
+//   shell SCRIPT      a shell running SCRIPT, with its children's CPU time
 //   program DIR OUT   the files of DIR through the whole window, started with the
 //                     start button as a user starts it
 //   list DIR N        adds a folder of N files to the window, then probes for a while
@@ -146,7 +147,8 @@ void write_commands(const RunPlan &plan, const QString &out)
     }
 }
 
-int worker(const QString &dir, const QString &out)
+// The short preset's plan for the files of DIR, written into OUT.
+RunPlan plan_for(const QString &dir, const QString &out)
 {
     PlanInputs inputs;
     for (const QString &path : files_in(dir)) {
@@ -163,15 +165,25 @@ int worker(const QString &dir, const QString &out)
     inputs.tools = locate_tools();
     inputs.engine = detect_engine_and_wait(inputs.tools.ffmpeg);
     NativeFileSystem disk;
-    const RunPlan plan = *make_run_plan(inputs, disk, native_path_flavor(), nullptr);
-    write_commands(plan, out);
+    return *make_run_plan(inputs, disk, native_path_flavor(), nullptr);
+}
 
+int commands(const QString &dir, const QString &out)
+{
+    write_commands(plan_for(dir, out), out);
+    return 0;
+}
+
+int worker(const QString &dir, const QString &out)
+{
+    const RunPlan plan = plan_for(dir, out);
     TranscodeRun run(plan);
     int progressSignals = 0;
     QEventLoop loop;
     QObject::connect(&run, &TranscodeRun::progress_changed, [&] { ++progressSignals; });
     QObject::connect(&run, &TranscodeRun::finished, &loop, &QEventLoop::quit);
     const double cpuBefore = cpu_seconds();
+    const double childrenBefore = cpu_seconds(RUSAGE_CHILDREN);
     QElapsedTimer clock;
     clock.start();
     run.start();
@@ -180,8 +192,25 @@ int worker(const QString &dir, const QString &out)
     print("worker_files", plan.items.size());
     print("worker_wall_s", seconds, " s");
     print("worker_own_cpu_s", cpu_seconds() - cpuBefore, " s");
+    print("worker_children_cpu_s", cpu_seconds(RUSAGE_CHILDREN) - childrenBefore, " s");
     print("worker_progress_signals", progressSignals);
     print("worker_signals_per_s", progressSignals / seconds);
+    return 0;
+}
+
+// The command lines of a plan run by a shell, one after another.
+int shell(const QString &script)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QProcess bash;
+    bash.setStandardInputFile(QProcess::nullDevice());
+    bash.setStandardOutputFile(QProcess::nullDevice());
+    bash.setStandardErrorFile(QProcess::nullDevice());
+    bash.start(QStringLiteral("bash"), {script});
+    bash.waitForFinished(-1);
+    print("shell_wall_s", clock.nsecsElapsed() / 1e9, " s");
+    print("shell_children_cpu_s", cpu_seconds(RUSAGE_CHILDREN), " s");
     return 0;
 }
 
@@ -330,8 +359,12 @@ int main(int argc, char *argv[])
         return print_args(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
     if (mode == QLatin1String("footage") && argc > 3)
         return footage(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (mode == QLatin1String("commands") && argc > 3)
+        return commands(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     if (mode == QLatin1String("worker") && argc > 3)
         return worker(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
-    std::fprintf(stderr, "usage: quorvane_bench startup | probe DIR | worker DIR OUT | program DIR OUT | list DIR N | footage FILE OUT | args ENCODER IN OUT\n");
+    if (mode == QLatin1String("shell") && argc > 2)
+        return shell(QString::fromLocal8Bit(argv[2]));
+    std::fprintf(stderr, "usage: quorvane_bench startup | probe DIR | commands DIR OUT | worker DIR OUT | shell SCRIPT | program DIR OUT | list DIR N | footage FILE OUT | args ENCODER IN OUT\n");
     return 2;
 }

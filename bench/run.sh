@@ -35,23 +35,48 @@ for i in $(seq -w 1 200); do cp "$work/clip.mp4" "$work/probe/clip_$i.mp4"; done
 "$bench" probe "$work/probe"
 
 echo "== the run, and the whole program, against a shell"
-mkdir -p "$work/src" "$work/out" "$work/program"
+mkdir -p "$work/src" "$work/out"
 for i in $(seq -w 1 10); do
     "$ffmpeg" -loglevel error -f lavfi -i testsrc2=size=1280x720:rate=25:duration=3 -f lavfi -i sine=duration=3 -shortest "$work/src/clip_$i.mp4"
 done
-wall() { awk -v key="$1" -F': ' '$1 == key {print $2 + 0}'; }
-# Two rounds each, alternating, so that machine noise falls on both sides.
-for round in 1 2; do
-    out=$("$bench" worker "$work/src" "$work/out" 2>/dev/null)
+"$bench" commands "$work/src" "$work/out" 2>/dev/null
+field() { awk -v key="$1" -F': ' '$1 == key {print $2 + 0}' <<<"$2"; }
+calc() { awk "BEGIN {printf \"%.3f\", $1}"; }
+shell_round() {
+    local out
+    out=$("$bench" shell "$work/out/commands.sh")
+    shell_wall=$(field shell_wall_s "$out")
+    shell_cpu=$(field shell_children_cpu_s "$out")
+}
+# Each round of ours runs between two shell rounds of the same command lines and is set
+# against their mean, so that a host whose speed drifts loads both sides alike. The
+# children's CPU time follows that speed as well; wall time per second of the children's
+# CPU, ours against the shell's, is what we add to the children's runs ourselves.
+ours_round() {  # NAME MODE: a round of ours, then the shell round after it
+    local name=$1 mode=$2 out wall cpu before_wall=$shell_wall before_cpu=$shell_cpu
+    rm -rf "$work/$name"
+    mkdir -p "$work/$name"
+    out=$("$bench" "$mode" "$work/src" "$work/$name" 2>/dev/null)
     echo "$out"
-    run=$(wall worker_wall_s <<<"$out")
-    shell=$(elapsed bash "$work/out/commands.sh" </dev/null)
-    out=$("$bench" program "$work/src" "$work/program" 2>/dev/null)
-    echo "$out"
-    program=$(wall program_wall_s <<<"$out")
-    shell2=$(elapsed bash "$work/out/commands.sh" </dev/null)
-    printf 'shell_wall_s: %.3f s\nrun_ratio: %.3f\nshell_again_wall_s: %.3f s\nprogram_ratio: %.3f\n' \
-        "$shell" "$(echo "$run / $shell" | bc -l)" "$shell2" "$(echo "$program / $shell2" | bc -l)"
+    wall=$(field "${mode}_wall_s" "$out")
+    cpu=$(field "${mode}_children_cpu_s" "$out")
+    shell_round
+    local shells
+    shells=$(calc "($before_wall + $shell_wall) / 2")
+    printf 'shell_either_side_wall_s: %s s, %s s\n%s_round_ratio: %s\n%s_wall_per_children_cpu_ratio: %s\n' \
+        "$before_wall" "$shell_wall" "$name" "$(calc "$wall / $shells")" \
+        "$name" "$(calc "($wall / $cpu) / (($before_wall / $before_cpu + $shell_wall / $shell_cpu) / 2)")"
+    ours_total[$name]=$(calc "${ours_total[$name]:-0} + $wall")
+    shells_total[$name]=$(calc "${shells_total[$name]:-0} + $shells")
+}
+declare -A ours_total shells_total
+shell_round
+for round in 1 2 3 4; do
+    [ "$round" -le 2 ] && ours_round run worker
+    ours_round program program
+done
+for name in run program; do
+    printf '%s_ratio: %s\n' "$name" "$(calc "${ours_total[$name]} / ${shells_total[$name]}")"
 done
 
 echo "== HDR and interlaced footage: the added filters' cost"
