@@ -74,7 +74,7 @@ int startup(int argc, char *argv[])
     MainWindow window;
     window.show();
     while (!window.windowHandle() || !window.windowHandle()->isExposed())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return 0;
 }
 
@@ -240,7 +240,7 @@ int program(int argc, char *argv[], const QString &dir, const QString &out)
     window.add_paths({dir});
     window.findChild<QLineEdit *>(QStringLiteral("outputFolderEdit"))->setText(out);
     while (window.session()->pending_probes() > 0 || !window.session()->engine_known())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QEventLoop loop;
     QObject::connect(window.session(), &BatchSession::run_finished, &loop, &QEventLoop::quit);
     const double cpuBefore = cpu_seconds();
