@@ -24,6 +24,9 @@ void FileTableView::setModel(QAbstractItemModel *model)
     // The sections exist only once there is a model.
     horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     horizontalHeader()->setSectionResizeMode(FileListModel::ColName, QHeaderView::Stretch);
+    // Columns fit the rows on screen: measuring a thousand rows at every change would
+    // cost a list of thousands its quickness, and the texts of a column vary little.
+    horizontalHeader()->setResizeContentsPrecision(0);
 }
 
 int FileTableView::sizeHintForColumn(int column) const
