@@ -306,7 +306,10 @@ int list(int argc, char *argv[], const QString &dir, int count)
     }
     MainWindow window;
     window.show();
-    QCoreApplication::processEvents();
+    // The folder comes once the window has settled, as from a user: the start-up's own
+    // children do not share the machine with the adding.
+    while (!window.session()->engine_known())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const long before = resident_kb();
 
     QElapsedTimer clock;
