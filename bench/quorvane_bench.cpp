@@ -37,6 +37,7 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <functional>
 #include <sys/resource.h>
 
 namespace {
@@ -66,6 +67,13 @@ QStringList files_in(const QString &dir)
     return paths;
 }
 
+// Turns the event loop until `done` holds; each turn waits for an event, so nothing spins.
+void turn_events_until(const std::function<bool()> &done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 int startup(int argc, char *argv[])
 {
     prepare_application_start();
@@ -73,23 +81,10 @@ int startup(int argc, char *argv[])
     configure_application(app);
     MainWindow window;
     window.show();
-    while (!window.windowHandle() || !window.windowHandle()->isExposed())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    turn_events_until([&] { return window.windowHandle() && window.windowHandle()->isExposed(); });
     return 0;
 }
 
-// Turns the event loop until the session has no probe pending.
-void wait_for_probes(const BatchSession &session)
-{
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (session.pending_probes() == 0)
-            loop.quit();
-    });
-    poll.start(2);
-    loop.exec();
-}
 
 int probe(const QString &dir)
 {
@@ -110,7 +105,7 @@ int probe(const QString &dir)
         BatchSession session;
         clock.restart();
         session.add_paths({dir}, true);
-        wait_for_probes(session);
+        turn_events_until([&] { return session.pending_probes() == 0; });
         ours = std::min(ours, clock.nsecsElapsed() / 1e9);
     }
     print("probe_files", paths.size());
@@ -239,8 +234,7 @@ int program(int argc, char *argv[], const QString &dir, const QString &out)
     window.show();
     window.add_paths({dir});
     window.findChild<QLineEdit *>(QStringLiteral("outputFolderEdit"))->setText(out);
-    while (window.session()->pending_probes() > 0 || !window.session()->engine_known())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    turn_events_until([&] { return window.session()->pending_probes() == 0 && window.session()->engine_known(); });
     QEventLoop loop;
     QObject::connect(window.session(), &BatchSession::run_finished, &loop, &QEventLoop::quit);
     const double cpuBefore = cpu_seconds();
@@ -308,8 +302,7 @@ int list(int argc, char *argv[], const QString &dir, int count)
     window.show();
     // The folder comes once the window has settled, as from a user: the start-up's own
     // children do not share the machine with the adding.
-    while (!window.session()->engine_known())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    turn_events_until([&] { return window.session()->engine_known(); });
     const long before = resident_kb();
 
     QElapsedTimer clock;

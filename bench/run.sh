@@ -6,7 +6,7 @@
 # filters for HDR and interlaced footage cost. Figures only; nothing is judged.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh bc >/dev/null
+bash scripts/setup.sh >/dev/null
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} QT_LOGGING_RULES='qt.qpa.*=false'
 bench=build/bench/quorvane_bench
 ffmpeg=build/bench/ffmpeg/bin/ffmpeg
@@ -15,12 +15,13 @@ trap 'rm -rf "$work"' EXIT
 
 now() { date +%s.%N; }
 median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-elapsed() { local t0; t0=$(now); "$@" >/dev/null 2>&1; echo "$(now) - $t0" | bc -l; }
+calc() { awk "BEGIN {printf \"%.4f\\n\", $1}"; }
+elapsed() { local t0; t0=$(now); "$@" >/dev/null 2>&1; calc "$(now) - $t0"; }
 
 echo "== start-up (median of 7)"
 app=$(for _ in 1 2 3 4 5 6 7; do elapsed "$bench" startup; done | median)
 listing=$(for _ in 1 2 3 4 5 6 7; do elapsed "$ffmpeg" -hide_banner -encoders; done | median)
-printf 'startup_to_window_s: %.3f s\nbare_encoder_listing_s: %.3f s\nstartup_ratio: %.2f\n' "$app" "$listing" "$(echo "$app / $listing" | bc -l)"
+printf 'startup_to_window_s: %.3f s\nbare_encoder_listing_s: %.3f s\nstartup_ratio: %.2f\n' "$app" "$listing" "$(calc "$app / $listing")"
 
 echo "== idle memory"
 build/src/app/quorvane & pid=$!
@@ -41,7 +42,6 @@ for i in $(seq -w 1 10); do
 done
 "$bench" commands "$work/src" "$work/out" 2>/dev/null
 field() { awk -v key="$1" -F': ' '$1 == key {print $2 + 0}' <<<"$2"; }
-calc() { awk "BEGIN {printf \"%.3f\", $1}"; }
 shell_round() {
     local out
     out=$("$bench" shell "$work/out/commands.sh")
@@ -63,7 +63,7 @@ ours_round() {  # NAME MODE: a round of ours, then the shell round after it
     shell_round
     local shells
     shells=$(calc "($before_wall + $shell_wall) / 2")
-    printf 'shell_either_side_wall_s: %s s, %s s\n%s_round_ratio: %s\n%s_wall_per_children_cpu_ratio: %s\n' \
+    printf 'shell_either_side_wall_s: %.3f s, %.3f s\n%s_round_ratio: %.3f\n%s_wall_per_children_cpu_ratio: %.3f\n' \
         "$before_wall" "$shell_wall" "$name" "$(calc "$wall / $shells")" \
         "$name" "$(calc "($wall / $cpu) / (($before_wall / $before_cpu + $shell_wall / $shell_cpu) / 2)")"
     ours_total[$name]=$(calc "${ours_total[$name]:-0} + $wall")
@@ -76,7 +76,7 @@ for round in 1 2 3 4; do
     ours_round program program
 done
 for name in run program; do
-    printf '%s_ratio: %s\n' "$name" "$(calc "${ours_total[$name]} / ${shells_total[$name]}")"
+    printf '%s_ratio: %.3f\n' "$name" "$(calc "${ours_total[$name]} / ${shells_total[$name]}")"
 done
 
 echo "== HDR and interlaced footage: the added filters' cost"
@@ -98,7 +98,7 @@ if command -v wine >/dev/null && winffmpeg=$(bash scripts/build-ffmpeg-mingw.sh 
     wine "$winffmpeg/bin/ffmpeg.exe" -version >/dev/null 2>&1 || true  # the prefix and server warm
     linux=$(elapsed "$ffmpeg" "${linux_args[@]}")
     windows=$(elapsed wine "$winffmpeg/bin/ffmpeg.exe" "${wine_args[@]}")
-    printf 'linux_libx264_s: %.3f s\nwine_libopenh264_s: %.3f s\nwine_ratio: %.2f\n' "$linux" "$windows" "$(echo "$windows / $linux" | bc -l)"
+    printf 'linux_libx264_s: %.3f s\nwine_libopenh264_s: %.3f s\nwine_ratio: %.2f\n' "$linux" "$windows" "$(calc "$windows / $linux")"
 fi
 
 echo "== file list at 10,000 files"
