@@ -1,6 +1,7 @@
 // Plays ffmpeg or ffprobe for the tests. It is named after the tool it plays and reads
-// its script from $QUORVANE_FAKE_DIR/<tool>.script; every call is logged, one JSON
-// object a line, to $QUORVANE_FAKE_DIR/<tool>.log.
+// its script from $QUORVANE_FAKE_DIR/<tool>.script; every call is logged as one JSON
+// object in a file of its own, $QUORVANE_FAKE_DIR/<tool>.calls/<n>, numbered in the
+// order the calls began.
 //
 // A script is a list of sections. "[when ARG]" starts one that applies when some
 // argument equals ARG, "[always]" one that always applies; the first that applies runs.
@@ -24,7 +25,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLockFile>
 #include <QStringList>
 #include <QThread>
 
@@ -113,6 +113,29 @@ QJsonObject startup_facts()
     return facts;
 }
 
+// Each call claims the next free number by creating its file exclusively, which is one
+// step on every system: no lock is shared between calls, so a call killed at any moment
+// holds up none of those after it. A file left empty or cut short by a kill is skipped
+// by the reader.
+void log_call(const QString &folder, const QStringList &args)
+{
+    QDir().mkpath(folder);
+    const QJsonObject call{{QStringLiteral("pid"), QCoreApplication::applicationPid()},
+                           {QStringLiteral("args"), QJsonArray::fromStringList(args)},
+                           {QStringLiteral("startup"), startup_facts()},
+                           {QStringLiteral("note"), qEnvironmentVariable("QUORVANE_FAKE_NOTE")}};
+    const QByteArray record = QJsonDocument(call).toJson(QJsonDocument::Compact);
+    for (qsizetype n = QDir(folder).count(); n < 1000000; ++n) {
+        QFile file(folder + QLatin1Char('/') + QString::number(n));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            file.write(record);
+            return;
+        }
+        if (!file.exists())
+            return; // the folder cannot be written: the call goes unlogged, as the test will see
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -129,23 +152,7 @@ int main(int argc, char *argv[])
     }
     const QString base = QString::fromLocal8Bit(dir) + QLatin1Char('/') + tool;
 
-    // Calls that run side by side take turns at the log: appending is not one step
-    // everywhere.
-    QLockFile turn(base + QStringLiteral(".lock"));
-    // A fake killed while it held the log, and not reaped yet, still looks alive: its
-    // turn is over after a second, the log lines being a moment's work.
-    turn.setStaleLockTime(1000);
-    turn.lock();
-    QFile log(base + QStringLiteral(".log"));
-    if (log.open(QIODevice::Append)) {
-        const QJsonObject call{{QStringLiteral("pid"), QCoreApplication::applicationPid()},
-                               {QStringLiteral("args"), QJsonArray::fromStringList(args)},
-                               {QStringLiteral("startup"), startup_facts()},
-                               {QStringLiteral("note"), qEnvironmentVariable("QUORVANE_FAKE_NOTE")}};
-        log.write(QJsonDocument(call).toJson(QJsonDocument::Compact) + '\n');
-        log.close();
-    }
-    turn.unlock();
+    log_call(base + QStringLiteral(".calls"), args);
 
     QFile scriptFile(base + QStringLiteral(".script"));
     if (!scriptFile.open(QIODevice::ReadOnly)) {

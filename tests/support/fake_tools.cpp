@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 FakeTools::FakeTools()
 {
     qputenv("QUORVANE_FAKE_DIR", QFile::encodeName(m_dir.path()));
@@ -31,14 +33,22 @@ void FakeTools::clear(const QString &tool)
 
 QList<FakeCall> FakeTools::calls(const QString &tool) const
 {
+    // One file a call, numbered in the order the calls began.
+    const QDir folder(m_dir.filePath(tool + QStringLiteral(".calls")));
+    QList<int> numbers;
+    for (const QString &name : folder.entryList(QDir::Files))
+        numbers << name.toInt();
+    std::sort(numbers.begin(), numbers.end());
     QList<FakeCall> result;
-    QFile file(m_dir.filePath(tool + QStringLiteral(".log")));
-    if (!file.open(QIODevice::ReadOnly))
-        return result;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        if (line.isEmpty())
+    for (const int n : std::as_const(numbers)) {
+        QFile file(folder.filePath(QString::number(n)));
+        if (!file.open(QIODevice::ReadOnly))
             continue;
-        const QJsonObject object = QJsonDocument::fromJson(line).object();
+        QJsonParseError error;
+        const QJsonObject object = QJsonDocument::fromJson(file.readAll(), &error).object();
+        // Still being written, or cut short by a kill.
+        if (error.error != QJsonParseError::NoError)
+            continue;
         FakeCall call;
         call.pid = object.value(QStringLiteral("pid")).toInteger();
         // With "/" as the separator, as the tests write their paths.
@@ -53,7 +63,7 @@ QList<FakeCall> FakeTools::calls(const QString &tool) const
 
 void FakeTools::clear_log(const QString &tool)
 {
-    QFile::remove(m_dir.filePath(tool + QStringLiteral(".log")));
+    QDir(m_dir.filePath(tool + QStringLiteral(".calls"))).removeRecursively();
 }
 
 QString make_file(const QString &path, const QByteArray &bytes)
