@@ -3,6 +3,8 @@
 #include "batch_texts.h"
 #include "transcode_report.h"
 
+#include <QRegularExpression>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -19,7 +21,7 @@ const QList<Cause> &causes()
     static const QList<Cause> list{
         {{u"No space left on device"_s, u"Disk quota exceeded"_s}, FailureText::DiskFull},
         {{u"File name too long"_s}, FailureText::NameTooLong},
-        {{u"Permission denied"_s, u"Read-only file system"_s}, FailureText::NoPermission},
+        {{u"Permission denied"_s, u"Read-only file system"_s, u"Access is denied"_s}, FailureText::NoPermission},
         {{u"Unknown encoder"_s, u"Encoder not found"_s}, FailureText::EncoderMissing},
         {{u"does not contain any stream"_s, u"matches no streams"_s}, FailureText::NoStream},
         {{u"Invalid data found when processing input"_s, u"Error while decoding"_s, u"Invalid frame"_s,
@@ -41,18 +43,25 @@ const Cause *cause_in(const QString &line)
     return nullptr;
 }
 
-// Lines ffmpeg writes whatever went wrong: progress, summaries, and the steps it takes
-// on its way out.
-bool says_nothing(const QString &rawLine)
+// How much a line of ffmpeg's error output says about why it failed.
+enum class Weight {
+    Nothing, // never shown: progress, statistics, queue notes, ffmpeg's way out, blank lines
+    Dump, // the banner and the description of the streams, written before anything failed
+    Generic, // what ffmpeg says whatever went wrong
+    Plain, // any other line of ffmpeg's own
+    Component, // an encoder's, muxer's, demuxer's or filter's own line
+    KnownCause, // names a cause that has a sentence
+};
+
+// "[libx264 @ 0x5581] width not divisible by 2": the component in brackets, then its words.
+const QRegularExpression &component_prefix()
 {
-    const QString line = rawLine.trimmed();
-    static const QStringList generic{u"Conversion failed!"_s, u"Error marking filters as finished"_s,
-                                     u"Exiting normally, received signal 15."_s,
-                                     u"Exiting normally, received signal 2."_s};
-    static const QStringList starts{u"frame="_s, u"size="_s, u"video:"_s, u"Press [q]"_s,
-                                    u"Last message repeated"_s, u"Cannot determine format of input stream"_s};
-    if (line.isEmpty() || generic.contains(line))
-        return true;
+    static const QRegularExpression prefix(uR"(^(\[[^\]]+ @ 0x[0-9a-fA-F]+\]\s*)+)"_s);
+    return prefix;
+}
+
+bool starts_with_any(const QString &line, const QStringList &starts)
+{
     for (const QString &start : starts) {
         if (line.startsWith(start))
             return true;
@@ -60,20 +69,83 @@ bool says_nothing(const QString &rawLine)
     return false;
 }
 
+bool contains_any(const QString &line, const QStringList &parts)
+{
+    for (const QString &part : parts) {
+        if (line.contains(part))
+            return true;
+    }
+    return false;
+}
+
+Weight weight_of(const QString &rawLine)
+{
+    const QString line = rawLine.trimmed();
+    if (line.isEmpty())
+        return Weight::Nothing;
+    // Progress, the closing summary, and the steps ffmpeg takes on its way out.
+    static const QStringList progress{u"frame="_s, u"size="_s, u"video:"_s, u"Press [q]"_s,
+                                      u"Last message repeated"_s, u"Exiting normally"_s,
+                                      u"Conversion failed!"_s, u"Error marking filters as finished"_s,
+                                      u"Cannot determine format of input stream"_s};
+    if (starts_with_any(line, progress))
+        return Weight::Nothing;
+    const QRegularExpressionMatch component = component_prefix().match(line);
+    const QString words = component.hasMatch() ? line.mid(component.capturedLength()) : line;
+    // Encoders' statistics and notes on closing, written on every way out.
+    static const QStringList statistics{u"Qavg:"_s, u"kb/s:"_s, u"frame I:"_s, u"frame P:"_s,
+                                        u"frame B:"_s, u"mb I "_s, u"mb P "_s, u"mb B "_s,
+                                        u"ref P "_s, u"ref B "_s, u"8x8 transform"_s, u"coded y,uvDC"_s,
+                                        u"i16 v,h"_s, u"i8 v,h"_s, u"i4 v,h"_s, u"i8c dc,h"_s,
+                                        u"Weighted P-Frames"_s, u"consecutive B-frames"_s, u"direct mvs"_s,
+                                        u"final ratefactor"_s, u"using cpu capabilities"_s, u"using SAR="_s,
+                                        u"profile "_s, u"264 - core"_s, u"Starting second pass"_s};
+    if (starts_with_any(words, statistics) || words.contains(u"frames left in the queue"_s))
+        return Weight::Nothing;
+    if (cause_in(line))
+        return Weight::KnownCause;
+    if (component.hasMatch())
+        return Weight::Component;
+    static const QStringList generic{u"Error while opening encoder"_s, u"Error initializing output stream"_s,
+                                     u"Could not write header for output file"_s, u"Error while filtering"_s,
+                                     u"Error while processing the decoded data"_s};
+    if (contains_any(line, generic))
+        return Weight::Generic;
+    static const QStringList dump{u"ffmpeg version"_s, u"Input #"_s, u"Output #"_s, u"Stream mapping:"_s};
+    if (rawLine.front().isSpace() || starts_with_any(line, dump))
+        return Weight::Dump;
+    return Weight::Plain;
+}
+
+// The line as the status shows it: without the components' memory addresses, which
+// say nothing to a user, and cut as error_tail cuts.
+QString shown(const QString &line)
+{
+    static const QRegularExpression address(uR"( @ 0x[0-9a-fA-F]+\])"_s);
+    QString text = line;
+    if (const QRegularExpressionMatch prefix = component_prefix().match(text); prefix.hasMatch()) {
+        QString components = prefix.captured(0);
+        components.replace(address, u"]"_s);
+        text = components + text.mid(prefix.capturedLength());
+    }
+    return error_tail(text);
+}
+
 } // namespace
 
 QString telling_error_line(const QStringList &errorLines)
 {
-    // The last line that names a known cause, else the last that says anything at all.
-    for (auto line = errorLines.crbegin(); line != errorLines.crend(); ++line) {
-        if (cause_in(*line))
-            return error_tail(*line);
+    // The last of the lines that say the most.
+    const QString *best = nullptr;
+    Weight bestWeight = Weight::Nothing;
+    for (const QString &line : errorLines) {
+        const Weight weight = weight_of(line);
+        if (weight != Weight::Nothing && weight >= bestWeight) {
+            best = &line;
+            bestWeight = weight;
+        }
     }
-    for (auto line = errorLines.crbegin(); line != errorLines.crend(); ++line) {
-        if (!says_nothing(*line))
-            return error_tail(*line);
-    }
-    return {};
+    return best ? shown(*best) : QString();
 }
 
 QString failure_explanation(const QStringList &errorLines)

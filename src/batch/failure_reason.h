@@ -3,10 +3,13 @@
 #include <QString>
 #include <QStringList>
 
-// The line of ffmpeg's error output that says most about a failure: the last one that
-// names a known cause, else the last that is neither blank, nor a progress or summary
-// line, nor a line ffmpeg writes on its way out such as "Conversion failed!". Cut, as
-// error_tail cuts, to its last 120 characters; empty when there is no such line.
+// The line of ffmpeg's error output that says most about a failure, the last of its
+// rank: one that names a known cause; else an encoder's, muxer's or demuxer's own line;
+// else any other line of ffmpeg's; else a generic one ("Error while opening encoder …");
+// else the description of the streams. Progress, statistics, queue notes and the lines
+// ffmpeg writes on its way out ("Conversion failed!") never count. Without the
+// components' memory addresses, trimmed and cut as error_tail cuts; empty when no line
+// counts.
 QString telling_error_line(const QStringList &errorLines);
 
 // One plain sentence for the common causes of a failure (disk full, no permission, a

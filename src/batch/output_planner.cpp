@@ -1,6 +1,7 @@
 #include "output_planner.h"
 
 #include "batch_texts.h"
+#include "failure_reason.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,9 +14,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The system's reason, and on a line of its own the sentence for a common cause.
 QString folder_error(const QString &reason)
 {
-    return PlanText::FolderError + reason;
+    const QString sentence = failure_explanation({reason});
+    return PlanText::FolderError + reason + (sentence.isEmpty() ? QString() : u'\n' + sentence);
 }
 
 } // namespace

@@ -14,6 +14,19 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The details of a step of the program's own that failed, with the system's reason as
+// their last line and its sentence where the cause is a common one.
+FailureDetails details_of(FailureDetails details, const QString &reason)
+{
+    details.errorLines << reason;
+    details.explanation = failure_explanation(details.errorLines);
+    return details;
+}
+
+} // namespace
+
 TranscodeRun::TranscodeRun(RunPlan plan, QObject *parent)
     : QObject(parent)
     , m_plan(std::move(plan))
@@ -119,7 +132,7 @@ void TranscodeRun::run_item()
     QString error;
     const std::optional<QString> temporary = reserve_temporary(item.plannedPath, native_path_flavor(), &error);
     if (!temporary) {
-        end_item({false, WorkerText::Crashed + WorkerText::CannotReserve + error, m_details}, false);
+        end_item({false, WorkerText::Crashed + WorkerText::CannotReserve + error, details_of(m_details, error)}, false);
         return;
     }
     m_temporary = *temporary;
@@ -196,7 +209,7 @@ TranscodeRun::Outcome TranscodeRun::judge(const ToolOutcome &outcome)
     const FinishedOutput finished = finish_output(m_temporary, item.plannedPath, output_base_name(item.file.name),
                                                   m_plan.settings.container, flavor);
     if (!finished.moved)
-        return {false, WorkerText::Crashed + WorkerText::CannotRename + finished.error, details};
+        return {false, WorkerText::Crashed + WorkerText::CannotRename + finished.error, details_of(details, finished.error)};
     QString msg = finished.path == item.plannedPath ? WorkerText::Done
                                                     : WorkerText::DoneAs.arg(file_name_part(finished.path, flavor));
     if (item.toneMappingUnavailable)

@@ -332,7 +332,7 @@ void TestBatchSession::a_run_reports_to_the_rows_and_its_own_root()
     QCOMPARE(m_session->model()->index(1, FileListModel::ColStatus).data(FileListModel::ToneRole).toInt(),
              int(FileListModel::Tone::Working));
     QTRY_VERIFY_WITH_TIMEOUT(!m_session->running(), 20000);
-    QCOMPARE(column(FileListModel::ColStatus), (QStringList{u"转码失败: [aac @ 0x1] Too many channels"_s, u"完成"_s}));
+    QCOMPARE(column(FileListModel::ColStatus), (QStringList{u"转码失败: [aac] Too many channels"_s, u"完成"_s}));
     QCOMPARE(m_session->total_progress(), 100);
     QCOMPARE(outcomes.size(), 1);
     QCOMPARE(outcomes[0].root, root);

@@ -1,7 +1,10 @@
-#include "line_splitter.h"
+#include "batch_texts.h"
 #include "failure_reason.h"
+#include "line_splitter.h"
 #include "transcode_report.h"
+#include "transcode_run.h"
 
+#include <QFile>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -19,6 +22,8 @@ private slots:
     void summary();
     void failure_reasons_data();
     void failure_reasons();
+    void recorded_failures_data();
+    void recorded_failures();
     void last_line_without_a_line_end_is_kept();
 };
 
@@ -109,7 +114,7 @@ void TestTranscodeReport::failure_reasons_data()
                        u"frame=  121 fps= 60 q=-1.0 Lsize=    1024kB time=00:00:04.00"_s,
                        u"video:1000kB audio:20kB subtitle:0kB other streams:0kB global headers:0kB"_s,
                        u"Conversion failed!"_s}
-        << u"[mp4 @ 0x5581] Error writing trailer: No space left on device"_s
+        << u"[mp4] Error writing trailer: No space left on device"_s
         << u"磁盘空间已满：请清理输出文件夹所在的磁盘，或换一个输出文件夹后重试。"_s;
     QTest::newRow("damaged source, before ffmpeg's way out")
         << QStringList{u"[vp9 @ 0x55] Invalid frame marker"_s,
@@ -132,13 +137,74 @@ void TestTranscodeReport::failure_reasons_data()
                                      << u"所需的编码器不可用：请使用随程序附带的 FFmpeg。"_s;
     QTest::newRow("any other cause has no sentence")
         << QStringList{u"[aac @ 0x1] Too many channels"_s, u"Conversion failed!"_s}
-        << u"[aac @ 0x1] Too many channels"_s << QString();
+        << u"[aac] Too many channels"_s << QString();
+    QTest::newRow("a queue note after the cause")
+        << QStringList{u"[libopenh264 @ 0x2b40] [OpenH264] this = 0x0, Error:CWelsH264SVCEncoder::InitializeExt(), "
+                       u"invalid iPicWidth= 2627 or iPicHeight= 1627"_s,
+                       u"Error initializing output stream 0:0 -- Error while opening encoder for output stream #0:0 - "
+                       u"maybe incorrect parameters such as bit_rate, rate, width or height"_s,
+                       u"[aac @ 0x2b41] 2 frames left in the queue on closing"_s, u"Conversion failed!"_s}
+        << u"openh264] [OpenH264] this = 0x0, Error:CWelsH264SVCEncoder::InitializeExt(), invalid iPicWidth= 2627 or "
+           u"iPicHeight= 1627"_s
+        << QString();
+    QTest::newRow("a generic line when nothing says more")
+        << QStringList{u"  Stream #0:0 -> #0:0 (h264 (native) -> h264 (libx264))"_s,
+                       u"Error while filtering: Cannot allocate memory "_s, u"Conversion failed!"_s}
+        << u"Error while filtering: Cannot allocate memory"_s << QString();
     QTest::newRow("only generic lines") << QStringList{u"Conversion failed!"_s, QString()} << QString() << QString();
 }
 
 void TestTranscodeReport::failure_reasons()
 {
     QFETCH(QStringList, errorLines);
+    QTEST(telling_error_line(errorLines), "shown");
+    QTEST(failure_explanation(errorLines), "explanation");
+}
+
+void TestTranscodeReport::recorded_failures_data()
+{
+    // The last lines of ffmpeg 5.1's standard error, recorded from real failures of the
+    // program's own commands.
+    QTest::addColumn<QString>("recording");
+    QTest::addColumn<QString>("shown"); // after "转码失败: "
+    QTest::addColumn<QString>("explanation");
+
+    QTest::newRow("odd size") << u"odd-size"_s << u"[libx264] width not divisible by 2 (161x121)"_s << QString();
+    QTest::newRow("unknown decoder") << u"unknown-decoder"_s << u"Decoder (codec none) not found for input stream #0:0"_s
+                                     << FailureText::DamagedSource;
+    QTest::newRow("corrupt stream") << u"corrupt-stream"_s
+                                    << u"Error while decoding stream #0:0: Invalid data found when processing input"_s
+                                    << FailureText::DamagedSource;
+    QTest::newRow("disk full") << u"disk-full"_s
+                               << u"Error closing file /media/user/U盘/out/a_转码.mp4.part: No space left on device"_s
+                               << FailureText::DiskFull;
+    QTest::newRow("read-only folder") << u"read-only-folder"_s << u"/media/user/光盘/a_转码.mp4.part: Read-only file system"_s
+                                      << FailureText::NoPermission;
+    QTest::newRow("missing encoder") << u"missing-encoder"_s << u"Unknown encoder 'libopenh264'"_s
+                                     << FailureText::EncoderMissing;
+    QTest::newRow("unsupported subtitle")
+        << u"unsupported-subtitle"_s
+        << u"[mp4] Could not find tag for codec hdmv_pgs_subtitle in stream #2, codec not currently supported in container"_s
+        << QString();
+    QTest::newRow("invalid argument")
+        << u"invalid-argument"_s
+        << u"[mp4] Could not find tag for codec pcm_s16le in stream #1, codec not currently supported in container"_s
+        << QString();
+    QTest::newRow("not media") << u"not-media"_s << u"/home/user/视频/notes.mp4: Invalid data found when processing input"_s
+                               << FailureText::DamagedSource;
+    QTest::newRow("truncated") << u"truncated"_s << u"/home/user/视频/truncated.mp4: Invalid data found when processing input"_s
+                               << FailureText::DamagedSource;
+    QTest::newRow("cover art in an audio file")
+        << u"cover-art-audio"_s
+        << u"[mp4] Could not find tag for codec h264 in stream #0, codec not currently supported in container"_s << QString();
+}
+
+void TestTranscodeReport::recorded_failures()
+{
+    QFETCH(QString, recording);
+    QFile file(u":/ffmpeg-failures/%1.txt"_s.arg(recording));
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(recording));
+    const QStringList errorLines = last_error_lines(file.readAll(), TranscodeRun::ErrorLinesKept);
     QTEST(telling_error_line(errorLines), "shown");
     QTEST(failure_explanation(errorLines), "explanation");
 }

@@ -92,6 +92,7 @@ private slots:
     void child_ignoring_cancel_is_ended();
     void pause_after_cancel_does_not_hold_up_the_stop();
     void failure_details_keep_the_tail_of_standard_error();
+    void a_temporary_name_that_cannot_be_made_is_explained();
     void name_just_under_the_limit_converts();
     void output_takes_the_next_name_when_its_own_was_taken();
 
@@ -420,6 +421,25 @@ void TestTranscodeRun::output_takes_the_next_name_when_its_own_was_taken()
     QFile ours(m_dir->filePath(u"item0_转码(1).mp4"_s));
     QVERIFY(ours.open(QIODevice::ReadOnly));
     QCOMPARE(ours.readAll(), QByteArray("fake output"));
+}
+
+void TestTranscodeRun::a_temporary_name_that_cannot_be_made_is_explained()
+{
+    if (native_path_flavor() == PathFlavor::Windows)
+        QSKIP("Windows names a folder name over its limit an invalid name, not a long one");
+    start(1, {1}, {}, false);
+    RunPlan plan = m_worker->plan();
+    plan.items[0].plannedPath = m_dir->filePath(QString(300, u'd') + u"/item0_转码.mp4"_s);
+    m_worker = std::make_unique<TranscodeRun>(plan);
+    m_log->attach(m_worker.get());
+    QSignalSpy failures(m_worker.get(), &TranscodeRun::item_failed);
+    m_worker->start();
+    QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 20000);
+    QVERIFY2(m_log->of_item(0).last().startsWith(u"file 0 0 转码异常: 无法创建输出文件："_s), qPrintable(m_log->of_item(0).last()));
+    const auto details = failures.value(0).value(1).value<FailureDetails>();
+    QCOMPARE(details.explanation, u"文件名或路径太长：请缩短源文件名，或换一个层级更浅的输出文件夹。"_s);
+    QCOMPARE(details.errorLines.size(), 1);
+    QVERIFY(m_fakes->calls(u"ffmpeg"_s).isEmpty());
 }
 
 void TestTranscodeRun::name_just_under_the_limit_converts()

@@ -167,7 +167,7 @@ void TestFailures::failed_row_shows_its_details()
     wait_until_ready();
     part<QPushButton>(m_window, "startButton")->click();
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->session()->running(), 20000);
-    QCOMPARE(shown_statuses(m_window), QStringList{u"转码失败: [vp9 @ 0x1] line 80"_s});
+    QCOMPARE(shown_statuses(m_window), QStringList{u"转码失败: [vp9] line 80"_s});
 
     emit table()->doubleClicked(shown_model(m_window)->index(0, FileListModel::ColName));
     QCOMPARE(m_prompts->details.size(), 1);
