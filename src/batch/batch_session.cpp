@@ -304,7 +304,7 @@ int BatchSession::row_of_run_item(int idx) const
 
 void BatchSession::on_item_started(int idx, const QString &name)
 {
-    set_status_base(SessionText::Processing.arg(name));
+    set_status_base(SessionText::Processing.arg(name), name);
     if (const int row = row_of_run_item(idx); row >= 0)
         m_files.set_status(row, SessionText::Transcoding, FileListModel::Tone::Working);
 }
@@ -341,9 +341,10 @@ void BatchSession::on_run_finished(bool cancelled, const QString &summary)
     emit run_finished(RunOutcome{cancelled, summary, root});
 }
 
-void BatchSession::set_status_base(const QString &text)
+void BatchSession::set_status_base(const QString &text, const QString &name)
 {
     m_statusBase = text;
+    m_statusName = name;
     emit status_text_changed(status_text());
 }
 

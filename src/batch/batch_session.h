@@ -34,6 +34,8 @@ public:
     const FileListModel &files() const { return m_files; }
     QString hint() const { return m_hint; }
     QString status_text() const;
+    // The file name the status text mentions; empty when it mentions none.
+    QString status_name() const { return m_statusName; }
     int total_progress() const { return m_totalProgress; }
     // " · 剩余约 HH:MM:SS" once the run has encoded for a while; empty while unknown.
     QString time_left() const;
@@ -104,7 +106,7 @@ private:
     void on_item_failed(int idx, const FailureDetails &details);
     void on_item_finished(int idx, bool ok, const QString &msg);
     void on_run_finished(bool cancelled, const QString &summary);
-    void set_status_base(const QString &text);
+    void set_status_base(const QString &text, const QString &name = {});
     void set_total_progress(int percent);
     void notify(Notice::Kind kind, const QString &title, const QString &text);
 
@@ -123,5 +125,6 @@ private:
     bool m_paused = false;
     std::unique_ptr<SleepInhibitor> m_inhibitor = std::make_unique<SleepInhibitor>();
     QString m_statusBase;
+    QString m_statusName;
     int m_totalProgress = 0;
 };

@@ -5,6 +5,7 @@
 #include "custom_options.h"
 #include "file_table_view.h"
 #include "status_colors.h"
+#include "status_label.h"
 #include "ui_texts.h"
 
 #include <QButtonGroup>
@@ -168,7 +169,7 @@ void MainWindow::build_ui()
     m_totalBar->setRange(0, 100);
     m_totalBar->setValue(0);
     m_totalBar->setAccessibleName(UiText::TotalProgressAccessible);
-    m_statusLabel = new QLabel(outputBox);
+    m_statusLabel = new StatusLabel(outputBox);
     m_statusLabel->setObjectName(u"statusLabel"_s);
     m_statusLabel->setMinimumWidth(220);
     m_startButton = make_button(UiText::Start, u"startButton"_s, outputBox);

@@ -19,6 +19,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class FileTableView;
+class StatusLabel;
 class QWidget;
 
 // The program's single window. It shows the batch session's list and state, forwards
@@ -80,7 +81,7 @@ private:
     QRadioButton *m_modeMirror = nullptr;
     QLineEdit *m_outDirEdit = nullptr;
     QProgressBar *m_totalBar = nullptr;
-    QLabel *m_statusLabel = nullptr;
+    StatusLabel *m_statusLabel = nullptr;
     QPushButton *m_startButton = nullptr;
     QPushButton *m_pauseButton = nullptr;
     QPushButton *m_cancelButton = nullptr;

@@ -1,6 +1,7 @@
 // What the window does: shows the session's state, forwards the user's actions to it,
 // and asks the user what only the user can answer.
 #include "main_window.h"
+#include "status_label.h"
 
 #include "about_dialog.h"
 #include "batch_session.h"
@@ -28,12 +29,13 @@ using namespace Qt::StringLiterals;
 void MainWindow::bind_session()
 {
     m_hintLabel->setText(m_session->hint());
-    m_statusLabel->setText(m_session->status_text());
+    m_statusLabel->set_status(m_session->status_text(), m_session->status_name());
     m_totalBar->setValue(m_session->total_progress());
     update_bar_text();
     update_run_buttons();
     connect(m_session, &BatchSession::hint_changed, m_hintLabel, &QLabel::setText);
-    connect(m_session, &BatchSession::status_text_changed, m_statusLabel, &QLabel::setText);
+    connect(m_session, &BatchSession::status_text_changed, this,
+            [this](const QString &text) { m_statusLabel->set_status(text, m_session->status_name()); });
     connect(m_session, &BatchSession::total_progress_changed, m_totalBar, &QProgressBar::setValue);
     connect(m_session, &BatchSession::total_progress_changed, this, &MainWindow::update_bar_text);
     connect(m_session, &BatchSession::time_left_changed, this, &MainWindow::update_bar_text);

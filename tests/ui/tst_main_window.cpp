@@ -2,6 +2,7 @@
 #include "batch_session.h"
 #include "fake_tools.h"
 #include "scripted_prompts.h"
+#include "status_label.h"
 #include "window_parts.h"
 
 #include <QComboBox>
@@ -48,6 +49,7 @@ private slots:
     void choosers_and_drops_add_files();
     void rows_and_hint_follow_the_session();
     void clearing();
+    void status_label_elides_only_the_name();
     void about_dialog();
 
 private:
@@ -307,6 +309,26 @@ void TestMainWindow::clearing()
     QCOMPARE(shown_model(m_window)->rowCount(), 0);
     QCOMPARE(part<QProgressBar>(m_window, "totalBar")->value(), 0);
     QCOMPARE(part<QLabel>(m_window, "statusLabel")->text(), u"待开始"_s);
+}
+
+void TestMainWindow::status_label_elides_only_the_name()
+{
+    StatusLabel label;
+    label.resize(220, 30);
+    label.show();
+    const QString name = u"pixel-motionphoto-two-hevc-video-tracks-from-the-long-weekend.m4v"_s;
+    const QString text = u"正在处理："_s + name + u"（已暂停）"_s;
+    label.set_status(text, name);
+    const QString shown = label.text();
+    QVERIFY2(shown.startsWith(u"正在处理：pix"_s), qPrintable(shown));
+    QVERIFY2(shown.endsWith(u".m4v（已暂停）"_s), qPrintable(shown));
+    QVERIFY2(shown.contains(u'…'), qPrintable(shown));
+    QVERIFY(label.fontMetrics().horizontalAdvance(shown) <= label.contentsRect().width());
+    QCOMPARE(label.toolTip(), text);
+
+    // Given the room, the whole text.
+    label.resize(label.fontMetrics().horizontalAdvance(text) + 20, 30);
+    QCOMPARE(label.text(), text);
 }
 
 void TestMainWindow::about_dialog()
