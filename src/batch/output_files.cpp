@@ -1,6 +1,7 @@
 #include "output_files.h"
 
 #include "file_moves.h"
+#include "mp4_boxes.h"
 #include "output_planner.h"
 #include "platform_log.h"
 
@@ -40,14 +41,41 @@ std::optional<QString> reserve_temporary(const QString &planned, PathFlavor flav
     return std::nullopt;
 }
 
-void discard_if_empty(const QString &temporary)
+void discard_if_no_media(const QString &temporary, const QString &muxer)
 {
     const QFileInfo entry(temporary);
-    if (!entry.isFile() || entry.isSymLink() || entry.size() != 0)
+    if (!entry.isFile() || entry.isSymLink())
         return;
     QFile file(temporary);
+    if (entry.size() != 0) {
+        if (muxer != "mp4"_L1 && muxer != "mov"_L1)
+            return;
+        if (!file.open(QIODevice::ReadOnly)) {
+            qCWarning(lcPlatform) << "could not read" << temporary << ":" << file.errorString();
+            return;
+        }
+        const bool empty = mp4_holds_no_media(file.read(Mp4HeadSize), entry.size());
+        file.close();
+        if (!empty)
+            return;
+    }
     if (!file.remove())
-        qCWarning(lcPlatform) << "could not remove the empty" << temporary << ":" << file.errorString();
+        qCWarning(lcPlatform) << "could not remove the partial" << temporary << "without media:" << file.errorString();
+}
+
+void drop_dolby_brand(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite)) {
+        qCWarning(lcPlatform) << "could not open" << path << "to mend its brands:" << file.errorString();
+        return;
+    }
+    const QByteArray head = file.read(64);
+    const QByteArray mended = with_compatible_brand_dropped(head, "dby1");
+    if (mended == head)
+        return;
+    if (!file.seek(0) || file.write(mended) != mended.size())
+        qCWarning(lcPlatform) << "could not mend the brands of" << path << ":" << file.errorString();
 }
 
 FinishedOutput finish_output(const QString &written, const QString &planned, const QString &base,

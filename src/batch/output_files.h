@@ -15,8 +15,13 @@
 // gets the reason.
 std::optional<QString> reserve_temporary(const QString &planned, PathFlavor flavor, QString *error);
 
-// Removes a temporary file that nothing was written into; one with data stays.
-void discard_if_empty(const QString &temporary);
+// Removes a temporary file that holds no media: one nothing was written into, or an MP4
+// or MOV (`muxer`) that holds its header and no sample. One with media data stays.
+void discard_if_no_media(const QString &temporary, const QString &muxer);
+
+// Drops the Dolby brand from a finished MP4's file type box: ffmpeg copies it from a
+// Dolby Vision source into an output that holds H.264 and AAC only.
+void drop_dolby_brand(const QString &path);
 
 struct FinishedOutput
 {

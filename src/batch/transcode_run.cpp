@@ -44,7 +44,16 @@ TranscodeRun::TranscodeRun(RunPlan plan, QObject *parent)
         m_progress.items << RunProgress::Item{item.file.duration, 0, false};
 }
 
-TranscodeRun::~TranscodeRun() = default;
+TranscodeRun::~TranscodeRun()
+{
+    if (!m_child)
+        return;
+    // Closing mid-run: an output that holds no media yet is not left behind. The killed
+    // child has to let go of it first, which takes moments; one with media stays as is.
+    m_child->disconnect(this);
+    if (!m_temporary.isEmpty() && m_child->kill_and_wait(ClosingWaitMs))
+        discard_if_no_media(m_temporary, m_plan.settings.muxer);
+}
 
 qint64 TranscodeRun::child_process_id() const
 {
@@ -180,7 +189,7 @@ void TranscodeRun::on_child_finished(const ToolOutcome &outcome)
     m_child = nullptr;
     const Outcome judged = judge(outcome);
     if (!judged.ok)
-        discard_if_empty(m_temporary);
+        discard_if_no_media(m_temporary, m_plan.settings.muxer);
     end_item(judged, true);
 }
 
@@ -204,6 +213,9 @@ TranscodeRun::Outcome TranscodeRun::judge(const ToolOutcome &outcome)
     if (QFileInfo(m_temporary).size() == 0)
         return {false, WorkerText::Failed + WorkerText::NoOutput, details};
 
+    // Nothing of the source's Dolby Vision is left in an H.264 output but the brand.
+    if (!m_plan.settings.streamCopy && m_plan.settings.muxer == "mp4"_L1)
+        drop_dolby_brand(m_temporary);
     const RunItem &item = m_plan.items[m_idx];
     const PathFlavor flavor = native_path_flavor();
     const FinishedOutput finished = finish_output(m_temporary, item.plannedPath, output_base_name(item.file.name),
@@ -227,7 +239,7 @@ void TranscodeRun::stop_waiting_for_child()
     m_child = nullptr;
     child->disconnect(this);
     child->deleteLater();
-    discard_if_empty(m_temporary);
+    discard_if_no_media(m_temporary, m_plan.settings.muxer);
     FailureDetails details = m_details;
     details.exitStatus = WorkerText::KilledExit;
     end_item({false, WorkerText::Cancelled, details}, true);

@@ -20,8 +20,8 @@ struct ToolOutcome;
 // Pause suspends the running child; cancel ends it within moments (the partial is
 // kept, unfinished) and stops the batch. Each item is written to a short temporary name
 // reserved in its folder and takes its planned name only when complete, never replacing
-// anything; an empty temporary file is removed, one with data stays. Deleting the run
-// kills its child and reports nothing more.
+// anything; a temporary file without media is removed, one with media stays. Deleting
+// the run kills its child and reports nothing more.
 class TranscodeRun : public QObject
 {
     Q_OBJECT
@@ -33,6 +33,9 @@ public:
     static constexpr int CancelGraceMs = 1000;
     // How long a killed child may take to go before the run stops waiting for it.
     static constexpr int ExitWaitMs = 10 * 1000;
+    // Deleted mid-item, how long the run waits for its killed child to let go of an
+    // output that holds no media, so as to remove it.
+    static constexpr int ClosingWaitMs = 1000;
 
     explicit TranscodeRun(RunPlan plan, QObject *parent = nullptr);
     ~TranscodeRun() override;

@@ -69,6 +69,17 @@ void ToolRunner::kill()
         m_proc->kill();
 }
 
+bool ToolRunner::kill_and_wait(int ms)
+{
+    if (!m_proc || m_proc->state() == QProcess::NotRunning)
+        return true;
+    m_proc->kill();
+    if (m_proc->waitForFinished(ms))
+        return true;
+    qCWarning(lcTools) << m_program << "was still running" << ms << "ms after it was killed";
+    return false;
+}
+
 void ToolRunner::on_ready_stdout()
 {
     const QByteArray bytes = m_proc->readAllStandardOutput();

@@ -56,6 +56,10 @@ public:
     qint64 process_id() const;
     // Ends the child at once; finished() follows.
     void kill();
+    // Ends the child at once and waits up to `ms` for it to be gone, which a killed child
+    // takes moments for; finished() comes before this returns if it has. True when no
+    // child is left running.
+    bool kill_and_wait(int ms);
 
 signals:
     void started();

@@ -137,6 +137,11 @@ void TestFootageReal::hdr_is_tone_mapped()
     QVERIFY2(!sideData.contains(u"Mastering"_s) && !sideData.contains(u"Content light"_s)
                  && !sideData.contains(u"DOVI"_s),
              qPrintable(sideData.left(500)));
+    // Nor in the brands the file says it follows.
+    const QString brands = tool_output(system_ffprobe(), {u"-v"_s, u"error"_s, u"-show_entries"_s,
+                                                          u"format_tags=compatible_brands"_s, u"-of"_s,
+                                                          u"default=nw=1:nk=1"_s, output});
+    QVERIFY2(brands.startsWith(u"isom"_s) && !brands.contains(u"dby1"_s), qPrintable(brands));
 }
 
 void TestFootageReal::interlaced_is_deinterlaced()

@@ -87,6 +87,9 @@ private slots:
     void cancel_during_last_item();
     void cancel_while_holding_between_items();
     void cancel_while_suspended();
+    void partials_without_media_are_removed_data();
+    void partials_without_media_are_removed();
+    void dolby_brand_is_dropped_from_an_h264_output();
     void pause_stops_the_child_and_resume_goes_on();
     void pause_between_items_starts_nothing();
     void child_ignoring_cancel_is_ended();
@@ -235,6 +238,67 @@ void TestTranscodeRun::empty_list()
     start(0);
     QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 5000);
     QCOMPARE(m_log->events, QStringList{u"all 0 处理完成：成功 0 个"_s});
+}
+
+namespace {
+
+// What ffmpeg writes first into an MP4 with faststart: the file type, a free box and a
+// media box whose size it fills in when it finishes the file.
+const QString Mp4Header = u"\\x00\\x00\\x00\\x20ftypisom\\x00\\x00\\x02\\x00isomiso2avc1mp41"
+                          u"\\x00\\x00\\x00\\x08free\\x00\\x00\\x00\\x00mdat"_s;
+
+} // namespace
+
+void TestTranscodeRun::partials_without_media_are_removed_data()
+{
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("end"); // cancel, fail or close
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("header only, cancelled") << Mp4Header << u"cancel"_s << false;
+    QTest::newRow("header only, failed") << Mp4Header << u"fail"_s << false;
+    QTest::newRow("header only, closed") << Mp4Header << u"close"_s << false;
+    QTest::newRow("nothing, closed") << QString() << u"close"_s << false;
+    QTest::newRow("media, cancelled") << Mp4Header + u"\\x00\\x00\\x01\\x65media"_s << u"cancel"_s << true;
+    QTest::newRow("media, closed") << Mp4Header + u"\\x00\\x00\\x01\\x65media"_s << u"close"_s << true;
+    QTest::newRow("not an MP4, failed") << u"some bytes"_s << u"fail"_s << true;
+}
+
+void TestTranscodeRun::partials_without_media_are_removed()
+{
+    QFETCH(QString, written);
+    QFETCH(QString, end);
+    QFETCH(bool, kept);
+    const QString write = written.isEmpty() ? QString() : u"write-output "_s + written + u"\n"_s;
+    const QString stop = end == "fail"_L1 ? u"err Conversion failed!\nexit 1\n"_s : u"hang\n"_s;
+    m_fakes->script(u"ffmpeg"_s, u"[always]\n"_s + write + u"out out_time_us=100000\n"_s + stop);
+    start(1, {1});
+    const QString partial = m_outputs[0] + u".part"_s;
+    if (end == "fail"_L1) {
+        QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 20000);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(m_log->events.contains(u"progress 0 10"_s), 20000);
+        if (end == "cancel"_L1) {
+            m_worker->cancel();
+            QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 20000);
+        } else {
+            m_worker.reset();
+        }
+    }
+    QCOMPARE(QFile::exists(partial), kept);
+    QVERIFY(!QFile::exists(m_outputs[0]));
+}
+
+void TestTranscodeRun::dolby_brand_is_dropped_from_an_h264_output()
+{
+    QString withDolby = Mp4Header;
+    withDolby.replace(u"mp41"_s, u"dby1"_s);
+    m_fakes->script(u"ffmpeg"_s, u"[always]\nwrite-output "_s + withDolby + u"\\x00\\x00\\x01\\x65media\n"_s);
+    start(1, {1});
+    QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 20000);
+    QCOMPARE(m_log->of_item(0).last(), u"file 0 1 完成"_s);
+    QFile output(m_outputs[0]);
+    QVERIFY(output.open(QIODevice::ReadOnly));
+    QCOMPARE(output.read(32).mid(16), QByteArray("isomiso2avc1isom"));
 }
 
 void TestTranscodeRun::cancel_during_second_of_five()

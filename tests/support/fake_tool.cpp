@@ -12,6 +12,7 @@
 //   sleep MS                   pause
 //   hang                       sleep until killed
 //   touch-output               create the file named by the last argument
+//   write-output TEXT          write TEXT (after escapes) into that file and keep it open
 //   close-streams              close standard output and standard error
 //   ignore-term                ignore termination requests from now on
 //   slow-term MS               on a termination request, end MS later (while hanging)
@@ -192,7 +193,14 @@ int main(int argc, char *argv[])
                     return 143;
                 }
             }
-        else if (command == "touch-output") {
+        else if (command == "write-output") {
+            // Held open to the end, as ffmpeg holds its output.
+            auto *output = new QFile(args.value(args.size() - 1));
+            if (output->open(QIODevice::WriteOnly)) {
+                output->write(unescape(value));
+                output->flush();
+            }
+        } else if (command == "touch-output") {
             QFile output(args.value(args.size() - 1));
             if (output.open(QIODevice::WriteOnly))
                 output.write("fake output");

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+// What the first boxes of an MP4 or MOV file say, read from its first bytes; free of I/O.
+
+// How much of a file's start these functions need.
+constexpr qsizetype Mp4HeadSize = 64 * 1024;
+
+// True when the file, `fileSize` bytes long and starting with `head`, certainly holds no
+// media sample: its top-level boxes end with the file and none of them is an "mdat"
+// with data in it, as ffmpeg leaves a file it was stopped in before writing a sample.
+// False whenever that cannot be told from `head`.
+bool mp4_holds_no_media(const QByteArray &head, qint64 fileSize);
+
+// `head` with every `brand` among the compatible brands of its leading "ftyp" box
+// replaced by the box's major brand, so that the box keeps its size; `head` itself when
+// it starts with no "ftyp" box or names no such brand.
+QByteArray with_compatible_brand_dropped(const QByteArray &head, QByteArrayView brand);
