@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+using namespace Qt::StringLiterals;
+
 #include <algorithm>
 #include <vector>
 
@@ -29,6 +31,23 @@ QStringList file_names_in(const QString &folder)
     return names;
 }
 
+// The path as the system reaches it. Lexically, "link/../d.mp4" is "d.mp4", but the
+// system steps back from where the link leads: a name with ".." has its folder
+// resolved by the file system, when it exists.
+QString reached_path(const QString &given, PathFlavor flavor)
+{
+    const QString lexical = normalize_lexically(given, flavor);
+    const QString slashed = flavor == PathFlavor::Windows ? QDir::fromNativeSeparators(given) : given;
+    if (!slashed.split(u'/').contains(u".."_s))
+        return lexical;
+    const QFileInfo entry(slashed);
+    const bool endsInDots = entry.fileName() == u".."_s || entry.fileName() == u"."_s;
+    const QString folder = QFileInfo(endsInDots ? slashed : entry.path()).canonicalFilePath();
+    if (folder.isEmpty())
+        return lexical;
+    return normalize_lexically(QDir::toNativeSeparators(endsInDots ? folder : folder + u'/' + entry.fileName()), flavor);
+}
+
 } // namespace
 
 Intake collect_new_videos(const QStringList &paths, bool isFolder, QSet<QString> &known, PathFlavor flavor)
@@ -41,7 +60,7 @@ Intake collect_new_videos(const QStringList &paths, bool isFolder, QSet<QString>
         intake.added << path;
     };
     for (const QString &given : paths) {
-        const QString path = normalize_lexically(given, flavor);
+        const QString path = reached_path(given, flavor);
         if (isFolder || QFileInfo(path).isDir()) {
             for (const QString &name : file_names_in(path)) {
                 if (is_video_file_name(name))

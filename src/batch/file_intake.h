@@ -13,7 +13,8 @@ struct Intake
     int unreadableNames = 0;
 };
 
-// The new video files that a list of given paths names, in order, each in normal form.
+// The new video files that a list of given paths names, in order, each in normal form;
+// a name with ".." is resolved as the file system follows it, through links.
 // A folder (every path when `isFolder`, otherwise a path that is an existing folder)
 // gives the video files directly inside it, in code-point order of their names; a
 // folder that cannot be listed gives nothing. A single path counts by its extension

@@ -44,6 +44,32 @@ QString NativeFileSystem::make_path(const QString &folder)
     return u"%1: %2"_s.arg(QString::fromLocal8Bit(ec.message().c_str()), QDir::toNativeSeparators(folder));
 }
 
+QString NativeFileSystem::resolved(const QString &path) const
+{
+    QStringList missing;
+    QString existing = QDir::cleanPath(QDir::fromNativeSeparators(path));
+    // A dangling link counts as missing: nothing is made through it.
+    while (!QFileInfo::exists(existing)) {
+        const QFileInfo entry(existing);
+        if (entry.path() == existing || entry.fileName().isEmpty())
+            return path;
+        missing.prepend(entry.fileName());
+        existing = entry.path();
+    }
+    const QString canonical = QFileInfo(existing).canonicalFilePath();
+    if (canonical.isEmpty())
+        return path;
+    return QDir::toNativeSeparators(missing.isEmpty() ? canonical : canonical + u'/' + missing.join(u'/'));
+}
+
+bool stays_within_root(const PlanFileSystem &fs, const QString &folder, const QString &root, PathFlavor flavor)
+{
+    const QString inner = fs.resolved(folder);
+    const QString outer = fs.resolved(root);
+    return path_identity(normalize_lexically(inner, flavor), flavor) == path_identity(normalize_lexically(outer, flavor), flavor)
+           || lies_under(inner, outer, flavor);
+}
+
 QString resolve_out_root(const QString &fieldText, const RootDefaults &defaults, const PlanFileSystem &fs,
                          PathFlavor flavor)
 {
@@ -88,7 +114,7 @@ std::optional<OutputPlan> plan_output_paths(const QString &root, const QStringLi
     if (const QString reason = fs.make_path(root); !reason.isEmpty())
         return fail(reason);
 
-    OutputPlan plan{root, {}};
+    OutputPlan plan{root, {}, {}};
     plan.paths.reserve(sources.size());
     QSet<QString> planned;
     QSet<QString> madeFolders{path_identity(root, flavor)};
@@ -98,10 +124,14 @@ std::optional<OutputPlan> plan_output_paths(const QString &root, const QStringLi
             for (const QString &name : components_after_anchor(folder_part(source, flavor), flavor))
                 folder = append_name(folder, name, flavor);
         }
-        if (!madeFolders.contains(path_identity(folder, flavor))) {
-            if (const QString reason = fs.make_path(folder); !reason.isEmpty())
+        if (const QString folderId = path_identity(folder, flavor); !madeFolders.contains(folderId)) {
+            if (!stays_within_root(fs, folder, root, flavor)) {
+                plan.outsideRoot.insert(plan.paths.size());
+            } else if (const QString reason = fs.make_path(folder); !reason.isEmpty()) {
                 return fail(reason);
-            madeFolders.insert(path_identity(folder, flavor));
+            } else {
+                madeFolders.insert(folderId);
+            }
         }
 
         const QString base = output_base_name(file_name_part(source, flavor));

@@ -2,6 +2,7 @@
 
 #include "path_rules.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +19,9 @@ public:
     // Creates the folder and its missing parents; an existing folder is fine. Returns
     // the system's description of a failure, or an empty text on success.
     virtual QString make_path(const QString &folder) = 0;
+    // The path as the system will follow it: the part that exists with its links
+    // resolved, the rest as written.
+    virtual QString resolved(const QString &path) const = 0;
 };
 
 // The real disk.
@@ -26,6 +30,7 @@ class NativeFileSystem : public PlanFileSystem
 public:
     bool exists(const QString &path) const override;
     QString make_path(const QString &folder) override;
+    QString resolved(const QString &path) const override;
 };
 
 // Where the user's outputs go by default, and what the home folder is.
@@ -43,13 +48,21 @@ struct OutputPlan
 {
     QString root;
     QStringList paths; // one per source, in order
+    // The sources whose folder, followed through its links, would lie outside the root;
+    // nothing was made for them.
+    QSet<qsizetype> outsideRoot;
 };
+
+// Whether `folder`, followed through its links, is the root or lies below it, the root
+// followed through its links as well.
+bool stays_within_root(const PlanFileSystem &fs, const QString &folder, const QString &root, PathFlavor flavor);
 
 // Plans one output path per source under `root`, creating the folders. With `mirror`,
 // each output goes below a copy of its source's folders (without drive or share);
 // otherwise straight into the root. Names never clash with each other or with anything
-// on disk. On failure, `error` gets the message for the user and nothing is returned;
-// folders made until then stay.
+// on disk. A source whose folder would lead outside the root through a link gets no
+// folder and is named in `outsideRoot`. On failure, `error` gets the message for the
+// user and nothing is returned; folders made until then stay.
 std::optional<OutputPlan> plan_output_paths(const QString &root, const QStringList &sources, bool mirror,
                                             const QString &container, PlanFileSystem &fs, PathFlavor flavor,
                                             QString *error);

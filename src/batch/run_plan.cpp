@@ -31,7 +31,7 @@ std::optional<RunPlan> make_run_plan(const PlanInputs &inputs, PlanFileSystem &f
         QString reason;
         const std::optional<TranscodeCommand> command = build_transcode_command(
             plan.engine, plan.settings, source.streams, source.path, item.plannedPath, &reason);
-        if (!lies_under(item.plannedPath, plan.root, flavor)) {
+        if (paths->outsideRoot.contains(i) || !lies_under(item.plannedPath, plan.root, flavor)) {
             item.refusal = WorkerText::OutsideRoot.arg(plan.root);
         } else if (!command) {
             item.refusal = WorkerText::ArgsFailed + reason;

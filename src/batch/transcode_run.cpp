@@ -138,6 +138,12 @@ void TranscodeRun::run_item()
         end_item({false, item.refusal, m_details}, false);
         return;
     }
+    // A folder swapped for a link since the start must not lead the output elsewhere.
+    if (!stays_within_root(NativeFileSystem(), folder_part(item.plannedPath, native_path_flavor()), m_plan.root,
+                           native_path_flavor())) {
+        end_item({false, WorkerText::OutsideRoot.arg(m_plan.root), m_details}, false);
+        return;
+    }
     QString error;
     const std::optional<QString> temporary = reserve_temporary(item.plannedPath, native_path_flavor(), &error);
     if (!temporary) {

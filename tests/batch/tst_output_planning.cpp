@@ -1,4 +1,5 @@
 #include "output_planner.h"
+#include "run_plan.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,6 +38,8 @@ public:
         folders.insert(folder.toCaseFolded());
         return {};
     }
+
+    QString resolved(const QString &path) const override { return path; }
 };
 
 const RootDefaults WindowsHome{u"C:\\Users\\u"_s, u"C:\\Users\\u\\Desktop"_s};
@@ -62,6 +65,7 @@ private slots:
     void failing_folder_keeps_earlier_ones();
     void windows_plans_on_disk();
     void links_take_their_names();
+    void links_out_of_the_root_are_refused();
 };
 
 void TestOutputPlanning::windows_root_data()
@@ -293,6 +297,40 @@ void TestOutputPlanning::links_take_their_names()
     QCOMPARE(plan->paths, (QStringList{root + u"/a_转码(1).mp4"_s, root + u"/b_转码(1).mp4"_s}));
     QVERIFY(!QFileInfo::exists(dir.filePath(u"nowhere"_s)));
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{u"out"_s});
+}
+
+void TestOutputPlanning::links_out_of_the_root_are_refused()
+{
+    if (native_path_flavor() != PathFlavor::Posix)
+        QSKIP("Links here need privileges that tests do not have.");
+    // Mirrored folders: out/tmp leads outside the root, out/home does not.
+    QTemporaryDir dir;
+    const QString root = dir.filePath(u"out"_s);
+    QVERIFY(QDir().mkpath(root));
+    QVERIFY(QDir().mkpath(dir.filePath(u"outside"_s)));
+    QVERIFY(QFile::link(dir.filePath(u"outside"_s), root + u"/tmp"_s));
+    QVERIFY(QFile::link(root, root + u"/home"_s)); // leads back into the root
+    PlanInputs inputs;
+    for (const QString &source : {u"/tmp/trip/a.mov"_s, u"/tmp/b.mov"_s, u"/home/c.mov"_s}) {
+        BatchItem item;
+        item.path = source;
+        item.name = source.section(u'/', -1);
+        inputs.items << item;
+        inputs.ids << quint64(inputs.ids.size());
+    }
+    inputs.request = RunRequest{PresetChoice{PresetKey::Short, std::nullopt}, root, true};
+    inputs.engine.encoder.name = u"libx264"_s;
+    NativeFileSystem disk;
+    QString error;
+    const std::optional<RunPlan> plan = make_run_plan(inputs, disk, PathFlavor::Posix, &error);
+    QVERIFY2(plan, qPrintable(error));
+    const QString refusal = u"参数构建失败: 输出位置不在输出文件夹 %1 之内，已跳过"_s.arg(root);
+    QCOMPARE(plan->items[0].refusal, refusal);
+    QCOMPARE(plan->items[1].refusal, refusal);
+    QVERIFY(plan->items[2].refusal.isEmpty());
+    QCOMPARE(plan->items[2].plannedPath, root + u"/home/c_转码.mp4"_s);
+    // Nothing was made through the link.
+    QCOMPARE(QDir(dir.filePath(u"outside"_s)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestOutputPlanning)

@@ -1,6 +1,9 @@
 #include "file_intake.h"
 #include "path_rules.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -20,6 +23,7 @@ private slots:
     void lies_under_the_root();
     void command_line_names_become_absolute_data();
     void command_line_names_become_absolute();
+    void dots_after_a_link_follow_the_file_system();
 };
 
 void TestPathRules::lexical_normalisation_data()
@@ -121,6 +125,21 @@ void TestPathRules::command_line_names_become_absolute()
     const QStringList absolute = absolute_paths({given}, base, flavor);
     QCOMPARE(absolute.size(), 1);
     QTEST(absolute.first(), "absolute");
+}
+
+void TestPathRules::dots_after_a_link_follow_the_file_system()
+{
+    if (native_path_flavor() != PathFlavor::Posix)
+        QSKIP("Links here need privileges that tests do not have.");
+    // "link/../d.mp4" is where the system goes: beside the link's target, not beside the link.
+    QTemporaryDir dir;
+    QVERIFY(QDir().mkpath(dir.filePath(u"far/away"_s)));
+    QVERIFY(QFile::link(dir.filePath(u"far/away"_s), dir.filePath(u"link"_s)));
+    QSet<QString> known;
+    const Intake intake = collect_new_videos({dir.filePath(u"link/../d.mp4"_s), dir.filePath(u"link/./e.mp4"_s)}, false,
+                                             known, PathFlavor::Posix);
+    const QString base = QFileInfo(dir.path()).canonicalFilePath();
+    QCOMPARE(intake.added, (QStringList{base + u"/far/d.mp4"_s, dir.filePath(u"link/e.mp4"_s)}));
 }
 
 QTEST_GUILESS_MAIN(TestPathRules)

@@ -96,6 +96,7 @@ private slots:
     void pause_after_cancel_does_not_hold_up_the_stop();
     void failure_details_keep_the_tail_of_standard_error();
     void a_temporary_name_that_cannot_be_made_is_explained();
+    void a_folder_turned_into_a_link_out_of_the_root_is_refused();
     void name_just_under_the_limit_converts();
     void output_takes_the_next_name_when_its_own_was_taken();
 
@@ -504,6 +505,28 @@ void TestTranscodeRun::a_temporary_name_that_cannot_be_made_is_explained()
     QCOMPARE(details.explanation, u"文件名或路径太长：请缩短源文件名，或换一个层级更浅的输出文件夹。"_s);
     QCOMPARE(details.errorLines.size(), 1);
     QVERIFY(m_fakes->calls(u"ffmpeg"_s).isEmpty());
+}
+
+void TestTranscodeRun::a_folder_turned_into_a_link_out_of_the_root_is_refused()
+{
+    if (native_path_flavor() != PathFlavor::Posix)
+        QSKIP("Links here need privileges that tests do not have.");
+    m_fakes->script(u"ffmpeg"_s, u"[always]\ntouch-output\n"_s);
+    start(2, {1, 1}, {}, false);
+    RunPlan plan = m_worker->plan();
+    plan.items[0].plannedPath = m_dir->filePath(u"sub/item0_转码.mp4"_s);
+    // After the plan was made, its folder became a link to somewhere else.
+    QTemporaryDir outside;
+    QVERIFY(QFile::link(outside.path(), m_dir->filePath(u"sub"_s)));
+    m_worker = std::make_unique<TranscodeRun>(plan);
+    m_log->attach(m_worker.get());
+    m_worker->start();
+    QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 20000);
+    QCOMPARE(m_log->of_item(0).last(),
+             u"file 0 0 参数构建失败: 输出位置不在输出文件夹 %1 之内，已跳过"_s.arg(m_dir->path()));
+    QCOMPARE(m_log->of_item(1).last(), u"file 1 1 完成"_s);
+    QCOMPARE(QDir(outside.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    QCOMPARE(m_fakes->calls(u"ffmpeg"_s).size(), 1);
 }
 
 void TestTranscodeRun::name_just_under_the_limit_converts()
