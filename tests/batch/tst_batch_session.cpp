@@ -2,7 +2,6 @@
 #include "fake_tools.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -240,23 +239,19 @@ out {"streams":[{"codec_type":"video","width":320,"height":240}],"format":{"dura
 
 void TestBatchSession::probing_never_blocks_the_event_loop()
 {
-    m_fakes->script(u"ffprobe"_s, u"[always]\nsleep 1500\n"_s + TenSeconds + u'\n');
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer tick;
-    connect(&tick, &QTimer::timeout, this, [&] {
-        longest = std::max(longest, clock.elapsed() - last);
-        last = clock.elapsed();
-    });
-    clock.start();
-    tick.start(5);
+    // Probes that never answer: while they run, the thread still turns its event loop.
+    m_fakes->script(u"ffprobe"_s, u"[always]\nhang\n"_s);
     m_session->add_paths({touch(u"a.mp4"_s), touch(u"b.mp4"_s), touch(u"c.mp4"_s)});
-    wait_for_probes();
-    tick.stop();
-    QVERIFY(clock.elapsed() >= 1500);
-    // A probe that held the thread would leave a gap of a second and a half.
-    QVERIFY2(longest < 750, qPrintable(u"longest gap %1 ms"_s.arg(longest)));
+    QCOMPARE(m_session->pending_probes(), 3);
+    QTRY_VERIFY_WITH_TIMEOUT(m_fakes->calls(u"ffprobe"_s).size() >= 2, 20000); // side by side
+    int ticks = 0;
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, this, [&ticks] { ++ticks; });
+    tick.start(10);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks >= 5, 20000);
+    QCOMPARE(m_session->pending_probes(), 3);
+    m_session->clear();
+    QCOMPARE(m_session->pending_probes(), 0);
 }
 
 void TestBatchSession::a_hung_probe_ends_at_the_limit()

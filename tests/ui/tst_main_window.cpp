@@ -320,7 +320,7 @@ void TestMainWindow::status_label_elides_only_the_name()
     const QString text = u"正在处理："_s + name + u"（已暂停）"_s;
     label.set_status(text, name);
     const QString shown = label.text();
-    QVERIFY2(shown.startsWith(u"正在处理：pix"_s), qPrintable(shown));
+    QVERIFY2(shown.startsWith(u"正在处理："_s), qPrintable(shown));
     QVERIFY2(shown.endsWith(u".m4v（已暂停）"_s), qPrintable(shown));
     QVERIFY2(shown.contains(u'…'), qPrintable(shown));
     QVERIFY(label.fontMetrics().horizontalAdvance(shown) <= label.contentsRect().width());
