@@ -2,7 +2,6 @@
 #include "transcode_run.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFile>
 #include <QSignalSpy>
