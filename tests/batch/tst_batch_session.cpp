@@ -1,6 +1,7 @@
 #include "batch_session.h"
 #include "fake_tools.h"
 
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -337,6 +338,7 @@ void TestBatchSession::a_run_reports_to_the_rows_and_its_own_root()
 
 void TestBatchSession::removing_rows()
 {
+    QAbstractItemModelTester tester(m_session->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     const QStringList names{u"a.mp4"_s, u"b.mp4"_s, u"c.mp4"_s, u"d.mp4"_s, u"e.mp4"_s};
     QStringList paths;
     for (const QString &name : names)
