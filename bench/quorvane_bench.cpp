@@ -1,4 +1,6 @@
-// Measures parts of the program for bench/run.sh. Each mode prints "name: value" lines.
+// Measures parts of the program for bench/run.sh. Each mode prints "name: value" lines;
+// a mode whose commands fail or leave no output prints "name: not measured (reason)"
+// instead of its figures, and exits with 1.
 //   startup           starts like the program and exits once the window is exposed
 //   probe DIR         every file of DIR probed through the session against bare ffprobe
 //                     runs one after another
@@ -29,6 +31,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,7 +39,9 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <functional>
 #include <sys/resource.h>
 
@@ -57,6 +62,20 @@ long resident_kb()
             return line.mid(6).trimmed().split(' ').first().toLong();
     }
     return 0;
+}
+
+int not_measured(const char *name, const QString &reason)
+{
+    std::printf("%s: not measured (%s)\n", name, reason.toUtf8().constData());
+    std::fflush(stdout);
+    return 1;
+}
+
+// How many of the planned outputs are there, finished under their planned names.
+qsizetype outputs_present(const RunPlan &plan)
+{
+    return std::count_if(plan.items.cbegin(), plan.items.cend(),
+                         [](const RunItem &item) { return QFileInfo(item.plannedPath).size() > 0; });
 }
 
 QStringList files_in(const QString &dir)
@@ -99,7 +118,8 @@ int probe(const QString &dir)
             proc.setStandardErrorFile(QProcess::nullDevice());
             proc.start(ffprobe, probe_report_arguments(path));
             proc.waitForFinished(-1);
-            proc.readAllStandardOutput();
+            if (proc.exitStatus() != QProcess::NormalExit || proc.exitCode() != 0 || proc.readAllStandardOutput().isEmpty())
+                return not_measured("probe_ratio", QStringLiteral("ffprobe failed on ") + path);
         }
         bare = std::min(bare, clock.nsecsElapsed() / 1e9);
         BatchSession session;
@@ -107,6 +127,10 @@ int probe(const QString &dir)
         session.add_paths({dir}, true);
         turn_events_until([&] { return session.pending_probes() == 0; });
         ours = std::min(ours, clock.nsecsElapsed() / 1e9);
+        const QList<BatchItem> probed = session.files().items();
+        if (probed.size() != paths.size()
+            || std::any_of(probed.cbegin(), probed.cend(), [](const BatchItem &item) { return !item.duration; }))
+            return not_measured("probe_ratio", QStringLiteral("the session did not read every file"));
     }
     print("probe_files", paths.size());
     print("probe_parallel", ProbeQueue::parallelism());
@@ -134,6 +158,8 @@ void write_commands(const RunPlan &plan, const QString &out)
 {
     QFile script(QDir(out).filePath(QStringLiteral("commands.sh")));
     script.open(QIODevice::WriteOnly);
+    // The first command that fails ends the script, and the shell's round with it.
+    script.write("set -e\n");
     for (const RunItem &item : plan.items) {
         QStringList line{shell_quote(plan.tools.ffmpeg), QStringLiteral("-progress"), QStringLiteral("pipe:1")};
         for (const QString &arg : item.args + QStringList{item.plannedPath + QStringLiteral(".part")})
@@ -142,8 +168,9 @@ void write_commands(const RunPlan &plan, const QString &out)
     }
 }
 
-// The short preset's plan for the files of DIR, written into OUT.
-RunPlan plan_for(const QString &dir, const QString &out)
+// The short preset's plan for the files of DIR, written into OUT; none when a file
+// cannot be read or the plan cannot be made.
+std::optional<RunPlan> plan_for(const QString &dir, const QString &out)
 {
     PlanInputs inputs;
     for (const QString &path : files_in(dir)) {
@@ -151,6 +178,8 @@ RunPlan plan_for(const QString &dir, const QString &out)
         item.path = path;
         item.name = QFileInfo(path).fileName();
         const std::optional<ProbeResult> probed = probe_and_wait(path);
+        if (!probed || !probed->duration)
+            return std::nullopt;
         item.duration = probed->duration;
         item.streams = probed->streams;
         inputs.items << item;
@@ -159,19 +188,27 @@ RunPlan plan_for(const QString &dir, const QString &out)
     inputs.request = RunRequest{PresetChoice{PresetKey::Short, std::nullopt}, out, false};
     inputs.tools = locate_tools();
     inputs.engine = detect_engine_and_wait(inputs.tools.ffmpeg);
+    if (inputs.items.isEmpty() || !inputs.engine.encoder.found())
+        return std::nullopt;
     NativeFileSystem disk;
-    return *make_run_plan(inputs, disk, native_path_flavor(), nullptr);
+    return make_run_plan(inputs, disk, native_path_flavor(), nullptr);
 }
 
 int commands(const QString &dir, const QString &out)
 {
-    write_commands(plan_for(dir, out), out);
+    const std::optional<RunPlan> plan = plan_for(dir, out);
+    if (!plan)
+        return not_measured("commands", QStringLiteral("no plan for ") + dir);
+    write_commands(*plan, out);
     return 0;
 }
 
 int worker(const QString &dir, const QString &out)
 {
-    const RunPlan plan = plan_for(dir, out);
+    const std::optional<RunPlan> planned = plan_for(dir, out);
+    if (!planned)
+        return not_measured("worker_wall_s", QStringLiteral("no plan for ") + dir);
+    const RunPlan &plan = *planned;
     TranscodeRun run(plan);
     int progressSignals = 0;
     QEventLoop loop;
@@ -184,6 +221,8 @@ int worker(const QString &dir, const QString &out)
     run.start();
     loop.exec();
     const double seconds = clock.nsecsElapsed() / 1e9;
+    if (outputs_present(plan) != plan.items.size())
+        return not_measured("worker_wall_s", QStringLiteral("not every file was converted"));
     print("worker_files", plan.items.size());
     print("worker_wall_s", seconds, " s");
     print("worker_own_cpu_s", cpu_seconds() - cpuBefore, " s");
@@ -204,6 +243,8 @@ int shell(const QString &script)
     bash.setStandardErrorFile(QProcess::nullDevice());
     bash.start(QStringLiteral("bash"), {script});
     bash.waitForFinished(-1);
+    if (bash.exitStatus() != QProcess::NormalExit || bash.exitCode() != 0)
+        return not_measured("shell_wall_s", QStringLiteral("a command of ") + script + QStringLiteral(" failed"));
     print("shell_wall_s", clock.nsecsElapsed() / 1e9, " s");
     print("shell_children_cpu_s", cpu_seconds(RUSAGE_CHILDREN), " s");
     return 0;
@@ -243,6 +284,9 @@ int program(int argc, char *argv[], const QString &dir, const QString &out)
     clock.start();
     window.findChild<QPushButton *>(QStringLiteral("startButton"))->click();
     loop.exec();
+    const qsizetype converted = QDir(out).entryList({QStringLiteral("*.mp4")}, QDir::Files).size();
+    if (window.session()->files().isEmpty() || converted != window.session()->files().size())
+        return not_measured("program_wall_s", QStringLiteral("not every file was converted"));
     print("program_files", window.session()->files().size());
     print("program_wall_s", clock.nsecsElapsed() / 1e9, " s");
     print("program_own_cpu_s", cpu_seconds() - cpuBefore, " s");
@@ -250,8 +294,10 @@ int program(int argc, char *argv[], const QString &dir, const QString &out)
     return 0;
 }
 
-double timed_ffmpeg(const QString &ffmpeg, const QStringList &args)
+// Seconds for one ffmpeg run, when it succeeded and left its output.
+std::optional<double> timed_ffmpeg(const QString &ffmpeg, const QStringList &args)
 {
+    QFile::remove(args.last());
     QProcess proc;
     proc.setStandardOutputFile(QProcess::nullDevice());
     proc.setStandardErrorFile(QProcess::nullDevice());
@@ -259,7 +305,10 @@ double timed_ffmpeg(const QString &ffmpeg, const QStringList &args)
     clock.start();
     proc.start(ffmpeg, args);
     proc.waitForFinished(-1);
-    return clock.nsecsElapsed() / 1e9;
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    if (proc.exitStatus() != QProcess::NormalExit || proc.exitCode() != 0 || QFileInfo(args.last()).size() == 0)
+        return std::nullopt;
+    return seconds;
 }
 
 int print_args(const QString &encoder, const QString &in, const QString &out)
@@ -277,6 +326,8 @@ int footage(const QString &file, const QString &out)
     const ToolPaths tools = locate_tools();
     const EngineCapabilities engine = detect_engine_and_wait(tools.ffmpeg);
     const std::optional<ProbeResult> probed = probe_and_wait(file);
+    if (!probed || !engine.encoder.found())
+        return not_measured("footage_with_filters_s", QStringLiteral("could not read ") + file);
     const OutputSettings settings = output_settings(PresetChoice{PresetKey::Short, std::nullopt});
     const QString dst = QDir(out).filePath(QStringLiteral("footage.mp4"));
     const QStringList withFacts = build_transcode_command(engine, settings, probed->streams, file, dst)->args;
@@ -284,8 +335,12 @@ int footage(const QString &file, const QString &out)
     print("footage_command_changed", withFacts != asBefore ? 1 : 0);
     if (withFacts == asBefore)
         return 0;
-    print("footage_with_filters_s", timed_ffmpeg(tools.ffmpeg, withFacts), " s");
-    print("footage_without_filters_s", timed_ffmpeg(tools.ffmpeg, asBefore), " s");
+    const std::optional<double> with = timed_ffmpeg(tools.ffmpeg, withFacts);
+    const std::optional<double> without = timed_ffmpeg(tools.ffmpeg, asBefore);
+    if (!with || !without)
+        return not_measured("footage_with_filters_s", QStringLiteral("ffmpeg failed on ") + file);
+    print("footage_with_filters_s", *with, " s");
+    print("footage_without_filters_s", *without, " s");
     return 0;
 }
 

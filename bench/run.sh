@@ -3,7 +3,9 @@
 # idle memory, probing 200 files through the session against bare ffprobe runs one
 # after another, a run and the whole program against a shell running the same command
 # lines (with the program's own CPU time), the file list at 10,000 files, and what the
-# filters for HDR and interlaced footage cost. Figures only; nothing is judged.
+# filters for HDR and interlaced footage cost. Figures only; nothing is judged. Every
+# step checks that its commands succeeded and left their outputs; one that did not
+# prints "name: not measured (reason)" and no figure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh >/dev/null
@@ -16,35 +18,63 @@ trap 'rm -rf "$work"' EXIT
 now() { date +%s.%N; }
 median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 calc() { awk "BEGIN {printf \"%.4f\\n\", $1}"; }
-elapsed() { local t0; t0=$(now); "$@" >/dev/null 2>&1; calc "$(now) - $t0"; }
+# Seconds a command took; fails, printing nothing, when the command failed.
+elapsed() { local t0; t0=$(now); "$@" >/dev/null 2>&1 || return 1; calc "$(now) - $t0"; }
+not_measured() { printf '%s: not measured (%s)\n' "$1" "$2"; }
+# The median of seven runs; fails when any of them failed.
+median_of_7() {
+    local times=() t
+    for _ in 1 2 3 4 5 6 7; do t=$(elapsed "$@") || return 1; times+=("$t"); done
+    printf '%s\n' "${times[@]}" | median
+}
+# Makes a testsrc2 clip with sound: SIZE SECONDS OUTPUT; fails unless it is there.
+make_clip() {
+    "$ffmpeg" -loglevel error -y -f lavfi -i "testsrc2=size=$1:rate=25:duration=$2" -f lavfi -i "sine=duration=$2" \
+        -shortest "$3" && [ -s "$3" ]
+}
 
 echo "== start-up (median of 7)"
-app=$(for _ in 1 2 3 4 5 6 7; do elapsed "$bench" startup; done | median)
-listing=$(for _ in 1 2 3 4 5 6 7; do elapsed "$ffmpeg" -hide_banner -encoders; done | median)
-printf 'startup_to_window_s: %.3f s\nbare_encoder_listing_s: %.3f s\nstartup_ratio: %.2f\n' "$app" "$listing" "$(calc "$app / $listing")"
+if ! app=$(median_of_7 "$bench" startup); then
+    not_measured startup_ratio "the program did not start"
+elif ! listing=$(median_of_7 "$ffmpeg" -hide_banner -encoders); then
+    not_measured startup_ratio "ffmpeg -encoders failed"
+else
+    printf 'startup_to_window_s: %.3f s\nbare_encoder_listing_s: %.3f s\nstartup_ratio: %.2f\n' "$app" "$listing" "$(calc "$app / $listing")"
+fi
 
 echo "== idle memory"
 build/src/app/quorvane & pid=$!
 sleep 3
-awk '/VmRSS/ {printf "idle_rss_mb: %.1f MB\n", $2 / 1024}' "/proc/$pid/status"
-kill "$pid"; wait "$pid" 2>/dev/null || true
+if kill -0 "$pid" 2>/dev/null && [ -r "/proc/$pid/status" ]; then
+    awk '/VmRSS/ {printf "idle_rss_mb: %.1f MB\n", $2 / 1024}' "/proc/$pid/status"
+    kill "$pid"
+else
+    not_measured idle_rss_mb "the program was not running after 3 s"
+fi
+wait "$pid" 2>/dev/null || true
 
 echo "== probing"
 mkdir -p "$work/probe"
-"$ffmpeg" -loglevel error -f lavfi -i testsrc2=size=320x240:rate=25:duration=1 -f lavfi -i sine=duration=1 -shortest "$work/clip.mp4"
-for i in $(seq -w 1 200); do cp "$work/clip.mp4" "$work/probe/clip_$i.mp4"; done
-"$bench" probe "$work/probe"
+if make_clip 320x240 1 "$work/clip.mp4"; then
+    for i in $(seq -w 1 200); do cp "$work/clip.mp4" "$work/probe/clip_$i.mp4"; done
+    "$bench" probe "$work/probe" || true
+else
+    not_measured probe_ratio "could not make the clip"
+fi
 
 echo "== the run, and the whole program, against a shell"
 mkdir -p "$work/src" "$work/out"
+clips_made=1
 for i in $(seq -w 1 10); do
-    "$ffmpeg" -loglevel error -f lavfi -i testsrc2=size=1280x720:rate=25:duration=3 -f lavfi -i sine=duration=3 -shortest "$work/src/clip_$i.mp4"
+    make_clip 1280x720 3 "$work/src/clip_$i.mp4" || clips_made=0
 done
-"$bench" commands "$work/src" "$work/out" 2>/dev/null
 field() { awk -v key="$1" -F': ' '$1 == key {print $2 + 0}' <<<"$2"; }
+# Sets shell_wall and shell_cpu; fails when a command failed or left no output.
 shell_round() {
     local out
-    out=$("$bench" shell "$work/out/commands.sh")
+    rm -f "$work/out/"*.part
+    out=$("$bench" shell "$work/out/commands.sh") || { echo "$out"; return 1; }
+    [ "$(find "$work/out" -name '*.part' -size +0 | wc -l)" = 10 ] || return 1
     shell_wall=$(field shell_wall_s "$out")
     shell_cpu=$(field shell_children_cpu_s "$out")
 }
@@ -56,11 +86,15 @@ ours_round() {  # NAME MODE: a round of ours, then the shell round after it
     local name=$1 mode=$2 out wall cpu before_wall=$shell_wall before_cpu=$shell_cpu
     rm -rf "$work/$name"
     mkdir -p "$work/$name"
-    out=$("$bench" "$mode" "$work/src" "$work/$name" 2>/dev/null)
+    if ! out=$("$bench" "$mode" "$work/src" "$work/$name" 2>/dev/null); then
+        echo "$out"
+        failed[$name]="a round of ours failed"
+        return 1
+    fi
     echo "$out"
     wall=$(field "${mode}_wall_s" "$out")
     cpu=$(field "${mode}_children_cpu_s" "$out")
-    shell_round
+    shell_round || { failed[$name]="a shell round failed"; return 1; }
     local shells
     shells=$(calc "($before_wall + $shell_wall) / 2")
     printf 'shell_either_side_wall_s: %.3f s, %.3f s\n%s_round_ratio: %.3f\n%s_wall_per_children_cpu_ratio: %.3f\n' \
@@ -69,37 +103,67 @@ ours_round() {  # NAME MODE: a round of ours, then the shell round after it
     ours_total[$name]=$(calc "${ours_total[$name]:-0} + $wall")
     shells_total[$name]=$(calc "${shells_total[$name]:-0} + $shells")
 }
-declare -A ours_total shells_total
-shell_round
-for round in 1 2 3 4; do
-    [ "$round" -le 2 ] && ours_round run worker
-    ours_round program program
-done
+declare -A ours_total shells_total failed
+setup=""
+if [ "$clips_made" = 0 ]; then
+    setup="could not make the clips"
+elif ! "$bench" commands "$work/src" "$work/out" >/dev/null 2>&1; then
+    setup="could not plan the clips"
+elif ! shell_round; then
+    setup="the shell's commands failed"
+fi
+if [ -n "$setup" ]; then
+    failed[run]=$setup
+    failed[program]=$setup
+else
+    for round in 1 2 3 4; do
+        if [ "$round" -le 2 ] && [ -z "${failed[run]:-}" ]; then ours_round run worker || true; fi
+        if [ -z "${failed[program]:-}" ]; then ours_round program program || true; fi
+    done
+fi
 for name in run program; do
-    printf '%s_ratio: %.3f\n' "$name" "$(calc "${ours_total[$name]} / ${shells_total[$name]}")"
+    if [ -n "${failed[$name]:-}" ]; then
+        not_measured "${name}_ratio" "${failed[$name]}"
+    else
+        printf '%s_ratio: %.3f\n' "$name" "$(calc "${ours_total[$name]} / ${shells_total[$name]}")"
+    fi
 done
 
 echo "== HDR and interlaced footage: the added filters' cost"
 for file in hevc-hdr10-10bit-1080p.mp4 sony-a7m3-avchd-m2ts-h264-ac3-pgs.ts; do
     if [ -f "../shared/corpus/$file" ]; then
         echo "-- $file"
-        "$bench" footage "../shared/corpus/$file" "$work" 2>/dev/null
+        "$bench" footage "../shared/corpus/$file" "$work" 2>/dev/null || true
+    else
+        not_measured "footage $file" "../shared/corpus/$file is missing"
     fi
 done
 echo "-- a progressive SDR clip"
-"$bench" footage "$work/src/clip_01.mp4" "$work" 2>/dev/null
+"$bench" footage "$work/src/clip_01.mp4" "$work" 2>/dev/null || true
 
 echo "== one real transcode: the bundled ffmpeg.exe (OpenH264) under wine, Debian's ffmpeg (libx264)"
-if command -v wine >/dev/null && winffmpeg=$(bash scripts/build-ffmpeg-mingw.sh 2>/dev/null); then
-    "$ffmpeg" -loglevel error -f lavfi -i testsrc2=size=1920x1080:rate=30:duration=10 -f lavfi -i sine=duration=10 -shortest "$work/real.mp4"
+# A prefix of its own, so that the step needs no Windows build.
+export WINEDEBUG=-all WINEPREFIX=$work/wineprefix
+if ! command -v wine >/dev/null; then
+    not_measured wine_ratio "wine is not installed"
+elif ! winffmpeg=$(bash scripts/build-ffmpeg-mingw.sh 2>/dev/null); then
+    not_measured wine_ratio "no Windows FFmpeg"
+elif ! make_clip 1920x1080 10 "$work/real.mp4"; then
+    not_measured wine_ratio "could not make the clip"
+elif ! wine "$winffmpeg/bin/ffmpeg.exe" -version >/dev/null 2>&1; then  # the prefix and server warm
+    not_measured wine_ratio "wine could not run ffmpeg.exe"
+else
     mapfile -t linux_args < <("$bench" args h264 "$work/real.mp4" "$work/real-linux.mp4")
     mapfile -t wine_args < <("$bench" args libopenh264 "Z:$work/real.mp4" "Z:$work/real-wine.mp4")
-    export WINEDEBUG=-all WINEPREFIX=$PWD/build-win/wineprefix
-    wine "$winffmpeg/bin/ffmpeg.exe" -version >/dev/null 2>&1 || true  # the prefix and server warm
-    linux=$(elapsed "$ffmpeg" "${linux_args[@]}")
-    windows=$(elapsed wine "$winffmpeg/bin/ffmpeg.exe" "${wine_args[@]}")
-    printf 'linux_libx264_s: %.3f s\nwine_libopenh264_s: %.3f s\nwine_ratio: %.2f\n' "$linux" "$windows" "$(calc "$windows / $linux")"
+    if ! linux=$(elapsed "$ffmpeg" "${linux_args[@]}") || [ ! -s "$work/real-linux.mp4" ]; then
+        not_measured wine_ratio "the Linux transcode failed"
+    elif ! windows=$(elapsed wine "$winffmpeg/bin/ffmpeg.exe" "${wine_args[@]}") || [ ! -s "$work/real-wine.mp4" ]; then
+        not_measured wine_ratio "the transcode under wine failed"
+    else
+        printf 'linux_libx264_s: %.3f s\nwine_libopenh264_s: %.3f s\nwine_ratio: %.2f\n' "$linux" "$windows" "$(calc "$windows / $linux")"
+    fi
+    wineserver -k >/dev/null 2>&1 || true
 fi
 
 echo "== file list at 10,000 files"
-"$bench" list "$work/list" 10000
+"$bench" list "$work/list" 10000 || not_measured list "the window did not list the folder"
