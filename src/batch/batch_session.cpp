@@ -362,8 +362,8 @@ void BatchSession::shutdown()
     m_pendingStart.reset();
     if (!m_run)
         return;
-    // Its child is killed and reaped once gone; the window does not wait for it, and
-    // hears nothing more of the run.
+    // Its child is killed and reaped once gone; the window hears nothing more of the
+    // run, and waits a moment only to tidy away an output that holds no media yet.
     delete m_run;
     m_run = nullptr;
     m_paused = false;

@@ -41,24 +41,28 @@ std::optional<QString> reserve_temporary(const QString &planned, PathFlavor flav
     return std::nullopt;
 }
 
-void discard_if_no_media(const QString &temporary, const QString &muxer)
+bool holds_no_media(const QString &temporary, const QString &muxer)
 {
     const QFileInfo entry(temporary);
     if (!entry.isFile() || entry.isSymLink())
+        return false;
+    if (entry.size() == 0)
+        return true;
+    if (muxer != "mp4"_L1 && muxer != "mov"_L1)
+        return false;
+    QFile file(temporary);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcPlatform) << "could not read" << temporary << ":" << file.errorString();
+        return false;
+    }
+    return mp4_holds_no_media(file.read(Mp4HeadSize), entry.size());
+}
+
+void discard_if_no_media(const QString &temporary, const QString &muxer)
+{
+    if (!holds_no_media(temporary, muxer))
         return;
     QFile file(temporary);
-    if (entry.size() != 0) {
-        if (muxer != "mp4"_L1 && muxer != "mov"_L1)
-            return;
-        if (!file.open(QIODevice::ReadOnly)) {
-            qCWarning(lcPlatform) << "could not read" << temporary << ":" << file.errorString();
-            return;
-        }
-        const bool empty = mp4_holds_no_media(file.read(Mp4HeadSize), entry.size());
-        file.close();
-        if (!empty)
-            return;
-    }
     if (!file.remove())
         qCWarning(lcPlatform) << "could not remove the partial" << temporary << "without media:" << file.errorString();
 }

@@ -15,8 +15,10 @@
 // gets the reason.
 std::optional<QString> reserve_temporary(const QString &planned, PathFlavor flavor, QString *error);
 
-// Removes a temporary file that holds no media: one nothing was written into, or an MP4
-// or MOV (`muxer`) that holds its header and no sample. One with media data stays.
+// Whether a temporary file certainly holds no media: nothing was written into it, or it
+// is an MP4 or MOV (`muxer`) that holds its header and no sample.
+bool holds_no_media(const QString &temporary, const QString &muxer);
+// Removes a temporary file that holds no media; one with media data stays.
 void discard_if_no_media(const QString &temporary, const QString &muxer);
 
 // Drops the Dolby brand from a finished MP4's file type box: ffmpeg copies it from a

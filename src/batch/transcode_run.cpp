@@ -48,10 +48,11 @@ TranscodeRun::~TranscodeRun()
 {
     if (!m_child)
         return;
-    // Closing mid-run: an output that holds no media yet is not left behind. The killed
-    // child has to let go of it first, which takes moments; one with media stays as is.
+    // Closing mid-item: an output that holds no media yet is not left behind. The killed
+    // child has to let go of it first, which takes moments. One with media stays, and
+    // nothing waits for its child.
     m_child->disconnect(this);
-    if (!m_temporary.isEmpty() && m_child->kill_and_wait(ClosingWaitMs))
+    if (holds_no_media(m_temporary, m_plan.settings.muxer) && m_child->kill_and_wait(ClosingWaitMs))
         discard_if_no_media(m_temporary, m_plan.settings.muxer);
 }
 
