@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -284,7 +285,10 @@ int program(int argc, char *argv[], const QString &dir, const QString &out)
     clock.start();
     window.findChild<QPushButton *>(QStringLiteral("startButton"))->click();
     loop.exec();
-    const qsizetype converted = QDir(out).entryList({QStringLiteral("*.mp4")}, QDir::Files).size();
+    // The window mirrors the sources' folders below the output folder.
+    qsizetype converted = 0;
+    for (QDirIterator it(out, {QStringLiteral("*.mp4")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext(); it.next())
+        ++converted;
     if (window.session()->files().isEmpty() || converted != window.session()->files().size())
         return not_measured("program_wall_s", QStringLiteral("not every file was converted"));
     print("program_files", window.session()->files().size());
