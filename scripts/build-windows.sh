@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 
 bash scripts/install-packages.sh cmake ninja-build xz-utils g++-mingw-w64-x86-64-posix qt6-base-dev \
-    qt6-base-dev-tools wine wine64
+    qt6-base-dev-tools wine wine64 ffmpeg
 
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/quorvane
 archive=$root/../shared/toolchains/qt6.4.2-mingw-w64.tar.xz

@@ -3,7 +3,8 @@
 # folder or is part of Windows itself (wine provides each of those; API sets such as
 # api-ms-win-* are names the Windows loader resolves itself), every DLL in the folder
 # is imported by something or is a plugin, and the bundled ffmpeg offers what the program
-# relies on (libopenh264 and aac; zscale and tonemap).
+# relies on (libopenh264 and aac; zscale and tonemap; libdav1d for AV1), with the licences
+# of what it holds.
 set -euo pipefail
 stage=$1
 objdump=x86_64-w64-mingw32-objdump
@@ -39,11 +40,15 @@ done
 
 encoders=$(wine "$stage/ffmpeg/bin/ffmpeg.exe" -hide_banner -encoders 2>/dev/null | tr -d '\r')
 filters=$(wine "$stage/ffmpeg/bin/ffmpeg.exe" -hide_banner -filters 2>/dev/null | tr -d '\r')
+decoders=$(wine "$stage/ffmpeg/bin/ffmpeg.exe" -hide_banner -decoders 2>/dev/null | tr -d '\r')
 for name in libopenh264 aac; do
     grep -qE "^ [A-Z.]{6} $name " <<<"$encoders" || { echo "ffmpeg.exe lacks the encoder $name"; fail=1; }
 done
 for name in zscale tonemap; do
     grep -qE "^ [A-Z.]{3} $name " <<<"$filters" || { echo "ffmpeg.exe lacks the filter $name"; fail=1; }
 done
+# AV1 has no software decoder of FFmpeg's own in 5.1.
+grep -qE "^ [A-Z.]{6} libdav1d " <<<"$decoders" || { echo "ffmpeg.exe lacks the decoder libdav1d"; fail=1; }
+[ -f "$stage/LICENSES/dav1d-BSD-2-Clause.txt" ] || { echo "dav1d's licence is missing"; fail=1; }
 [ "$fail" = 0 ] && echo "package check: every import present, nothing extra, ffmpeg.exe complete"
 exit "$fail"

@@ -42,12 +42,13 @@ done
 find "$stage" -name '*.exe' -not -path '*/ffmpeg/*' -o -name '*.dll' | xargs "$strip" --strip-debug
 
 # Licences: Qt under the LGPL 3 (which builds on the GPL 3), FFmpeg under the LGPL 2.1 or
-# later, OpenH264 under BSD-2-Clause, zimg under the WTFPL, and the mingw runtime's.
+# later, OpenH264 and dav1d under BSD-2-Clause, zimg under the WTFPL, and the mingw runtime's.
 cp /usr/share/common-licenses/LGPL-3 "$stage/LICENSES/Qt-LGPL-3.0.txt"
 cp /usr/share/common-licenses/GPL-3 "$stage/LICENSES/GPL-3.0.txt"
 cp "$ffmpeg/LICENSE-FFmpeg-LGPL-2.1.txt" "$stage/LICENSES/FFmpeg-LGPL-2.1.txt"
 cp "$ffmpeg/LICENSE-OpenH264-BSD-2-Clause.txt" "$stage/LICENSES/OpenH264-BSD-2-Clause.txt"
 cp "$ffmpeg/LICENSE-zimg-WTFPL.txt" "$stage/LICENSES/zimg-WTFPL.txt"
+cp "$ffmpeg/LICENSE-dav1d-BSD-2-Clause.txt" "$stage/LICENSES/dav1d-BSD-2-Clause.txt"
 cp "$ffmpeg/BUILDINFO.txt" "$stage/LICENSES/FFmpeg-BUILDINFO.txt"
 cp "$ffmpeg/licenses/mingw-w64-runtime-copyright.txt" "$stage/LICENSES/mingw-w64-runtime.txt"
 cp /usr/share/doc/gcc-mingw-w64-base/copyright "$stage/LICENSES/gcc-runtime-libraries.txt"

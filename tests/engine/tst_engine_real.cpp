@@ -36,6 +36,9 @@ void TestEngineReal::initTestCase()
     QVERIFY(make_clip(m_dir.filePath(u"landscape.mp4"_s), 320, 240, 1.0));
     QVERIFY(make_clip(m_dir.filePath(u"竖屏.mp4"_s), 1080, 1920, 1.0));
     QVERIFY(make_audio_clip(m_dir.filePath(u"audio.m4a"_s), 1.0));
+    // Made at build time by the build machine's ffmpeg: the one a Windows build carries
+    // decodes AV1 but encodes none.
+    QVERIFY(QFile::copy(QStringLiteral(QUORVANE_AV1_CLIP), m_dir.filePath(u"av1.mkv"_s)));
     QFile text(m_dir.filePath(u"notes.mp4"_s));
     QVERIFY(text.open(QIODevice::WriteOnly));
     text.write("this is not a video\n");
@@ -97,6 +100,7 @@ void TestEngineReal::transcode_data()
     QTest::addColumn<int>("height");
     QTest::addColumn<double>("fps");
     QTest::addColumn<int>("kbps"); // OpenH264's video rate; 0 where the rate is not set
+    QTest::addColumn<int>("frames"); // every frame decoded and counted; 0 where not counted
 
     CustomOptions small;
     small.fmt = u"mkv"_s;
@@ -105,13 +109,14 @@ void TestEngineReal::transcode_data()
     CustomOptions copy;
     copy.fmt = u"mov"_s;
     copy.keep_codec = true;
-    QTest::newRow("short") << u"wide source.mkv"_s << PresetChoice{PresetKey::Short, std::nullopt} << u"short.mp4"_s << u"h264"_s << 1920 << 1080 << 30.0 << 5000;
-    QTest::newRow("hd") << u"wide source.mkv"_s << PresetChoice{PresetKey::Hd, std::nullopt} << u"hd.mp4"_s << u"h264"_s << 1280 << 720 << 25.0 << 2500;
-    QTest::newRow("custom mkv 854 24") << u"wide source.mkv"_s << PresetChoice{PresetKey::Custom, small} << u"small.mkv"_s << u"h264"_s << 852 << 480 << 24.0 << 2500;
+    QTest::newRow("short") << u"wide source.mkv"_s << PresetChoice{PresetKey::Short, std::nullopt} << u"short.mp4"_s << u"h264"_s << 1920 << 1080 << 30.0 << 5000 << 0;
+    QTest::newRow("hd") << u"wide source.mkv"_s << PresetChoice{PresetKey::Hd, std::nullopt} << u"hd.mp4"_s << u"h264"_s << 1280 << 720 << 25.0 << 2500 << 0;
+    QTest::newRow("custom mkv 854 24") << u"wide source.mkv"_s << PresetChoice{PresetKey::Custom, small} << u"small.mkv"_s << u"h264"_s << 852 << 480 << 24.0 << 2500 << 0;
     // The source made by make_clip is H.264 in Matroska; stream copy keeps it.
-    QTest::newRow("odd-sized source under a width limit") << u"odd.mkv"_s << PresetChoice{PresetKey::Short, std::nullopt} << u"odd.mp4"_s << u"h264"_s << 160 << 120 << 30.0 << 0;
+    QTest::newRow("odd-sized source under a width limit") << u"odd.mkv"_s << PresetChoice{PresetKey::Short, std::nullopt} << u"odd.mp4"_s << u"h264"_s << 160 << 120 << 30.0 << 0 << 0;
     // A copy keeps whatever the source holds (an empty codec: the source's own).
-    QTest::newRow("custom stream copy") << u"wide source.mkv"_s << PresetChoice{PresetKey::Custom, copy} << u"copy.mov"_s << QString() << 2048 << 1152 << 25.0 << 0;
+    QTest::newRow("AV1 source") << u"av1.mkv"_s << PresetChoice{PresetKey::Short, std::nullopt} << u"av1.mp4"_s << u"h264"_s << 320 << 240 << 30.0 << 0 << 60;
+    QTest::newRow("custom stream copy") << u"wide source.mkv"_s << PresetChoice{PresetKey::Custom, copy} << u"copy.mov"_s << QString() << 2048 << 1152 << 25.0 << 0 << 0;
 }
 
 void TestEngineReal::transcode()
@@ -155,6 +160,17 @@ void TestEngineReal::transcode()
                              / 1000;
         const int expected = kbps + 192;
         QVERIFY2(measured > expected / 2 && measured < expected * 3 / 2, qPrintable(u"%1 kb/s"_s.arg(measured)));
+    }
+
+    // Every second of the source comes through, at the preset's rate.
+    QFETCH(int, frames);
+    if (frames > 0) {
+        const QStringList counted = tool_output(system_ffprobe(), {u"-v"_s, u"error"_s, u"-count_frames"_s,
+                                                                   u"-select_streams"_s, u"v:0"_s, u"-show_entries"_s,
+                                                                   u"stream=nb_read_frames"_s, u"-of"_s,
+                                                                   u"default=nw=1:nk=1"_s, dst})
+                                        .split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(counted.value(0).trimmed().toInt(), frames);
     }
 }
 
