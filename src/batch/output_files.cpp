@@ -94,6 +94,6 @@ FinishedOutput finish_output(const QString &written, const QString &planned, con
             return {true, target, {}};
         if (moved == MoveResult::Failed)
             return {false, written, error};
-        target = append_name(folder, numbered_output_name(base, n, container), flavor);
+        target = append_name(folder, numbered_output_name(base, n, container, flavor), flavor);
     }
 }

@@ -97,9 +97,22 @@ QString output_base_name(const QString &fileName)
     return (dot >= leadingDots ? fileName.left(dot) : fileName) + PlanText::OutputSuffix;
 }
 
-QString numbered_output_name(const QString &base, int n, const QString &container)
+QString numbered_output_name(const QString &base, int n, const QString &container, PathFlavor flavor)
 {
-    return n == 0 ? base + u'.' + container : u"%1(%2).%3"_s.arg(base, QString::number(n), container);
+    const QString tail = (n == 0 ? QString() : u"(%1)"_s.arg(n)) + u'.' + container;
+    // What a file system counts in a name: bytes of UTF-8 on POSIX, UTF-16 units on Windows.
+    auto length = [flavor](const QString &name) {
+        return flavor == PathFlavor::Windows ? name.size() : name.toUtf8().size();
+    };
+    if (length(base + tail) <= NameLimit)
+        return base + tail;
+    // Too long: the stem gives way, a whole character at a time; the suffix stays.
+    const QString suffix = base.endsWith(PlanText::OutputSuffix) ? PlanText::OutputSuffix : QString();
+    QList<uint> stem = base.left(base.size() - suffix.size()).toUcs4();
+    auto name = [&] { return QString::fromUcs4(reinterpret_cast<const char32_t *>(stem.constData()), stem.size()) + suffix + tail; };
+    while (!stem.isEmpty() && length(name()) > NameLimit)
+        stem.removeLast();
+    return name();
 }
 
 std::optional<OutputPlan> plan_output_paths(const QString &root, const QStringList &sources, bool mirror,
@@ -135,9 +148,9 @@ std::optional<OutputPlan> plan_output_paths(const QString &root, const QStringLi
         }
 
         const QString base = output_base_name(file_name_part(source, flavor));
-        QString candidate = append_name(folder, numbered_output_name(base, 0, container), flavor);
+        QString candidate = append_name(folder, numbered_output_name(base, 0, container, flavor), flavor);
         for (int n = 1; planned.contains(path_identity(candidate, flavor)) || fs.exists(candidate); ++n)
-            candidate = append_name(folder, numbered_output_name(base, n, container), flavor);
+            candidate = append_name(folder, numbered_output_name(base, n, container, flavor), flavor);
         planned.insert(path_identity(candidate, flavor));
         plan.paths << candidate;
     }

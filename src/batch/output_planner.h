@@ -70,6 +70,10 @@ std::optional<OutputPlan> plan_output_paths(const QString &root, const QStringLi
 // The source's file name without its last extension, followed by "_转码".
 QString output_base_name(const QString &fileName);
 
+// The longest name a file system takes: 255 bytes on Linux, 255 UTF-16 units on Windows.
+constexpr qsizetype NameLimit = 255;
+
 // The output file name for a base name: "base.container", or "base(n).container" for the
-// n-th alternative when that name is taken.
-QString numbered_output_name(const QString &base, int n, const QString &container);
+// n-th alternative when that name is taken. A name over NameLimit loses whole characters
+// from the end of its stem; the "_转码" suffix, the number and the extension stay.
+QString numbered_output_name(const QString &base, int n, const QString &container, PathFlavor flavor);

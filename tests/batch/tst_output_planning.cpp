@@ -9,6 +9,8 @@
 
 using namespace Qt::StringLiterals;
 
+Q_DECLARE_METATYPE(PathFlavor)
+
 namespace {
 
 // A Windows disk in memory: case-insensitive, with files, folders and drives that
@@ -66,6 +68,8 @@ private slots:
     void windows_plans_on_disk();
     void links_take_their_names();
     void links_out_of_the_root_are_refused();
+    void names_fit_the_file_system_data();
+    void names_fit_the_file_system();
 };
 
 void TestOutputPlanning::windows_root_data()
@@ -331,6 +335,37 @@ void TestOutputPlanning::links_out_of_the_root_are_refused()
     QCOMPARE(plan->items[2].plannedPath, root + u"/home/c_转码.mp4"_s);
     // Nothing was made through the link.
     QCOMPARE(QDir(dir.filePath(u"outside"_s)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+void TestOutputPlanning::names_fit_the_file_system_data()
+{
+    QTest::addColumn<PathFlavor>("flavor");
+    QTest::addColumn<QString>("stem"); // the source's name without its extension
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QString>("name");
+    const auto P = PathFlavor::Posix;
+    const auto W = PathFlavor::Windows;
+    // "_转码.mp4" takes 11 bytes, "(1)" 3 more; a Chinese character takes 3.
+    QTest::newRow("250 bytes fit") << P << QString(239, u'a') << 0 << QString(239, u'a') + u"_转码.mp4"_s;
+    QTest::newRow("255 bytes fit") << P << QString(244, u'a') << 0 << QString(244, u'a') + u"_转码.mp4"_s;
+    QTest::newRow("258 bytes lose 3 letters") << P << QString(247, u'a') << 0 << QString(244, u'a') + u"_转码.mp4"_s;
+    QTest::newRow("255 bytes with a number lose 3") << P << QString(244, u'a') << 1 << QString(241, u'a') + u"_转码(1).mp4"_s;
+    QTest::newRow("82 Chinese characters lose whole ones") << P << QString(82, u'长') << 0 << QString(81, u'长') + u"_转码.mp4"_s;
+    QTest::newRow("and a number") << P << QString(82, u'长') << 12 << QString(80, u'长') + u"_转码(12).mp4"_s;
+    QTest::newRow("Windows counts UTF-16 units") << W << QString(82, u'长') << 0 << QString(82, u'长') + u"_转码.mp4"_s;
+    QTest::newRow("Windows over 255 units") << W << QString(250, u'长') << 1 << QString(245, u'长') + u"_转码(1).mp4"_s;
+    QTest::newRow("a character outside the BMP stays whole")
+        << W << QString(247, u'a') + QString::fromUcs4(U"😀", 1) << 0 << QString(247, u'a') + u"_转码.mp4"_s;
+}
+
+void TestOutputPlanning::names_fit_the_file_system()
+{
+    QFETCH(PathFlavor, flavor);
+    QFETCH(QString, stem);
+    QFETCH(int, n);
+    const QString name = numbered_output_name(output_base_name(stem + u".mov"_s), n, u"mp4"_s, flavor);
+    QTEST(name, "name");
+    QVERIFY((flavor == PathFlavor::Windows ? name.size() : name.toUtf8().size()) <= 255);
 }
 
 QTEST_GUILESS_MAIN(TestOutputPlanning)

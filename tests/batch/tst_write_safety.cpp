@@ -34,6 +34,8 @@ private slots:
     void file_created_while_the_preview_is_open_survives();
     void two_sessions_into_one_folder_give_two_files();
     void cancelled_item_leaves_only_its_temporary_file();
+    void long_names_convert_twice_into_one_folder_data();
+    void long_names_convert_twice_into_one_folder();
 
 private:
     void ready(BatchSession &session, const QString &clip);
@@ -95,6 +97,40 @@ void TestWriteSafety::two_sessions_into_one_folder_give_two_files()
     QCOMPARE(statuses, (QStringList{u"完成"_s, u"完成（另存为 clip_转码(1).mp4）"_s}));
 }
 
+void TestWriteSafety::long_names_convert_twice_into_one_folder_data()
+{
+    QTest::addColumn<QString>("stem");
+    // The planned names take 250, 255 and 258 bytes; "_转码.mp4" takes 11.
+    QTest::newRow("250 bytes") << QString(239, u'a');
+    QTest::newRow("255 bytes") << QString(244, u'a');
+    QTest::newRow("258 bytes") << QString(247, u'a');
+    QTest::newRow("82 Chinese characters") << QString(82, u'长');
+}
+
+void TestWriteSafety::long_names_convert_twice_into_one_folder()
+{
+    if (native_path_flavor() == PathFlavor::Windows)
+        QSKIP("Windows limits the whole path as well, which these names alone overrun");
+    QFETCH(QString, stem);
+    const QString source = m_dir.filePath(u"src/"_s + stem + u".mp4"_s);
+    QVERIFY(QFile::copy(m_clip, source));
+    const QString root = m_dir.filePath(u"long-%1"_s.arg(stem.size()));
+    for (int run = 0; run < 2; ++run) {
+        BatchSession session;
+        ready(session, source);
+        session.start(request(root), [](const RunPlan &) { return true; });
+        QTRY_VERIFY_WITH_TIMEOUT(!session.running(), 60000);
+        QCOMPARE(status_of(session, 0), u"完成"_s);
+    }
+    const QStringList names = QDir(root).entryList(QDir::Files);
+    QCOMPARE(names.size(), 2);
+    for (const QString &name : names) {
+        QVERIFY2(name.endsWith(u".mp4"_s) && name.toUtf8().size() <= 255, qPrintable(name));
+        QVERIFY2(probe_streams(root + u'/' + name).ok, qPrintable(name));
+    }
+    QFile::remove(source);
+}
+
 void TestWriteSafety::cancelled_item_leaves_only_its_temporary_file()
 {
     const QString longClip = m_dir.filePath(u"src/long.mp4"_s);
@@ -104,6 +140,9 @@ void TestWriteSafety::cancelled_item_leaves_only_its_temporary_file()
     ready(session, longClip);
     session.start(request(root), [](const RunPlan &) { return true; });
     QTRY_VERIFY_WITH_TIMEOUT(status_of(session, 0).startsWith(u"转码中 "_s), 60000);
+    // Once media has reached the disk past the header (ffmpeg writes in blocks of 32 KiB);
+    // a partial that holds none would be removed.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(root + u"/long_转码.mp4.part"_s).size() > 64 * 1024, 60000);
     session.cancel();
     QTRY_VERIFY_WITH_TIMEOUT(!session.running(), 30000);
     QCOMPARE(status_of(session, 0), u"已取消"_s);
