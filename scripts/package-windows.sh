@@ -3,11 +3,13 @@
 # double-clicks. It holds quorvane.exe, the Qt and mingw runtime DLLs it imports (found
 # by reading the import tables, so nothing it does not need), the Windows platform and
 # style plugins, Qt's Simplified Chinese texts, the LGPL FFmpeg in ffmpeg/bin, the licence
-# texts and a 使用说明.txt. Then checks the folder with scripts/check-windows-package.sh.
+# texts and a 使用说明.txt. Then checks the folder with scripts/check-windows-package.sh,
+# and makes build-win/quorvane-<version>-setup.exe from the same folder with NSIS
+# (resources/windows/installer.nsi).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-bash scripts/install-packages.sh zip qt6-translations-l10n binutils-mingw-w64-x86-64 >/dev/null
+bash scripts/install-packages.sh zip nsis qt6-translations-l10n binutils-mingw-w64-x86-64 >/dev/null
 bash scripts/build-windows.sh >/dev/null
 ffmpeg=$(bash scripts/build-ffmpeg-mingw.sh)
 qt=$(sed -n 's/^CMAKE_PREFIX_PATH:[A-Z]*=//p' build-win/CMakeCache.txt)
@@ -17,7 +19,7 @@ stage=build-win/package/$name
 objdump=x86_64-w64-mingw32-objdump
 strip=x86_64-w64-mingw32-strip
 
-rm -rf "build-win/package" "build-win/$name.zip"
+rm -rf "build-win/package" "build-win/$name.zip" build-win/quorvane-*-setup.exe
 mkdir -p "$stage/platforms" "$stage/styles" "$stage/translations" "$stage/ffmpeg/bin" "$stage/LICENSES"
 cp build-win/src/app/quorvane.exe "$stage/"
 cp "$qt/plugins/platforms/qwindows.dll" "$stage/platforms/"
@@ -56,4 +58,31 @@ cp resources/windows/使用说明.txt "$stage/使用说明.txt"
 
 bash scripts/check-windows-package.sh "$stage"
 (cd build-win/package && zip -qr9 "$root/build-win/$name.zip" "$name")
+
+# The installer's lists: every file of the folder to install, and the same files to
+# remove, then their folders, deepest first, each only if nothing else is left in it.
+lists=build-win/package/installer
+mkdir -p "$lists"
+winpath() { sed 's|^\.||; s|/|\\|g'; }
+(
+    cd "$stage"
+    find . -type d | sort | while read -r dir; do
+        echo "SetOutPath \"\$INSTDIR$(winpath <<<"$dir")\""
+        find "$dir" -maxdepth 1 -type f | sort | while read -r file; do
+            echo "File \"$root/$stage/${file#./}\""
+        done
+    done > "$root/$lists/files.nsh"
+    {
+        find . -type f | sort | winpath | sed 's|.*|Delete "$INSTDIR&"|'
+        find . -mindepth 1 -type d | sort -r | winpath | sed 's|.*|RMDir "$INSTDIR&"|'
+    } > "$root/$lists/unfiles.nsh"
+)
+IFS=. read -r major minor patch _ <<<"$version"
+setup=build-win/quorvane-$version-setup.exe
+makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DVERSION4="$major.${minor:-0}.${patch:-0}.0" \
+    -DOUTFILE="$root/$setup" -DFILES="$root/$lists/files.nsh" -DUNFILES="$root/$lists/unfiles.nsh" \
+    -DICON="$root/resources/icons/quorvane.ico" -DLICENCE="$root/resources/windows/许可说明.txt" \
+    resources/windows/installer.nsi >/dev/null
+
 echo "build-win/$name.zip: $(du -h "build-win/$name.zip" | cut -f1)"
+echo "$setup: $(du -h "$setup" | cut -f1)"
