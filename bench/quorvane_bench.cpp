@@ -260,6 +260,7 @@ public:
     void information(QWidget *, const QString &, const QString &) override {}
     void warning(QWidget *, const QString &, const QString &) override {}
     bool confirm_preview(QWidget *, const QStringList &) override { return true; }
+    bool confirm_low_space(QWidget *, const QString &) override { return true; }
     bool completion(QWidget *, const QString &, const QString &) override { return false; }
     bool open_folder(const QString &) override { return true; }
     void error_details(QWidget *, const FailureDetails &) override {}

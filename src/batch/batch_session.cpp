@@ -172,7 +172,7 @@ void BatchSession::on_engine_known(const EngineCapabilities &found)
     emit run_state_changed();
     // The list may have changed while the listings ran.
     if (ready_to_start())
-        begin_run(pending.request, pending.confirm);
+        begin_run(pending);
 }
 
 bool BatchSession::ready_to_start()
@@ -202,7 +202,7 @@ bool BatchSession::ready_to_start()
     return true;
 }
 
-void BatchSession::start(const RunRequest &request, PreviewConfirm confirm)
+void BatchSession::start(const RunRequest &request, PreviewConfirm confirm, SpaceConfirm confirmSpace)
 {
     if (running() || start_pending() || !ready_to_start())
         return;
@@ -211,18 +211,18 @@ void BatchSession::start(const RunRequest &request, PreviewConfirm confirm)
     // tools may have been put in place meanwhile.
     const bool listAgain = m_engineKnown && !m_engine.encoder.found();
     if (!m_engineKnown || listAgain) {
-        m_pendingStart = PendingStart{request, std::move(confirm)};
+        m_pendingStart = PendingStart{request, std::move(confirm), std::move(confirmSpace)};
         emit run_state_changed();
         if (listAgain)
             detect_engine();
         return;
     }
-    begin_run(request, confirm);
+    begin_run({request, std::move(confirm), std::move(confirmSpace)});
 }
 
-void BatchSession::begin_run(const RunRequest &request, const PreviewConfirm &confirm)
+void BatchSession::begin_run(const PendingStart &start)
 {
-    PlanInputs inputs{m_files.items(), {}, request, m_tools, m_engine, root_defaults()};
+    PlanInputs inputs{m_files.items(), {}, start.request, m_tools, m_engine, root_defaults()};
     for (int row = 0; row < m_files.size(); ++row)
         inputs.ids << m_files.id_at(row);
     NativeFileSystem disk;
@@ -232,8 +232,15 @@ void BatchSession::begin_run(const RunRequest &request, const PreviewConfirm &co
         notify(Notice::Kind::Warning, SessionText::ErrorTitle, error);
         return;
     }
-    if (confirm_root(*plan, confirm))
-        launch(std::move(*plan));
+    if (!confirm_root(*plan, start.confirm))
+        return;
+    // A full disk found out before the run, not hours into it.
+    if (start.confirmSpace) {
+        const QList<SpaceShortfall> shortfalls = space_shortfalls(*plan, *m_space);
+        if (!shortfalls.isEmpty() && !start.confirmSpace(shortfalls))
+            return;
+    }
+    launch(std::move(*plan));
 }
 
 bool BatchSession::confirm_root(const RunPlan &plan, const PreviewConfirm &confirm)

@@ -5,6 +5,7 @@
 #include "run_plan.h"
 #include "session_types.h"
 #include "sleep_inhibitor.h"
+#include "space_check.h"
 #include "transcode_run.h"
 
 #include <QObject>
@@ -26,6 +27,8 @@ public:
     // Shows the preview of a run that goes into a root not confirmed before; true when
     // the user confirms it.
     using PreviewConfirm = std::function<bool(const RunPlan &plan)>;
+    // Warns that the outputs may not fit on their disks; true when the user starts anyway.
+    using SpaceConfirm = std::function<bool(const QList<SpaceShortfall> &shortfalls)>;
 
     explicit BatchSession(QObject *parent = nullptr);
     ~BatchSession() override;
@@ -57,9 +60,10 @@ public:
     void remove_rows(const QList<int> &rows);
     // Removes every row that has been read and has no duration.
     void remove_unreadable();
-    // Checks the list, plans the run, asks for the preview when the root is new, and
-    // starts it. Refusals arrive as notices.
-    void start(const RunRequest &request, PreviewConfirm confirm);
+    // Checks the list, plans the run, asks for the preview when the root is new, warns
+    // when the outputs may not fit, and starts it. Refusals arrive as notices. Without
+    // `confirmSpace` nothing is checked.
+    void start(const RunRequest &request, PreviewConfirm confirm, SpaceConfirm confirmSpace = {});
     void toggle_pause();
     void cancel();
     // Ends the run (its child killed) and the probes at once, so that nothing of the
@@ -70,6 +74,8 @@ public:
     void set_tool_time_limit(int ms);
     // What keeps the machine awake during a run; for tests.
     void set_sleep_inhibitor(std::unique_ptr<SleepInhibitor> inhibitor) { m_inhibitor = std::move(inhibitor); }
+    // Where the free space of the output disks comes from; for tests.
+    void set_space_source(std::unique_ptr<SpaceSource> space) { m_space = std::move(space); }
 
 signals:
     void hint_changed(const QString &text);
@@ -86,6 +92,7 @@ private:
     {
         RunRequest request;
         PreviewConfirm confirm;
+        SpaceConfirm confirmSpace;
     };
 
     void queue_unprobed();
@@ -97,7 +104,7 @@ private:
     void on_engine_known(const EngineCapabilities &found);
     // Refuses, with a notice, a list that cannot be run as it is.
     bool ready_to_start();
-    void begin_run(const RunRequest &request, const PreviewConfirm &confirm);
+    void begin_run(const PendingStart &start);
     bool confirm_root(const RunPlan &plan, const PreviewConfirm &confirm);
     void launch(RunPlan plan);
     int row_of_run_item(int idx) const;
@@ -124,6 +131,7 @@ private:
     QPointer<TranscodeRun> m_run;
     bool m_paused = false;
     std::unique_ptr<SleepInhibitor> m_inhibitor = std::make_unique<SleepInhibitor>();
+    std::unique_ptr<SpaceSource> m_space = std::make_unique<NativeSpaceSource>();
     QString m_statusBase;
     QString m_statusName;
     int m_totalProgress = 0;

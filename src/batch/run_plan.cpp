@@ -38,6 +38,7 @@ std::optional<RunPlan> make_run_plan(const PlanInputs &inputs, PlanFileSystem &f
         } else {
             item.args = command->args.mid(0, command->args.size() - 1);
             item.toneMappingUnavailable = command->toneMappingUnavailable;
+            item.expectedBitRate = command->expectedBitRate;
         }
         plan.items << item;
     }

@@ -23,6 +23,7 @@ struct RunItem
     QStringList args;
     QString refusal; // the item's message for the user when it cannot run
     bool toneMappingUnavailable = false;
+    qint64 expectedBitRate = 0; // see TranscodeCommand
 };
 
 // One run, made once at its start and never changed: the tools, what the engine offers,

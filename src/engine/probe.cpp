@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -48,7 +49,66 @@ StreamFacts stream_facts(const QJsonObject &stream)
     if (stream.contains("duration"_L1))
         facts.duration = seconds_from(stream.value("duration"_L1));
     facts.channels = stream.value("channels"_L1).toInt();
+    facts.codec = stream.value("codec_name"_L1).toString();
+    const qint64 rate = stream.value("bit_rate"_L1).toString().toLongLong(&ok);
+    if (ok && rate > 0)
+        facts.bitRate = rate;
+    facts.width = stream.value("width"_L1).toInt();
+    facts.height = stream.value("height"_L1).toInt();
+    int rotation = 0;
+    for (const QJsonValue &sideData : stream.value("side_data_list"_L1).toArray()) {
+        if (sideData.toObject().contains("rotation"_L1))
+            rotation = sideData.toObject().value("rotation"_L1).toInt();
+    }
+    if (rotation == 0)
+        rotation = stream.value("tags"_L1).toObject().value("rotate"_L1).toString().toInt();
+    facts.quarterTurned = rotation % 180 != 0;
+    const QStringList frameRate = stream.value("avg_frame_rate"_L1).toString().split(u'/');
+    if (frameRate.size() == 2 && frameRate.at(1).toDouble() > 0)
+        facts.frameRate = frameRate.at(0).toDouble() / frameRate.at(1).toDouble();
     return facts;
+}
+
+bool carries_rate(const StreamFacts &stream)
+{
+    return (stream.type == StreamFacts::Type::Video && !stream.attachedPicture)
+           || stream.type == StreamFacts::Type::Audio;
+}
+
+// The file's bits per second: as the report gives it, else from its size and duration.
+std::optional<qint64> file_rate(const QJsonObject &format, std::optional<double> duration)
+{
+    bool ok = false;
+    const qint64 rate = format.value("bit_rate"_L1).toString().toLongLong(&ok);
+    if (ok && rate > 0)
+        return rate;
+    const qint64 size = format.value("size"_L1).toString().toLongLong(&ok);
+    if (ok && size > 0 && duration && *duration > 0)
+        return qint64(double(size) * 8 / *duration);
+    return std::nullopt;
+}
+
+void derive_unknown_rates(SourceFacts &streams, std::optional<qint64> fileRate)
+{
+    if (!fileRate)
+        return;
+    qint64 known = 0;
+    int unknown = 0;
+    for (const StreamFacts &stream : streams) {
+        if (!carries_rate(stream))
+            continue;
+        if (stream.bitRate)
+            known += *stream.bitRate;
+        else
+            ++unknown;
+    }
+    const qint64 remainder = std::max<qint64>(*fileRate - known, 0);
+    for (StreamFacts &stream : streams) {
+        if (!carries_rate(stream) || stream.bitRate || remainder == 0)
+            continue;
+        if (unknown == 1 || stream.type == StreamFacts::Type::Video)
+            stream.bitRate = remainder;
+    }
 }
 
 } // namespace
@@ -56,8 +116,9 @@ StreamFacts stream_facts(const QJsonObject &stream)
 QStringList probe_report_arguments(const QString &path)
 {
     return {u"-v"_s, u"error"_s, u"-show_entries"_s,
-            u"format=duration:stream=index,codec_type,width,height,r_frame_rate,color_transfer,field_order,"
-            u"nb_frames,duration,channels:stream_disposition=default,attached_pic"_s,
+            u"format=duration,size,bit_rate:stream=index,codec_name,codec_type,width,height,avg_frame_rate,"
+            u"bit_rate,color_transfer,field_order,nb_frames,duration,channels:stream_disposition=default,"
+            u"attached_pic:stream_side_data=rotation:stream_tags=rotate"_s,
             u"-of"_s, u"json"_s, path};
 }
 
@@ -90,6 +151,7 @@ std::optional<ProbeResult> parse_probe_report(const QByteArray &json)
         result.height = positive_dimension(stream.value("height"_L1));
         sized = true;
     }
+    derive_unknown_rates(result.streams, file_rate(format.toObject(), result.duration));
     return result;
 }
 

@@ -21,6 +21,14 @@ struct StreamFacts
     std::optional<qint64> frames;
     std::optional<double> duration; // seconds
     int channels = 0; // audio channels
+    QString codec; // ffprobe's codec name, e.g. "h264", "hevc", "aac"
+    // Bits per second, as the stream says; for a stream that does not say, derived from
+    // the file's size and duration (see parse_probe_report). Unknown when neither can.
+    std::optional<qint64> bitRate;
+    int width = 0; // as stored, before any rotation
+    int height = 0;
+    bool quarterTurned = false; // shown rotated by 90 or 270 degrees
+    double frameRate = 0; // the average, 0 when unknown
 };
 
 // The streams of a file, as far as the probe report told them; empty when only the
@@ -41,7 +49,10 @@ struct ProbeResult
 QStringList probe_report_arguments(const QString &path);
 
 // Reads ffprobe's JSON report; nothing when it is not a report of the expected shape.
-// The size is left at 0.
+// The size is left at 0. A video or audio stream whose rate the report does not give gets
+// the file's rate less the rates known of the others when it is the only one unknown;
+// otherwise each such video stream gets that remainder as an upper bound, and audio stays
+// unknown.
 std::optional<ProbeResult> parse_probe_report(const QByteArray &json);
 
 // Reads the duration and frame size from the text "ffmpeg -i" prints on standard error.

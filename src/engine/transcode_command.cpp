@@ -6,16 +6,88 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QStringList encoder_options(const QString &encoder, bool highClass)
+// What x264 spends at the presets' quality levels, in bits per output pixel and frame,
+// measured on the sample videos (see the README): the median, for the size estimate, and
+// the most, to leave the command alone where a cap could not bite.
+struct QualitySpend
 {
-    if (encoder == "libopenh264"_L1) {
-        const QString rate = highClass ? u"5000k"_s : u"2500k"_s;
-        const QString buffer = highClass ? u"10000k"_s : u"5000k"_s;
-        return {u"-c:v"_s, encoder, u"-b:v"_s, rate, u"-maxrate"_s, rate, u"-bufsize"_s, buffer};
+    double typical;
+    double most;
+};
+constexpr QualitySpend HighQualitySpend{0.06, 0.24}; // -crf 23
+constexpr QualitySpend LowQualitySpend{0.05, 0.20}; // -crf 26
+constexpr qint64 PresetAudioRate = 192000;
+constexpr qint64 AudioRatePerChannelPair = 64000;
+
+QString kbits(qint64 bitsPerSecond)
+{
+    return u"%1k"_s.arg(std::max<qint64>(bitsPerSecond / 1000, 1));
+}
+
+// What the source spends on its picture, in H.264's terms: HEVC, VP9 and AV1 need
+// fewer bits for the same picture, so they are given the half more H.264 would need.
+std::optional<qint64> source_rate_in_h264(const StreamFacts *video)
+{
+    if (!video || !video->bitRate)
+        return std::nullopt;
+    static const QStringList efficient{u"hevc"_s, u"vp9"_s, u"av1"_s};
+    return efficient.contains(video->codec) ? *video->bitRate * 3 / 2 : *video->bitRate;
+}
+
+// Pixels per second of the output: the source's picture as shown, within the width
+// limit, at the output's frame rate; 0 when the probe did not tell the size.
+double output_pixel_rate(const StreamFacts &video, const OutputSettings &settings)
+{
+    double width = video.quarterTurned ? video.height : video.width;
+    double height = video.quarterTurned ? video.width : video.height;
+    if (settings.width != 0 && width > settings.width) {
+        height = height * settings.width / width;
+        width = settings.width;
     }
-    if (encoder == "h264_mf"_L1)
-        return {u"-c:v"_s, encoder, u"-b:v"_s, highClass ? u"5000k"_s : u"2500k"_s};
-    return {u"-c:v"_s, u"h264"_s, u"-crf"_s, highClass ? u"23"_s : u"26"_s};
+    double fps = video.frameRate > 0 ? video.frameRate : 30;
+    if (settings.fps != 0)
+        fps = std::min<double>(fps, settings.fps);
+    return width * height * fps;
+}
+
+struct VideoEncoding
+{
+    QStringList args;
+    qint64 expectedRate = 0; // bits per second, 0 when unknown
+};
+
+// The encoder's options. The fixed-rate encoders are held to what the source spends, the
+// quality-based one capped there where it would otherwise spend more.
+VideoEncoding video_encoding(const QString &encoder, bool highClass, std::optional<qint64> cap,
+                             double pixelRate)
+{
+    if (encoder == "libopenh264"_L1 || encoder == "h264_mf"_L1) {
+        const qint64 preset = highClass ? 5000000 : 2500000;
+        const qint64 rate = cap ? std::min(*cap, preset) : preset;
+        if (encoder == "h264_mf"_L1)
+            return {{u"-c:v"_s, encoder, u"-b:v"_s, kbits(rate)}, rate};
+        return {{u"-c:v"_s, encoder, u"-b:v"_s, kbits(rate), u"-maxrate"_s, kbits(rate), u"-bufsize"_s,
+                 kbits(2 * rate)},
+                rate};
+    }
+    const QualitySpend spend = highClass ? HighQualitySpend : LowQualitySpend;
+    const qint64 typical = qint64(pixelRate * spend.typical);
+    VideoEncoding encoding{{u"-c:v"_s, u"h264"_s, u"-crf"_s, highClass ? u"23"_s : u"26"_s}, typical};
+    if (cap && (pixelRate == 0 || *cap < pixelRate * spend.most)) {
+        // A buffer of one second: over a whole file the average stays near the cap.
+        encoding.args << u"-maxrate"_s << kbits(*cap) << u"-bufsize"_s << kbits(*cap);
+        encoding.expectedRate = typical == 0 ? *cap : std::min(typical, *cap);
+    }
+    return encoding;
+}
+
+// The preset's audio rate, or the source's where it is lower, but enough for its channels.
+qint64 audio_rate(const StreamFacts *audio)
+{
+    if (!audio || !audio->bitRate)
+        return PresetAudioRate;
+    const qint64 floor = AudioRatePerChannelPair * std::max(1, (audio->channels + 1) / 2);
+    return std::min(PresetAudioRate, std::max(*audio->bitRate, floor));
 }
 
 bool is_video_candidate(const StreamFacts &stream)
@@ -129,7 +201,10 @@ std::optional<TranscodeCommand> build_transcode_command(const EngineCapabilities
             args << u"-r"_s << QString::number(settings.fps);
         // Only the width limit decides the rate class, never the source's own size.
         const int limit = settings.width != 0 ? settings.width : 1920;
-        args << encoder_options(engine.encoder.name, limit >= 1920);
+        const VideoEncoding encoding =
+            video_encoding(engine.encoder.name, limit >= 1920, source_rate_in_h264(video),
+                           video ? output_pixel_rate(*video, settings) : 0);
+        args << encoding.args;
         // For the encoder only: the MP4 muxer would take it as leave to write the
         // source's Dolby Vision record into an H.264 file.
         if (engine.encoder.strict)
@@ -138,7 +213,11 @@ std::optional<TranscodeCommand> build_transcode_command(const EngineCapabilities
         if (toneMap)
             args << u"-color_primaries"_s << u"bt709"_s << u"-color_trc"_s << u"bt709"_s << u"-colorspace"_s
                  << u"bt709"_s;
-        args << u"-c:a"_s << u"aac"_s << u"-b:a"_s << u"192k"_s;
+        const StreamFacts *audio = chosen_audio(source);
+        const qint64 audioRate = audio_rate(audio);
+        args << u"-c:a"_s << u"aac"_s << u"-b:a"_s << kbits(audioRate);
+        if (!source.isEmpty())
+            command.expectedBitRate = (video ? encoding.expectedRate : 0) + (audio ? audioRate : 0);
     }
     args << u"-movflags"_s << u"+faststart"_s << u"-f"_s << settings.muxer << dst;
     return command;

@@ -14,6 +14,11 @@ struct TranscodeCommand
     QStringList args;
     // The source is HDR, and this ffmpeg cannot tone-map it: it converts as it stands.
     bool toneMappingUnavailable = false;
+    // Bits per second the output is expected to hold, for the size estimate: the rate
+    // asked of a fixed-rate encoder, the quality-based one's usual spend within its cap,
+    // and the audio's. 0 when unknown: for a stream copy, or when the probe told nothing
+    // of the streams.
+    qint64 expectedBitRate = 0;
 };
 
 // The scaling filter for a width limit; empty for no limit.

@@ -8,6 +8,7 @@
 #include "error_details_dialog.h"
 #include "file_table_view.h"
 #include "preview_rows.h"
+#include "space_warning.h"
 #include "ui_texts.h"
 #include "video_files.h"
 #include "batch_texts.h"
@@ -113,7 +114,11 @@ void MainWindow::dropEvent(QDropEvent *event)
 void MainWindow::start()
 {
     const RunRequest request{current_preset(), m_outDirEdit->text(), m_modeMirror->isChecked()};
-    m_session->start(request, [this](const RunPlan &plan) { return m_prompts->confirm_preview(this, preview_rows(plan)); });
+    m_session->start(
+        request, [this](const RunPlan &plan) { return m_prompts->confirm_preview(this, preview_rows(plan)); },
+        [this](const QList<SpaceShortfall> &shortfalls) {
+            return m_prompts->confirm_low_space(this, space_warning_text(shortfalls));
+        });
 }
 
 void MainWindow::show_notice(const Notice &notice)

@@ -78,6 +78,12 @@ inline const QString Unknown = u"未知"_s;
 inline const QString PreviewOutput = u"输出文件：%1"_s;
 inline const QString PreviewCount = u"共 %1 个文件"_s;
 
+// The warning before a run whose outputs may not fit
+inline const QString SpaceTitle = u"磁盘空间可能不够"_s;
+inline const QString SpaceVolume = u"预计需要约 %1，但输出文件夹 %2 所在的磁盘只剩 %3。"_s;
+inline const QString SpaceAdvice = u"空间不够时，写到一半的文件会失败。可以返回清理磁盘或换一个输出文件夹，也可以仍然开始。"_s;
+inline const QString SpaceStartAnyway = u"仍然开始"_s;
+
 // Accessible names of controls that carry no text of their own
 inline const QString OutDirAccessible = u"输出文件夹"_s;
 inline const QString FormatAccessible = u"格式"_s;

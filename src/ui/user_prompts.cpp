@@ -39,6 +39,16 @@ bool QtUserPrompts::confirm_preview(QWidget *parent, const QStringList &rows)
     return dialog.exec() == QDialog::Accepted;
 }
 
+bool QtUserPrompts::confirm_low_space(QWidget *parent, const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, UiText::SpaceTitle, text, QMessageBox::NoButton, parent);
+    QPushButton *back = box.addButton(UiText::PreviewBack, QMessageBox::RejectRole);
+    QPushButton *start = box.addButton(UiText::SpaceStartAnyway, QMessageBox::AcceptRole);
+    box.setDefaultButton(back);
+    box.exec();
+    return box.clickedButton() == start;
+}
+
 bool QtUserPrompts::completion(QWidget *parent, const QString &title, const QString &text)
 {
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::NoButton, parent);

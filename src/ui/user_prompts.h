@@ -20,6 +20,8 @@ public:
     virtual void warning(QWidget *parent, const QString &title, const QString &text) = 0;
     // Shows the preview rows; true when the user confirms.
     virtual bool confirm_preview(QWidget *parent, const QStringList &rows) = 0;
+    // Warns that the outputs may not fit; true when the user starts anyway.
+    virtual bool confirm_low_space(QWidget *parent, const QString &text) = 0;
     // Shows the completion box; true when the user asks to open the output folder.
     virtual bool completion(QWidget *parent, const QString &title, const QString &text) = 0;
     // Opens a folder in the desktop's file manager; false when that fails.
@@ -40,6 +42,7 @@ public:
     void information(QWidget *parent, const QString &title, const QString &text) override;
     void warning(QWidget *parent, const QString &title, const QString &text) override;
     bool confirm_preview(QWidget *parent, const QStringList &rows) override;
+    bool confirm_low_space(QWidget *parent, const QString &text) override;
     bool completion(QWidget *parent, const QString &title, const QString &text) override;
     bool open_folder(const QString &path) override;
     void error_details(QWidget *parent, const FailureDetails &details) override;

@@ -46,6 +46,7 @@ private slots:
     void a_hung_probe_ends_at_the_limit();
     void clearing_drops_pending_probes();
     void a_run_reports_to_the_rows_and_its_own_root();
+    void a_run_that_may_not_fit_asks_first();
     void removing_rows();
     void paused_label_holds_for_an_item_that_starts_paused();
     void a_hung_encoder_listing_still_lets_a_start_answer();
@@ -334,6 +335,43 @@ void TestBatchSession::a_run_reports_to_the_rows_and_its_own_root()
     QCOMPARE(outcomes[0].root, root);
     QCOMPARE(outcomes[0].summary, u"处理完成：成功 1 个，失败 1 个"_s);
     QVERIFY(!outcomes[0].cancelled);
+}
+
+void TestBatchSession::a_run_that_may_not_fit_asks_first()
+{
+    class SmallDisk : public SpaceSource
+    {
+    public:
+        std::optional<VolumeSpace> volume_of(const QString &) const override { return VolumeSpace{u"disk"_s, 1000000}; }
+    };
+    m_session->set_space_source(std::make_unique<SmallDisk>());
+    m_fakes->script(u"ffmpeg"_s, OpenH264Listing + u"[always]\nout progress=end\ntouch-output\n"_s);
+    m_session->add_paths({touch(u"src/a.mp4"_s)});
+    wait_for_probes();
+    QTRY_VERIFY_WITH_TIMEOUT(m_session->engine_known(), 20000);
+
+    QList<SpaceShortfall> warned;
+    bool startAnyway = false;
+    const auto confirmSpace = [&](const QList<SpaceShortfall> &shortfalls) {
+        warned = shortfalls;
+        return startAnyway;
+    };
+    const QString root = QDir::toNativeSeparators(m_dir->filePath(u"out"_s));
+    const auto confirm = [](const RunPlan &) { return true; };
+    m_session->start({PresetChoice{}, root, false}, confirm, confirmSpace);
+    QCOMPARE(warned.size(), 1);
+    QCOMPARE(warned[0].folder, root);
+    // Ten seconds of OpenH264 at the short preset's 5000 kbit/s, and no audio.
+    QVERIFY2(qAbs(warned[0].needed - 6312500) < 1000, qPrintable(QString::number(warned[0].needed)));
+    QCOMPARE(warned[0].available, 1000000);
+    QVERIFY(!m_session->running());
+    QVERIFY(!QFile::exists(m_dir->filePath(u"out/a_转码.mp4"_s)));
+
+    startAnyway = true;
+    m_session->start({PresetChoice{}, root, false}, confirm, confirmSpace);
+    QVERIFY(m_session->running());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_session->running(), 20000);
+    QVERIFY(QFile::exists(m_dir->filePath(u"out/a_转码.mp4"_s)));
 }
 
 void TestBatchSession::removing_rows()

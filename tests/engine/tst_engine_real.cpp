@@ -31,7 +31,9 @@ void TestEngineReal::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     m_wide = m_dir.filePath(u"wide source.mkv"_s);
-    QVERIFY(make_clip(m_wide, 2048, 1152, 3.0, {u"-c:a"_s, u"aac"_s}));
+    // Richer than any preset: its outputs are not held to what it spends.
+    QVERIFY(make_clip(m_wide, 2048, 1152, 3.0,
+                      {u"-b:v"_s, u"12M"_s, u"-c:a"_s, u"aac"_s}));
     QVERIFY(make_clip(m_dir.filePath(u"odd.mkv"_s), 161, 121, 1.0));
     QVERIFY(make_clip(m_dir.filePath(u"landscape.mp4"_s), 320, 240, 1.0));
     QVERIFY(make_clip(m_dir.filePath(u"竖屏.mp4"_s), 1080, 1920, 1.0));

@@ -6,6 +6,7 @@ using namespace Qt::StringLiterals;
 
 using OptInt = std::optional<int>;
 using OptDouble = std::optional<double>;
+using OptRate = std::optional<qint64>;
 
 class TestProbeParsing : public QObject
 {
@@ -14,6 +15,9 @@ class TestProbeParsing : public QObject
 private slots:
     void report_data();
     void report();
+    void stream_rates_data();
+    void stream_rates();
+    void stream_shape();
     void input_description_data();
     void input_description();
 };
@@ -67,6 +71,81 @@ void TestProbeParsing::report()
     QTEST(result->width, "width");
     QTEST(result->height, "height");
     QCOMPARE(result->size, 0);
+}
+
+void TestProbeParsing::stream_rates_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<OptRate>("video");
+    QTest::addColumn<OptRate>("audio");
+
+    QTest::newRow("both given")
+        << QByteArray(R"({"streams":[{"codec_type":"video","bit_rate":"750000"},{"codec_type":"audio","bit_rate":"64000"}],
+                         "format":{"bit_rate":"900000"}})")
+        << OptRate(750000) << OptRate(64000);
+    // Matroska and WebM give no stream rates: video gets what the file spends beyond the
+    // audio, an upper bound when the audio's own rate is unknown too.
+    QTest::newRow("only the file's rate")
+        << QByteArray(R"({"streams":[{"codec_type":"video"},{"codec_type":"audio"}],"format":{"bit_rate":"300000"}})")
+        << OptRate(300000) << OptRate();
+    QTest::newRow("the audio's rate known")
+        << QByteArray(R"({"streams":[{"codec_type":"video"},{"codec_type":"audio","bit_rate":"128000"}],
+                         "format":{"bit_rate":"1128000"}})")
+        << OptRate(1000000) << OptRate(128000);
+    QTest::newRow("the video's rate known")
+        << QByteArray(R"({"streams":[{"codec_type":"video","bit_rate":"1000000"},{"codec_type":"audio"}],
+                         "format":{"bit_rate":"1096000"}})")
+        << OptRate(1000000) << OptRate(96000);
+    QTest::newRow("from size and duration")
+        << QByteArray(R"({"streams":[{"codec_type":"audio"}],"format":{"duration":"2.0","size":"50000"}})")
+        << OptRate() << OptRate(200000);
+    QTest::newRow("a cover picture spends nothing")
+        << QByteArray(R"({"streams":[{"codec_type":"audio"},{"codec_type":"video","disposition":{"attached_pic":1}}],
+                         "format":{"bit_rate":"128000"}})")
+        << OptRate() << OptRate(128000);
+    QTest::newRow("the others spend it all")
+        << QByteArray(R"({"streams":[{"codec_type":"video"},{"codec_type":"audio","bit_rate":"128000"}],
+                         "format":{"bit_rate":"100000"}})")
+        << OptRate() << OptRate(128000);
+    QTest::newRow("nothing known")
+        << QByteArray(R"({"streams":[{"codec_type":"video","bit_rate":"N/A"},{"codec_type":"audio"}],
+                         "format":{"duration":"N/A"}})")
+        << OptRate() << OptRate();
+}
+
+void TestProbeParsing::stream_rates()
+{
+    QFETCH(QByteArray, json);
+    const std::optional<ProbeResult> result = parse_probe_report(json);
+    QVERIFY(result);
+    OptRate video;
+    OptRate audio;
+    for (const StreamFacts &stream : result->streams) {
+        if (stream.type == StreamFacts::Type::Video && !stream.attachedPicture)
+            video = stream.bitRate;
+        else if (stream.type == StreamFacts::Type::Audio)
+            audio = stream.bitRate;
+    }
+    QTEST(video, "video");
+    QTEST(audio, "audio");
+}
+
+void TestProbeParsing::stream_shape()
+{
+    // As ffprobe reports a portrait phone clip: stored landscape, turned by its display matrix.
+    const std::optional<ProbeResult> result = parse_probe_report(
+        R"({"streams":[{"codec_type":"video","codec_name":"h264","width":3840,"height":2160,
+                        "avg_frame_rate":"810000/13487","side_data_list":[{"rotation":-90}]},
+                       {"codec_type":"video","codec_name":"mpeg4","width":640,"height":480,
+                        "avg_frame_rate":"0/0","tags":{"rotate":"180"}}]})");
+    QVERIFY(result);
+    const StreamFacts &phone = result->streams.at(0);
+    QCOMPARE(phone.codec, u"h264"_s);
+    QCOMPARE(phone.width, 3840);
+    QVERIFY(phone.quarterTurned);
+    QVERIFY(qAbs(phone.frameRate - 60.057) < 0.001);
+    QVERIFY(!result->streams.at(1).quarterTurned);
+    QCOMPARE(result->streams.at(1).frameRate, 0.0);
 }
 
 void TestProbeParsing::input_description_data()

@@ -79,6 +79,8 @@ private slots:
     void missing_encoder_fails_even_for_stream_copy();
     void each_fact_adds_only_its_own_part_data();
     void each_fact_adds_only_its_own_part();
+    void rates_follow_the_source_data();
+    void rates_follow_the_source();
 };
 
 void TestTranscodeCommand::full_lists_data()
@@ -250,6 +252,109 @@ void TestTranscodeCommand::each_fact_adds_only_its_own_part()
     const OutputSettings copy = output_settings(custom(u"mkv"_s, 0, 0, true));
     QCOMPARE(build_transcode_command(engine, copy, facts, S, D)->args,
              build_transcode_command(engine, copy, {}, S, D)->args);
+}
+
+namespace {
+
+StreamFacts rated_video(const QString &codec, qint64 rate, int width = 1920, int height = 1080, double fps = 30)
+{
+    StreamFacts facts = video(0);
+    facts.codec = codec;
+    facts.bitRate = rate;
+    facts.width = width;
+    facts.height = height;
+    facts.frameRate = fps;
+    return facts;
+}
+
+StreamFacts rated_audio(qint64 rate, int channels)
+{
+    StreamFacts facts = audio(1, channels);
+    facts.bitRate = rate;
+    return facts;
+}
+
+} // namespace
+
+void TestTranscodeCommand::rates_follow_the_source_data()
+{
+    QTest::addColumn<H264Encoder>("encoder");
+    QTest::addColumn<PresetChoice>("choice");
+    QTest::addColumn<SourceFacts>("facts");
+    QTest::addColumn<QString>("videoRates"); // what follows the encoder's name; empty: as without facts
+    QTest::addColumn<QString>("audioRate");
+
+    const H264Encoder mf{u"h264_mf"_s, false};
+    const H264Encoder x264{u"libx264"_s, false};
+    const PresetChoice shortPreset{PresetKey::Short, std::nullopt};
+    const PresetChoice hd{PresetKey::Hd, std::nullopt};
+    const StreamFacts stereo128 = rated_audio(128000, 2);
+
+    QTest::newRow("a small phone clip: OpenH264 spends what it spends")
+        << OpenH264 << hd << SourceFacts{rated_video(u"h264"_s, 750000), stereo128}
+        << u"-b:v 750k -maxrate 750k -bufsize 1500k"_s << u"128k"_s;
+    QTest::newRow("HEVC counts half as much again")
+        << OpenH264 << shortPreset << SourceFacts{rated_video(u"hevc"_s, 2000000), stereo128}
+        << u"-b:v 3000k -maxrate 3000k -bufsize 6000k"_s << u"128k"_s;
+    QTest::newRow("VP9 too, with Media Foundation")
+        << mf << hd << SourceFacts{rated_video(u"vp9"_s, 300000), stereo128} << u"-b:v 450k"_s << u"128k"_s;
+    QTest::newRow("AV1 too") << OpenH264 << hd << SourceFacts{rated_video(u"av1"_s, 1000000), stereo128}
+                             << u"-b:v 1500k -maxrate 1500k -bufsize 3000k"_s << u"128k"_s;
+    QTest::newRow("a rich source keeps the preset's rates")
+        << OpenH264 << hd << SourceFacts{rated_video(u"h264"_s, 8000000), rated_audio(320000, 2)} << QString()
+        << QString();
+    QTest::newRow("MPEG-2 counts as it is")
+        << OpenH264 << shortPreset << SourceFacts{rated_video(u"mpeg2video"_s, 4000000), stereo128}
+        << u"-b:v 4000k -maxrate 4000k -bufsize 8000k"_s << u"128k"_s;
+    QTest::newRow("the quality encoder is capped where it would spend more")
+        << x264 << shortPreset << SourceFacts{rated_video(u"h264"_s, 300000), stereo128}
+        << u"-crf 23 -maxrate 300k -bufsize 300k"_s << u"128k"_s;
+    QTest::newRow("and left alone where it would not")
+        << x264 << hd << SourceFacts{rated_video(u"h264"_s, 50000000), rated_audio(1536000, 2)} << QString()
+        << QString();
+    QTest::newRow("unknown rates change nothing")
+        << OpenH264 << hd << SourceFacts{video(0), audio(1, 2)} << QString() << QString();
+    QTest::newRow("mono at 32k gets the floor of one pair")
+        << OpenH264 << hd << SourceFacts{rated_video(u"h264"_s, 8000000), rated_audio(32000, 1)} << QString()
+        << u"64k"_s;
+    QTest::newRow("5.1 at 128k gets three pairs' floor")
+        << OpenH264 << hd << SourceFacts{rated_video(u"h264"_s, 8000000), rated_audio(128000, 6)} << QString()
+        << u"192k"_s;
+    QTest::newRow("7.1 never gets more than the preset")
+        << OpenH264 << hd << SourceFacts{rated_video(u"h264"_s, 8000000), rated_audio(448000, 8)} << QString()
+        << u"192k"_s;
+    QTest::newRow("the audio ffmpeg takes decides")
+        << OpenH264 << hd
+        << SourceFacts{rated_video(u"h264"_s, 8000000), rated_audio(48000, 1), [] {
+                           StreamFacts stereo = rated_audio(96000, 2);
+                           stereo.index = 2;
+                           return stereo;
+                       }()}
+        << QString() << u"96k"_s;
+    QTest::newRow("a stream copy is a copy")
+        << OpenH264 << custom(u"mkv"_s, 0, 0, true) << SourceFacts{rated_video(u"h264"_s, 300000), stereo128}
+        << QString() << QString();
+}
+
+void TestTranscodeCommand::rates_follow_the_source()
+{
+    QFETCH(H264Encoder, encoder);
+    QFETCH(PresetChoice, choice);
+    QFETCH(SourceFacts, facts);
+    QFETCH(QString, videoRates);
+    QFETCH(QString, audioRate);
+
+    const EngineCapabilities engine{encoder, true};
+    const OutputSettings settings = output_settings(choice);
+    QStringList expected = build_transcode_command(engine, settings, {}, S, D)->args;
+    const qsizetype encoderAt = expected.indexOf(u"-c:v"_s) + 1;
+    if (!videoRates.isEmpty()) {
+        const qsizetype end = expected.indexOf(u"-pix_fmt"_s);
+        expected = expected.mid(0, encoderAt + 1) + videoRates.split(u' ') + expected.mid(end);
+    }
+    if (!audioRate.isEmpty())
+        expected[expected.indexOf(u"-b:a"_s) + 1] = audioRate;
+    QCOMPARE(build_transcode_command(engine, settings, facts, S, D)->args.join(u' '), expected.join(u' '));
 }
 
 QTEST_GUILESS_MAIN(TestTranscodeCommand)

@@ -12,11 +12,13 @@ public:
     QStringList files;
     QString directory;
     bool acceptPreview = true;
+    bool startDespiteSpace = true;
     bool openFolder = false;
     bool openFolderWorks = true;
 
     QStringList shown;
     QList<QStringList> previews;
+    QStringList spaceWarnings;
     QStringList opened;
     QList<FailureDetails> details;
     QStringList attention;
@@ -35,6 +37,11 @@ public:
     {
         previews << rows;
         return acceptPreview;
+    }
+    bool confirm_low_space(QWidget *, const QString &text) override
+    {
+        spaceWarnings << text;
+        return startDespiteSpace;
     }
     bool completion(QWidget *, const QString &title, const QString &text) override
     {

@@ -34,6 +34,7 @@ private slots:
     void start_refusals();
     void preview_rows();
     void preview_gate();
+    void a_small_disk_is_warned_of();
     void planning_failure();
     void run_statuses_bar_and_summary();
     void pause_resume_and_cancel();
@@ -203,6 +204,31 @@ void TestRunControl::preview_gate()
     start()->click();
     QCOMPARE(m_prompts->previews.size(), 4);
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->session()->running(), 20000);
+}
+
+void TestRunControl::a_small_disk_is_warned_of()
+{
+    class SmallDisk : public SpaceSource
+    {
+    public:
+        std::optional<VolumeSpace> volume_of(const QString &) const override { return VolumeSpace{u"disk"_s, 500 * 1024}; }
+    };
+    m_window->session()->set_space_source(std::make_unique<SmallDisk>());
+    add_clip(u"a.mp4"_s);
+    m_prompts->startDespiteSpace = false;
+    start()->click();
+    // Two seconds at the short preset's 5000 kbit/s.
+    QCOMPARE(m_prompts->spaceWarnings,
+             QStringList{u"预计需要约 1.2 MB，但输出文件夹 %1 所在的磁盘只剩 500.0 KB。\n\n"
+                         "空间不够时，写到一半的文件会失败。可以返回清理磁盘或换一个输出文件夹，也可以仍然开始。"_s.arg(
+                             QDir::toNativeSeparators(m_dir->filePath(u"out"_s)))});
+    QVERIFY(!m_window->session()->running());
+
+    m_prompts->startDespiteSpace = true;
+    start()->click();
+    QCOMPARE(m_prompts->spaceWarnings.size(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->session()->running(), 20000);
+    QCOMPARE(statuses(), QStringList{u"完成"_s});
 }
 
 void TestRunControl::planning_failure()
