@@ -326,6 +326,30 @@ int print_args(const QString &encoder, const QString &in, const QString &out)
     return 0;
 }
 
+// One file's command for a preset: "plain" as the preset alone gives it, "fitted" with
+// what the probe learned of `local` (the file as this machine names it; `in` is how the
+// ffmpeg that runs the command names it).
+int preset_args(const QString &encoder, const QString &preset, const QString &facts, const QString &local,
+                const QString &in, const QString &out)
+{
+    const EngineCapabilities engine{H264Encoder{encoder, encoder == QLatin1String("h264")}, true};
+    const PresetKey key = preset == QLatin1String("hd")       ? PresetKey::Hd
+                          : preset == QLatin1String("custom") ? PresetKey::Custom
+                                                              : PresetKey::Short;
+    const OutputSettings settings = output_settings(PresetChoice{key, std::nullopt});
+    SourceFacts streams;
+    if (facts == QLatin1String("fitted")) {
+        const std::optional<ProbeResult> probed = probe_and_wait(local);
+        if (!probed)
+            return 1;
+        streams = probed->streams;
+    }
+    const QStringList args = build_transcode_command(engine, settings, streams, in, out)->args;
+    for (const QString &arg : args)
+        std::printf("%s\n", arg.toUtf8().constData());
+    return 0;
+}
+
 int footage(const QString &file, const QString &out)
 {
     const ToolPaths tools = locate_tools();
@@ -411,6 +435,10 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     if (mode == QLatin1String("probe") && argc > 2)
         return probe(QString::fromLocal8Bit(argv[2]));
+    if (mode == QLatin1String("preset-args") && argc > 7)
+        return preset_args(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                           QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[5]),
+                           QString::fromLocal8Bit(argv[6]), QString::fromLocal8Bit(argv[7]));
     if (mode == QLatin1String("args") && argc > 4)
         return print_args(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
     if (mode == QLatin1String("footage") && argc > 3)
@@ -421,6 +449,6 @@ int main(int argc, char *argv[])
         return worker(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     if (mode == QLatin1String("shell") && argc > 2)
         return shell(QString::fromLocal8Bit(argv[2]));
-    std::fprintf(stderr, "usage: quorvane_bench startup | probe DIR | commands DIR OUT | worker DIR OUT | shell SCRIPT | program DIR OUT | list DIR N | footage FILE OUT | args ENCODER IN OUT\n");
+    std::fprintf(stderr, "usage: quorvane_bench startup | probe DIR | commands DIR OUT | worker DIR OUT | shell SCRIPT | program DIR OUT | list DIR N | footage FILE OUT | args ENCODER IN OUT | preset-args ENCODER PRESET plain|fitted LOCAL IN OUT\n");
     return 2;
 }

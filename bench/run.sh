@@ -2,10 +2,11 @@
 # Builds the program and prints its figures: start-up against a bare encoder listing,
 # idle memory, probing 200 files through the session against bare ffprobe runs one
 # after another, a run and the whole program against a shell running the same command
-# lines (with the program's own CPU time), the file list at 10,000 files, and what the
-# filters for HDR and interlaced footage cost. Figures only; nothing is judged. Every
-# step checks that its commands succeeded and left their outputs; one that did not
-# prints "name: not measured (reason)" and no figure.
+# lines (with the program's own CPU time), the file list at 10,000 files, what the
+# filters for HDR and interlaced footage cost, and the sample videos' output sizes
+# before and after fitting the rates to the source, with what that costs in SSIM.
+# Figures only; nothing is judged. Every step checks that its commands succeeded and
+# left their outputs; one that did not prints "name: not measured (reason)" and no figure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh >/dev/null
@@ -163,6 +164,80 @@ else
         printf 'linux_libx264_s: %.3f s\nwine_libopenh264_s: %.3f s\nwine_ratio: %.2f\n' "$linux" "$windows" "$(calc "$windows / $linux")"
     fi
     wineserver -k >/dev/null 2>&1 || true
+fi
+
+echo "== output sizes: the sample videos through each preset, before (the preset alone) and after (fitted to the source)"
+# For each encoder and preset: the sums of the sources' and the outputs' sizes over the
+# files both commands converted, how many outputs are larger than their source, and the
+# mean SSIM against the source of the files whose rate was held, measured at the output's
+# size and frame rate.
+corpus=$(cd ../shared/corpus 2>/dev/null && pwd || true)
+ffprobe=$(dirname "$ffmpeg")/ffprobe
+ssim_against() {  # OUTPUT SOURCE
+    local size rate
+    size=$("$ffprobe" -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=x "$1") || return 1
+    rate=$("$ffprobe" -v error -select_streams v:0 -show_entries stream=avg_frame_rate -of csv=p=0 "$1") || return 1
+    "$ffmpeg" -hide_banner -nostats -i "$1" -i "$2" -lavfi \
+        "[1:v]scale=s=$size:flags=bicubic,fps=$rate,format=yuv420p[ref];[0:v]format=yuv420p[out];[out][ref]ssim" \
+        -f null - 2>&1 | sed -n 's/.*All:\([0-9.]*\).*/\1/p' | tail -n1
+}
+sizes_round() {  # NAME ENCODER PREFIX PRESET RUNNER...
+    local name=$1 encoder=$2 prefix=$3 preset=$4
+    shift 4
+    local dir=$work/sizes sources=0 before=0 after=0 larger_before=0 larger_after=0 files=0 failed=0 held=0 ssims=0
+    mkdir -p "$dir"
+    for file in "$corpus"/*; do
+        case "$file" in *.md | *.txt) continue ;; esac
+        local plain fitted source_size plain_size fitted_size ssim
+        plain=$("$bench" preset-args "$encoder" "$preset" plain "$file" "$prefix$file" "$prefix$dir/out.mp4") || continue
+        fitted=$("$bench" preset-args "$encoder" "$preset" fitted "$file" "$prefix$file" "$prefix$dir/out.mp4") || {
+            failed=$((failed + 1)); continue; }
+        mapfile -t args <<<"$plain"
+        rm -f "$dir"/*.mp4
+        if ! "$@" -v error "${args[@]}" >/dev/null 2>&1 || [ ! -s "$dir/out.mp4" ]; then failed=$((failed + 1)); continue; fi
+        mv "$dir/out.mp4" "$dir/plain.mp4"
+        plain_size=$(stat -c %s "$dir/plain.mp4")
+        fitted_size=$plain_size
+        if [ "$fitted" != "$plain" ]; then
+            mapfile -t args <<<"$fitted"
+            if ! "$@" -v error "${args[@]}" >/dev/null 2>&1 || [ ! -s "$dir/out.mp4" ]; then failed=$((failed + 1)); continue; fi
+            fitted_size=$(stat -c %s "$dir/out.mp4")
+            if ssim=$(ssim_against "$dir/out.mp4" "$file") && [ -n "$ssim" ]; then
+                held=$((held + 1))
+                ssims=$(calc "$ssims + $ssim")
+            fi
+        fi
+        source_size=$(stat -c %s "$file")
+        files=$((files + 1))
+        sources=$((sources + source_size))
+        before=$((before + plain_size))
+        after=$((after + fitted_size))
+        [ "$plain_size" -gt "$source_size" ] && larger_before=$((larger_before + 1))
+        [ "$fitted_size" -gt "$source_size" ] && larger_after=$((larger_after + 1))
+    done
+    if [ "$files" = 0 ]; then
+        not_measured "sizes_${name}_$preset" "no file was converted"
+        return
+    fi
+    printf 'sizes_%s_%s: %d files (%d failed); sources %.1f MB; before %.1f MB (%d larger than their source); after %.1f MB (%d larger)\n' \
+        "$name" "$preset" "$files" "$failed" "$(calc "$sources / 1048576")" "$(calc "$before / 1048576")" \
+        "$larger_before" "$(calc "$after / 1048576")" "$larger_after"
+    if [ "$held" -gt 0 ]; then
+        printf 'ssim_held_%s_%s: %.4f over %d files\n' "$name" "$preset" "$(calc "$ssims / $held")" "$held"
+    fi
+}
+if [ -z "$corpus" ]; then
+    not_measured sizes "../shared/corpus is missing"
+else
+    for preset in short hd custom; do sizes_round linux h264 "" "$preset" "$ffmpeg"; done
+    export WINEDEBUG=-all WINEPREFIX=$work/wineprefix
+    if [ -z "${winffmpeg:-}" ] || ! wine "$winffmpeg/bin/ffmpeg.exe" -version >/dev/null 2>&1; then
+        not_measured sizes_wine "no Windows FFmpeg under wine"
+    else
+        wineserver -w  # the prefix's first start finishes in the background
+        for preset in short hd custom; do sizes_round wine libopenh264 Z: "$preset" wine "$winffmpeg/bin/ffmpeg.exe"; done
+        wineserver -k >/dev/null 2>&1 || true
+    fi
 fi
 
 echo "== file list at 10,000 files"
