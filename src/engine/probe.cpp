@@ -50,9 +50,15 @@ StreamFacts stream_facts(const QJsonObject &stream)
         facts.duration = seconds_from(stream.value("duration"_L1));
     facts.channels = stream.value("channels"_L1).toInt();
     facts.codec = stream.value("codec_name"_L1).toString();
-    const qint64 rate = stream.value("bit_rate"_L1).toString().toLongLong(&ok);
-    if (ok && rate > 0)
-        facts.bitRate = rate;
+    // mkvmerge states a Matroska stream's rate only among its statistics tags.
+    const QJsonObject tags = stream.value("tags"_L1).toObject();
+    for (const QJsonValue &rateText : {stream.value("bit_rate"_L1), tags.value("BPS"_L1), tags.value("BPS-eng"_L1)}) {
+        const qint64 rate = rateText.toString().toLongLong(&ok);
+        if (ok && rate > 0) {
+            facts.bitRate = rate;
+            break;
+        }
+    }
     facts.width = stream.value("width"_L1).toInt();
     facts.height = stream.value("height"_L1).toInt();
     int rotation = 0;
@@ -61,7 +67,7 @@ StreamFacts stream_facts(const QJsonObject &stream)
             rotation = sideData.toObject().value("rotation"_L1).toInt();
     }
     if (rotation == 0)
-        rotation = stream.value("tags"_L1).toObject().value("rotate"_L1).toString().toInt();
+        rotation = tags.value("rotate"_L1).toString().toInt();
     facts.quarterTurned = rotation % 180 != 0;
     const QStringList frameRate = stream.value("avg_frame_rate"_L1).toString().split(u'/');
     if (frameRate.size() == 2 && frameRate.at(1).toDouble() > 0)
@@ -88,26 +94,40 @@ std::optional<qint64> file_rate(const QJsonObject &format, std::optional<double>
     return std::nullopt;
 }
 
+// What an audio stream of unknown rate is taken to spend when the rest goes to its
+// video: the least the command would give it, so the video's share stays an upper bound
+// for all but the thinnest sound.
+qint64 assumed_audio_rate(const StreamFacts &audio)
+{
+    return 64000 * std::max(1, (audio.channels + 1) / 2);
+}
+
 void derive_unknown_rates(SourceFacts &streams, std::optional<qint64> fileRate)
 {
     if (!fileRate)
         return;
     qint64 known = 0;
+    qint64 assumed = 0;
     int unknown = 0;
     for (const StreamFacts &stream : streams) {
         if (!carries_rate(stream))
             continue;
-        if (stream.bitRate)
+        if (stream.bitRate) {
             known += *stream.bitRate;
-        else
+        } else {
             ++unknown;
+            if (stream.type == StreamFacts::Type::Audio)
+                assumed += assumed_audio_rate(stream);
+        }
     }
     const qint64 remainder = std::max<qint64>(*fileRate - known, 0);
     for (StreamFacts &stream : streams) {
         if (!carries_rate(stream) || stream.bitRate || remainder == 0)
             continue;
-        if (unknown == 1 || stream.type == StreamFacts::Type::Video)
+        if (unknown == 1)
             stream.bitRate = remainder;
+        else if (stream.type == StreamFacts::Type::Video && remainder > assumed)
+            stream.bitRate = remainder - assumed;
     }
 }
 
@@ -118,7 +138,7 @@ QStringList probe_report_arguments(const QString &path)
     return {u"-v"_s, u"error"_s, u"-show_entries"_s,
             u"format=duration,size,bit_rate:stream=index,codec_name,codec_type,width,height,avg_frame_rate,"
             u"bit_rate,color_transfer,field_order,nb_frames,duration,channels:stream_disposition=default,"
-            u"attached_pic:stream_side_data=rotation:stream_tags=rotate"_s,
+            u"attached_pic:stream_side_data=rotation:stream_tags=rotate,BPS,BPS-eng"_s,
             u"-of"_s, u"json"_s, path};
 }
 

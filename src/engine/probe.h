@@ -49,9 +49,10 @@ struct ProbeResult
 QStringList probe_report_arguments(const QString &path);
 
 // Reads ffprobe's JSON report; nothing when it is not a report of the expected shape.
-// The size is left at 0. A video or audio stream whose rate the report does not give gets
-// the file's rate less the rates known of the others when it is the only one unknown;
-// otherwise each such video stream gets that remainder as an upper bound, and audio stays
+// The size is left at 0. A video or audio stream whose rate the report does not give
+// (Matroska's statistics tags count) gets the file's rate less the rates known of the
+// others when it is the only one unknown. Otherwise each such video stream gets that
+// remainder less 64 kbit/s per channel pair of each such audio stream, and audio stays
 // unknown.
 std::optional<ProbeResult> parse_probe_report(const QByteArray &json);
 

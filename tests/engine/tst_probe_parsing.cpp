@@ -83,11 +83,16 @@ void TestProbeParsing::stream_rates_data()
         << QByteArray(R"({"streams":[{"codec_type":"video","bit_rate":"750000"},{"codec_type":"audio","bit_rate":"64000"}],
                          "format":{"bit_rate":"900000"}})")
         << OptRate(750000) << OptRate(64000);
-    // Matroska and WebM give no stream rates: video gets what the file spends beyond the
-    // audio, an upper bound when the audio's own rate is unknown too.
+    // Matroska and WebM give no stream rates: video gets what the file spends beyond what
+    // its audio is taken to spend, 64 kbit/s a channel pair.
     QTest::newRow("only the file's rate")
-        << QByteArray(R"({"streams":[{"codec_type":"video"},{"codec_type":"audio"}],"format":{"bit_rate":"300000"}})")
-        << OptRate(300000) << OptRate();
+        << QByteArray(R"({"streams":[{"codec_type":"video"},{"codec_type":"audio","channels":6}],
+                         "format":{"bit_rate":"500000"}})")
+        << OptRate(308000) << OptRate();
+    QTest::newRow("mkvmerge's statistics")
+        << QByteArray(R"({"streams":[{"codec_type":"video","tags":{"BPS":"2500000"}},
+                                     {"codec_type":"audio","tags":{"BPS-eng":"128000"}}],"format":{"bit_rate":"2700000"}})")
+        << OptRate(2500000) << OptRate(128000);
     QTest::newRow("the audio's rate known")
         << QByteArray(R"({"streams":[{"codec_type":"video"},{"codec_type":"audio","bit_rate":"128000"}],
                          "format":{"bit_rate":"1128000"}})")
