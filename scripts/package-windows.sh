@@ -77,10 +77,17 @@ winpath() { sed 's|^\.||; s|/|\\|g'; }
         find . -mindepth 1 -type d | sort -r | winpath | sed 's|.*|RMDir "$INSTDIR&"|'
     } > "$root/$lists/unfiles.nsh"
 )
+# The video types the program reads, from its own list.
+{
+    echo '!macro FOR_EACH_VIDEO_EXTENSION MACRO'
+    bash scripts/video-extensions.sh | sed 's|.*|    !insertmacro ${MACRO} "&"|'
+    echo '!macroend'
+} > "$lists/extensions.nsh"
 IFS=. read -r major minor patch _ <<<"$version"
 setup=build-win/quorvane-$version-setup.exe
 makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DVERSION4="$major.${minor:-0}.${patch:-0}.0" \
     -DOUTFILE="$root/$setup" -DFILES="$root/$lists/files.nsh" -DUNFILES="$root/$lists/unfiles.nsh" \
+    -DEXTENSIONS="$root/$lists/extensions.nsh" \
     -DICON="$root/resources/icons/quorvane.ico" -DLICENCE="$root/resources/windows/许可说明.txt" \
     resources/windows/installer.nsi >/dev/null
 

@@ -77,7 +77,7 @@ reg_export() {
     [ -f "$work/key.reg" ] && iconv -f UTF-16 -t UTF-8 "$work/key.reg" | tr -d '\r'
 }
 
-EXTENSIONS=".3gp .avi .flv .m4v .mkv .mov .mp4 .mpeg .mpg .ts .vob .webm .wmv"
+EXTENSIONS=$(bash scripts/video-extensions.sh)
 SHORTCUT="Quorvane 视频批量转码.lnk"
 
 # Everything an install leaves: its files, shortcuts and keys under HIVE.
@@ -108,7 +108,7 @@ check_installed() {
     done
     wine reg query "$hive\\Software\\Classes\\Quorvane.Video\\shell\\open\\command" /ve 2>/dev/null |
         grep -qi 'quorvane.exe" "%1"' || fail "the open command is not registered"
-    echo "installed: $(find "$dir" -type f | wc -l) files, 2 shortcuts, the uninstall entry, 13 types offered"
+    echo "installed: $(find "$dir" -type f | wc -l) files, 2 shortcuts, the uninstall entry, $(wc -w <<<"$EXTENSIONS") types offered"
 }
 
 # Nothing of the install is left; what the user made is.

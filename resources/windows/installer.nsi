@@ -1,6 +1,6 @@
 ; Quorvane's setup.exe, made by scripts/package-windows.sh from the folder the zip holds:
 ;   makensis -INPUTCHARSET UTF8 -DVERSION=… -DVERSION4=… -DOUTFILE=… -DFILES=… -DUNFILES=…
-;            -DICON=… -DLICENCE=… installer.nsi
+;            -DEXTENSIONS=… -DICON=… -DLICENCE=… installer.nsi
 ; FILES installs the folder's files, UNFILES removes exactly those: the uninstaller never
 ; deletes a folder with something in it that it did not put there.
 ;
@@ -32,22 +32,9 @@ ManifestDPIAware true
 ; SHChangeNotify's SHCNE_ASSOCCHANGED: Explorer rereads its "打开方式" lists.
 !define ASSOCIATIONS_CHANGED 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
 
-; The video types the program reads: it is offered for them, never made their default.
-!macro FOR_EACH_VIDEO_EXTENSION MACRO
-    !insertmacro ${MACRO} ".3gp"
-    !insertmacro ${MACRO} ".avi"
-    !insertmacro ${MACRO} ".flv"
-    !insertmacro ${MACRO} ".m4v"
-    !insertmacro ${MACRO} ".mkv"
-    !insertmacro ${MACRO} ".mov"
-    !insertmacro ${MACRO} ".mp4"
-    !insertmacro ${MACRO} ".mpeg"
-    !insertmacro ${MACRO} ".mpg"
-    !insertmacro ${MACRO} ".ts"
-    !insertmacro ${MACRO} ".vob"
-    !insertmacro ${MACRO} ".webm"
-    !insertmacro ${MACRO} ".wmv"
-!macroend
+; The video types the program reads (EXTENSIONS defines FOR_EACH_VIDEO_EXTENSION from
+; the program's own list): it is offered for them, never made their default.
+!include "${EXTENSIONS}"
 
 Name "${APP_NAME}"
 OutFile "${OUTFILE}"

@@ -70,8 +70,13 @@ void BatchSession::add_paths(const QStringList &paths, bool isFolder)
     for (int row = 0; row < m_files.size(); ++row)
         known.insert(m_files.item(row).path);
     const Intake intake = collect_new_videos(paths, isFolder, known, native_path_flavor());
+    QStringList skipped;
+    if (intake.notVideos > 0)
+        skipped << SessionText::SkippedTypes.arg(intake.notVideos);
     if (intake.unreadableNames > 0)
-        notify(Notice::Kind::Information, SessionText::Notice, SessionText::SkippedNames.arg(intake.unreadableNames));
+        skipped << SessionText::SkippedNames.arg(intake.unreadableNames);
+    if (!skipped.isEmpty())
+        notify(Notice::Kind::Information, SessionText::Notice, skipped.join(u'\n'));
     if (intake.added.isEmpty())
         return;
     m_files.append(intake.added);

@@ -69,6 +69,8 @@ Intake collect_new_videos(const QStringList &paths, bool isFolder, QSet<QString>
             intake.unreadableNames += count_undecodable_names(path, is_video_file_name);
         } else if (is_video_file_name(file_name_part(path, flavor))) {
             add(path);
+        } else {
+            ++intake.notVideos;
         }
     }
     return intake;
