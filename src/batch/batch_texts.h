@@ -46,6 +46,7 @@ inline const QString NoPermission = u"没有权限：无法读取源文件或写
 inline const QString DamagedSource = u"源文件已损坏，或其中的视频格式无法解码。"_s;
 inline const QString NoStream = u"源文件中没有可以转换的视频或音频。"_s;
 inline const QString NameTooLong = u"文件名或路径太长：请缩短源文件名，或换一个层级更浅的输出文件夹。"_s;
+inline const QString PictureTooSmall = u"画面太小：宽或高不到 16 像素，转码引擎无法处理。"_s;
 inline const QString EncoderMissing = u"所需的编码器不可用：请使用随程序附带的 FFmpeg。"_s;
 } // namespace FailureText
 

@@ -23,6 +23,8 @@ const QList<Cause> &causes()
         {{u"File name too long"_s}, FailureText::NameTooLong},
         {{u"Permission denied"_s, u"Read-only file system"_s, u"Access is denied"_s}, FailureText::NoPermission},
         {{u"Unknown encoder"_s, u"Encoder not found"_s}, FailureText::EncoderMissing},
+        // OpenH264 takes no picture under 16 pixels across.
+        {{u"which is less than 16"_s}, FailureText::PictureTooSmall},
         {{u"does not contain any stream"_s, u"matches no streams"_s}, FailureText::NoStream},
         {{u"Invalid data found when processing input"_s, u"Error while decoding"_s, u"Invalid frame"_s,
           u"Could not find codec parameters"_s, u"Decoder (codec"_s, u"Failed to get pixel format"_s,
@@ -54,9 +56,10 @@ enum class Weight {
 };
 
 // "[libx264 @ 0x5581] width not divisible by 2": the component in brackets, then its words.
+// A Windows build prints the address without "0x".
 const QRegularExpression &component_prefix()
 {
-    static const QRegularExpression prefix(uR"(^(\[[^\]]+ @ 0x[0-9a-fA-F]+\]\s*)+)"_s);
+    static const QRegularExpression prefix(uR"(^(\[[^\]]+ @ (?:0x)?[0-9a-fA-F]+\]\s*)+)"_s);
     return prefix;
 }
 
@@ -121,7 +124,7 @@ Weight weight_of(const QString &rawLine)
 // say nothing to a user, and cut as error_tail cuts.
 QString shown(const QString &line)
 {
-    static const QRegularExpression address(uR"( @ 0x[0-9a-fA-F]+\])"_s);
+    static const QRegularExpression address(uR"( @ (?:0x)?[0-9a-fA-F]+\])"_s);
     QString text = line;
     if (const QRegularExpressionMatch prefix = component_prefix().match(text); prefix.hasMatch()) {
         QString components = prefix.captured(0);

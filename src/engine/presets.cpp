@@ -50,6 +50,7 @@ OutputSettings output_settings(const PresetChoice &choice)
         const CustomOptions custom = choice.custom.value_or(CustomOptions());
         settings.container = custom.fmt;
         settings.width = custom.width;
+        settings.longEdge = true;
         settings.fps = custom.fps;
         settings.streamCopy = custom.keep_codec;
     } else {

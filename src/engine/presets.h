@@ -41,7 +41,8 @@ struct OutputSettings
 {
     QString container; // the output files' extension: mp4, mkv, mov or avi
     QString muxer; // named after "-f"
-    int width = 0; // width limit, 0 keeps the source size
+    int width = 0; // size limit, 0 keeps the source size
+    bool longEdge = false; // the limit holds the long edge (the custom choices), else the width
     int fps = 0; // 0 keeps the source rate
     bool streamCopy = false;
 };

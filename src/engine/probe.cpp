@@ -69,6 +69,9 @@ StreamFacts stream_facts(const QJsonObject &stream)
     if (rotation == 0)
         rotation = tags.value("rotate"_L1).toString().toInt();
     facts.quarterTurned = rotation % 180 != 0;
+    const QStringList aspect = stream.value("sample_aspect_ratio"_L1).toString().split(u':');
+    if (aspect.size() == 2 && aspect.at(0).toDouble() > 0 && aspect.at(1).toDouble() > 0)
+        facts.sampleAspect = aspect.at(0).toDouble() / aspect.at(1).toDouble();
     const QStringList frameRate = stream.value("avg_frame_rate"_L1).toString().split(u'/');
     if (frameRate.size() == 2 && frameRate.at(1).toDouble() > 0)
         facts.frameRate = frameRate.at(0).toDouble() / frameRate.at(1).toDouble();
@@ -136,7 +139,7 @@ void derive_unknown_rates(SourceFacts &streams, std::optional<qint64> fileRate)
 QStringList probe_report_arguments(const QString &path)
 {
     return {u"-v"_s, u"error"_s, u"-show_entries"_s,
-            u"format=duration,size,bit_rate:stream=index,codec_name,codec_type,width,height,avg_frame_rate,"
+            u"format=duration,size,bit_rate:stream=index,codec_name,codec_type,width,height,sample_aspect_ratio,avg_frame_rate,"
             u"bit_rate,color_transfer,field_order,nb_frames,duration,channels:stream_disposition=default,"
             u"attached_pic:stream_side_data=rotation:stream_tags=rotate,BPS,BPS-eng"_s,
             u"-of"_s, u"json"_s, path};

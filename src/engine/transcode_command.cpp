@@ -1,6 +1,7 @@
 #include "transcode_command.h"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -34,15 +35,18 @@ std::optional<qint64> source_rate_in_h264(const StreamFacts *video)
     return efficient.contains(video->codec) ? *video->bitRate * 3 / 2 : *video->bitRate;
 }
 
-// Pixels per second of the output: the source's picture as shown, within the width
-// limit, at the output's frame rate; 0 when the probe did not tell the size.
+// Pixels per second of the output: the source's picture as shown, with square pixels,
+// within the limit, at the output's frame rate; 0 when the probe did not tell the size.
 double output_pixel_rate(const StreamFacts &video, const OutputSettings &settings)
 {
     double width = video.quarterTurned ? video.height : video.width;
     double height = video.quarterTurned ? video.width : video.height;
-    if (settings.width != 0 && width > settings.width) {
-        height = height * settings.width / width;
-        width = settings.width;
+    if (video.sampleAspect > 0)
+        width *= video.sampleAspect;
+    const double limited = settings.longEdge ? std::max(width, height) : width;
+    if (settings.width != 0 && limited > settings.width) {
+        width = width * settings.width / limited;
+        height = height * settings.width / limited;
     }
     double fps = video.frameRate > 0 ? video.frameRate : 30;
     if (settings.fps != 0)
@@ -145,16 +149,34 @@ bool is_interlaced(const StreamFacts &stream)
 // then BT.709 in TV range, 8 bits.
 const QString ToneMapFilter = u"zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,"
                               u"tonemap=tonemap=hable:desat=0,zscale=t=bt709:m=bt709:r=tv,format=yuv420p"_s;
+// Non-square pixels made square by widening the picture, as players show it; the height
+// kept even for the encoder.
+const QString SquarePixelsFilter = u"scale='trunc(iw*sar/2)*2':'trunc(ih/2)*2',setsar=1"_s;
+// An odd size without a limit: one edge line goes, nothing is resampled; a picture one
+// pixel across gets one instead.
+const QString EvenCropFilter = u"crop='trunc(iw/2)*2':'trunc(ih/2)*2':0:0"_s;
+const QString EvenPadFilter = u"pad='ceil(iw/2)*2':'ceil(ih/2)*2'"_s;
+
+bool is_anamorphic(const StreamFacts &stream)
+{
+    return stream.sampleAspect > 0 && std::abs(stream.sampleAspect - 1) > 0.01;
+}
+
 // One output frame per input frame, so that "-r" keeps its pattern; only frames flagged
 // interlaced are touched.
 const QString DeinterlaceFilter = u"bwdif=mode=send_frame:parity=auto:deint=interlaced"_s;
 
 } // namespace
 
-QString build_vf(int width)
+QString build_vf(int limit, bool longEdge)
 {
-    if (width == 0)
+    if (limit == 0)
         return {};
+    // The long edge of either orientation, each side kept even.
+    if (longEdge)
+        return u"scale=w='if(gte(iw,ih),min(%1,trunc(iw/2)*2),-2)':h='if(gte(iw,ih),-2,min(%1,trunc(ih/2)*2))',"
+               u"setsar=1"_s.arg(limit);
+    const int width = limit;
     // force_divisible_by keeps the width even after force_original_aspect_ratio has
     // adjusted it: without it, 16:9 sources under 854 come out 853 wide and the H.264
     // encoder refuses the odd size with yuv420p.
@@ -191,8 +213,13 @@ std::optional<TranscodeCommand> build_transcode_command(const EngineCapabilities
         QStringList filters;
         if (video && is_interlaced(*video))
             filters << DeinterlaceFilter;
-        if (settings.width != 0)
-            filters << build_vf(settings.width);
+        if (video && is_anamorphic(*video))
+            filters << SquarePixelsFilter;
+        if (settings.width != 0) {
+            filters << build_vf(settings.width, settings.longEdge);
+        } else if (video && !is_anamorphic(*video) && (video->width % 2 != 0 || video->height % 2 != 0)) {
+            filters << (std::min(video->width, video->height) > 1 ? EvenCropFilter : EvenPadFilter);
+        }
         if (toneMap)
             filters << ToneMapFilter;
         if (!filters.isEmpty())

@@ -21,8 +21,8 @@ struct TranscodeCommand
     qint64 expectedBitRate = 0;
 };
 
-// The scaling filter for a width limit; empty for no limit.
-QString build_vf(int width);
+// The scaling filter for a limit on the width, or on the long edge; empty for no limit.
+QString build_vf(int limit, bool longEdge = false);
 
 // The one place that decides a file's command, from the output settings, what the
 // engine offers and what the probe learned of the source; pure. A stream copy is a

@@ -135,6 +135,14 @@ void TestTranscodeReport::failure_reasons_data()
     QTest::newRow("encoder missing") << QStringList{u"Unknown encoder 'libopenh264'"_s}
                                      << u"Unknown encoder 'libopenh264'"_s
                                      << u"所需的编码器不可用：请使用随程序附带的 FFmpeg。"_s;
+    QTest::newRow("picture too small for OpenH264")
+        << QStringList{u"[libopenh264 @ 0000000000c99340] [OpenH264] this = 0x0000000000cdae60, Error:Don't support "
+                       u"width(2) or height(2) which is less than 16!"_s,
+                       u"[libopenh264 @ 0000000000c99340] EncodeFrame failed"_s,
+                       u"Error submitting video frame to the encoder"_s}
+        << u"[libopenh264] [OpenH264] this = 0x0000000000cdae60, Error:Don't support width(2) or height(2) which is less "
+           u"than 16!"_s
+        << u"画面太小：宽或高不到 16 像素，转码引擎无法处理。"_s;
     QTest::newRow("any other cause has no sentence")
         << QStringList{u"[aac @ 0x1] Too many channels"_s, u"Conversion failed!"_s}
         << u"[aac] Too many channels"_s << QString();

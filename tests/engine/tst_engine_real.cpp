@@ -21,6 +21,8 @@ private slots:
     void probe();
     void transcode_data();
     void transcode();
+    void shape_data();
+    void shape();
 
 private:
     QTemporaryDir m_dir;
@@ -41,6 +43,15 @@ void TestEngineReal::initTestCase()
     // Made at build time by the build machine's ffmpeg: the one a Windows build carries
     // decodes AV1 but encodes none.
     QVERIFY(QFile::copy(QStringLiteral(QUORVANE_AV1_CLIP), m_dir.filePath(u"av1.mkv"_s)));
+    // Non-square pixels as DVD, HDV and NTSC wide store them, in MPEG-2.
+    QVERIFY(make_clip(m_dir.filePath(u"dvd.ts"_s), 720, 576, 1.0, {u"-vf"_s, u"setsar=64/45"_s, u"-c:v"_s, u"mpeg2video"_s}));
+    QVERIFY(make_clip(m_dir.filePath(u"hdv.ts"_s), 1440, 1080, 1.0, {u"-vf"_s, u"setsar=4/3"_s, u"-c:v"_s, u"mpeg2video"_s}));
+    QVERIFY(make_clip(m_dir.filePath(u"ntsc.ts"_s), 720, 480, 1.0, {u"-vf"_s, u"setsar=32/27"_s, u"-c:v"_s, u"mpeg2video"_s}));
+    // Odd and tiny sizes, losslessly: no H.264 encoder takes them.
+    QVERIFY(make_clip(m_dir.filePath(u"big odd.mkv"_s), 2627, 1627, 0.2, {u"-c:v"_s, u"ffv1"_s}));
+    QVERIFY(make_clip(m_dir.filePath(u"3x3.mkv"_s), 3, 3, 0.2, {u"-c:v"_s, u"ffv1"_s}));
+    QVERIFY(run_ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"color=c=red:size=1x1:rate=25:duration=0.2,format=rgb24"_s, u"-c:v"_s,
+                        u"ffv1"_s, m_dir.filePath(u"1x1.mkv"_s)}));
     QFile text(m_dir.filePath(u"notes.mp4"_s));
     QVERIFY(text.open(QIODevice::WriteOnly));
     text.write("this is not a video\n");
@@ -113,7 +124,7 @@ void TestEngineReal::transcode_data()
     copy.keep_codec = true;
     QTest::newRow("short") << u"wide source.mkv"_s << PresetChoice{PresetKey::Short, std::nullopt} << u"short.mp4"_s << u"h264"_s << 1920 << 1080 << 30.0 << 5000 << 0;
     QTest::newRow("hd") << u"wide source.mkv"_s << PresetChoice{PresetKey::Hd, std::nullopt} << u"hd.mp4"_s << u"h264"_s << 1280 << 720 << 25.0 << 2500 << 0;
-    QTest::newRow("custom mkv 854 24") << u"wide source.mkv"_s << PresetChoice{PresetKey::Custom, small} << u"small.mkv"_s << u"h264"_s << 852 << 480 << 24.0 << 2500 << 0;
+    QTest::newRow("custom mkv 854 24") << u"wide source.mkv"_s << PresetChoice{PresetKey::Custom, small} << u"small.mkv"_s << u"h264"_s << 854 << 480 << 24.0 << 2500 << 0;
     // The source made by make_clip is H.264 in Matroska; stream copy keeps it.
     QTest::newRow("odd-sized source under a width limit") << u"odd.mkv"_s << PresetChoice{PresetKey::Short, std::nullopt} << u"odd.mp4"_s << u"h264"_s << 160 << 120 << 30.0 << 0 << 0;
     // A copy keeps whatever the source holds (an empty codec: the source's own).
@@ -173,6 +184,100 @@ void TestEngineReal::transcode()
                                                                    u"default=nw=1:nk=1"_s, dst})
                                         .split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(counted.value(0).trimmed().toInt(), frames);
+    }
+}
+
+namespace {
+
+// Width over height as shown: the stored size times the pixels' own aspect.
+double display_aspect(const QString &path, int *width = nullptr, int *height = nullptr)
+{
+    const QStringList fields = tool_output(system_ffprobe(), {u"-v"_s, u"error"_s, u"-select_streams"_s, u"v:0"_s,
+                                                              u"-show_entries"_s, u"stream=width,height,sample_aspect_ratio"_s,
+                                                              u"-of"_s, u"csv=p=0"_s, path})
+                                   .trimmed()
+                                   .split(u',');
+    if (fields.size() < 3)
+        return 0;
+    const int w = fields.at(0).toInt();
+    const int h = fields.at(1).toInt();
+    const QStringList sar = fields.at(2).split(u':');
+    const double pixel = sar.size() == 2 && sar.at(1).toDouble() > 0 && sar.at(0).toDouble() > 0
+                             ? sar.at(0).toDouble() / sar.at(1).toDouble()
+                             : 1.0;
+    if (width)
+        *width = w;
+    if (height)
+        *height = h;
+    return h > 0 ? w * pixel / h : 0;
+}
+
+PresetChoice custom_limit(int limit)
+{
+    CustomOptions options;
+    options.width = limit;
+    return {PresetKey::Custom, options};
+}
+
+} // namespace
+
+void TestEngineReal::shape_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<PresetChoice>("choice");
+    QTest::addColumn<int>("width"); // 0: only the aspect is checked
+    QTest::addColumn<int>("height");
+
+    const PresetChoice shortPreset{PresetKey::Short, std::nullopt};
+    const PresetChoice hd{PresetKey::Hd, std::nullopt};
+    QTest::newRow("DVD 16:9, short") << u"dvd.ts"_s << shortPreset << 1024 << 576;
+    QTest::newRow("HDV 4:3, hd") << u"hdv.ts"_s << hd << 1280 << 720;
+    QTest::newRow("NTSC wide, kept size") << u"ntsc.ts"_s << custom_limit(0) << 852 << 480;
+    QTest::newRow("square pixels") << u"landscape.mp4"_s << hd << 320 << 240;
+    QTest::newRow("odd, kept size") << u"odd.mkv"_s << custom_limit(0) << 160 << 120;
+    QTest::newRow("large odd, kept size") << u"big odd.mkv"_s << custom_limit(0) << 2626 << 1626;
+    QTest::newRow("3x3") << u"3x3.mkv"_s << custom_limit(0) << 2 << 2;
+    QTest::newRow("1x1") << u"1x1.mkv"_s << custom_limit(0) << 2 << 2;
+    QTest::newRow("portrait under 720P's long edge") << u"竖屏.mp4"_s << custom_limit(1280) << 720 << 1280;
+    QTest::newRow("landscape under 480P's long edge") << u"wide source.mkv"_s << custom_limit(854) << 854 << 480;
+}
+
+void TestEngineReal::shape()
+{
+    QFETCH(QString, source);
+    QFETCH(PresetChoice, choice);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    const QString src = m_dir.filePath(source);
+    const QString dst = m_dir.filePath(QString::fromUtf8(QTest::currentDataTag()) + u".mp4"_s);
+    const ToolPaths tools = locate_tools();
+    const EngineCapabilities engine = detect_engine_and_wait(tools.ffmpeg);
+    const std::optional<ProbeResult> probed = probe_and_wait(src);
+    QVERIFY(probed);
+    const std::optional<TranscodeCommand> command =
+        build_transcode_command(engine, output_settings(choice), probed->streams, src, dst);
+    QVERIFY(command);
+    QProcess ffmpeg;
+    ffmpeg.start(tools.ffmpeg, command->args);
+    QVERIFY(ffmpeg.waitForFinished(120000));
+    const QByteArray errors = ffmpeg.readAllStandardError();
+    // OpenH264 takes no picture under 16 pixels across; the failure names the cause.
+    if (engine.encoder.name == u"libopenh264"_s && std::min(width, height) < 16) {
+        QVERIFY(ffmpeg.exitCode() != 0);
+        QVERIFY2(errors.contains("less than 16"), errors.right(300).constData());
+        return;
+    }
+    QVERIFY2(ffmpeg.exitCode() == 0, errors.right(500).constData());
+    int outWidth = 0;
+    int outHeight = 0;
+    const double shown = display_aspect(dst, &outWidth, &outHeight);
+    QCOMPARE(outWidth, width);
+    QCOMPARE(outHeight, height);
+    // As the source shows it, within one per cent (an edge line dropped from a tiny
+    // picture aside).
+    if (width >= 16) {
+        const double source_aspect = display_aspect(src);
+        QVERIFY2(qAbs(shown / source_aspect - 1) < 0.01, qPrintable(u"%1 against %2"_s.arg(shown).arg(source_aspect)));
     }
 }
 

@@ -140,16 +140,19 @@ void TestProbeParsing::stream_shape()
     // As ffprobe reports a portrait phone clip: stored landscape, turned by its display matrix.
     const std::optional<ProbeResult> result = parse_probe_report(
         R"({"streams":[{"codec_type":"video","codec_name":"h264","width":3840,"height":2160,
-                        "avg_frame_rate":"810000/13487","side_data_list":[{"rotation":-90}]},
-                       {"codec_type":"video","codec_name":"mpeg4","width":640,"height":480,
-                        "avg_frame_rate":"0/0","tags":{"rotate":"180"}}]})");
+                        "avg_frame_rate":"810000/13487","side_data_list":[{"rotation":-90}],
+                        "sample_aspect_ratio":"0:1"},
+                       {"codec_type":"video","codec_name":"mpeg4","width":720,"height":576,
+                        "avg_frame_rate":"0/0","tags":{"rotate":"180"},"sample_aspect_ratio":"64:45"}]})");
     QVERIFY(result);
     const StreamFacts &phone = result->streams.at(0);
     QCOMPARE(phone.codec, u"h264"_s);
     QCOMPARE(phone.width, 3840);
     QVERIFY(phone.quarterTurned);
     QVERIFY(qAbs(phone.frameRate - 60.057) < 0.001);
+    QCOMPARE(phone.sampleAspect, 0.0);
     QVERIFY(!result->streams.at(1).quarterTurned);
+    QVERIFY(qAbs(result->streams.at(1).sampleAspect - 64.0 / 45) < 1e-9);
     QCOMPARE(result->streams.at(1).frameRate, 0.0);
 }
 

@@ -10,9 +10,9 @@ const QString S = u"/in/my clip.mov"_s;
 const QString D = u"/out/我的 clip_转码.mp4"_s;
 const H264Encoder OpenH264{u"libopenh264"_s, false};
 
-QString filter(int width)
+QString filter(int width, bool longEdge = false)
 {
-    return build_vf(width);
+    return build_vf(width, longEdge);
 }
 
 std::optional<QStringList> args_for(const H264Encoder &encoder, const PresetChoice &choice,
@@ -79,6 +79,8 @@ private slots:
     void missing_encoder_fails_even_for_stream_copy();
     void each_fact_adds_only_its_own_part_data();
     void each_fact_adds_only_its_own_part();
+    void shape_data();
+    void shape();
     void rates_follow_the_source_data();
     void rates_follow_the_source();
 };
@@ -109,12 +111,12 @@ void TestTranscodeCommand::full_lists_data()
                                          << head + high + tail(u"mp4"_s);
     QTest::newRow("default custom options") << OpenH264 << custom(u"mp4"_s, 0, 0, false) << head + high + tail(u"mp4"_s);
     QTest::newRow("avi, 1920, 24") << OpenH264 << custom(u"avi"_s, 1920, 24, false)
-                                   << head + QStringList{u"-vf"_s, filter(1920), u"-r"_s, u"24"_s} + high + tail(u"avi"_s);
+                                   << head + QStringList{u"-vf"_s, filter(1920, true), u"-r"_s, u"24"_s} + high + tail(u"avi"_s);
     QTest::newRow("1280 and 60 are the low class")
         << OpenH264 << custom(u"mp4"_s, 1280, 60, false)
-        << head + QStringList{u"-vf"_s, filter(1280), u"-r"_s, u"60"_s} + low + tail(u"mp4"_s);
+        << head + QStringList{u"-vf"_s, filter(1280, true), u"-r"_s, u"60"_s} + low + tail(u"mp4"_s);
     QTest::newRow("854 and 25") << OpenH264 << custom(u"mkv"_s, 854, 25, false)
-                                << head + QStringList{u"-vf"_s, filter(854), u"-r"_s, u"25"_s} + low + tail(u"matroska"_s);
+                                << head + QStringList{u"-vf"_s, filter(854, true), u"-r"_s, u"25"_s} + low + tail(u"matroska"_s);
     QTest::newRow("unknown container maps to mp4") << OpenH264 << custom(u"webm"_s, 0, 0, false)
                                                    << head + high + tail(u"mp4"_s);
 }
@@ -238,7 +240,7 @@ void TestTranscodeCommand::each_fact_adds_only_its_own_part()
 
     QStringList expected = build_transcode_command(engine, settings, {}, S, D)->args;
     expected = QStringList{expected.mid(0, 3)} + mapping + expected.mid(3);
-    QStringList filters{build_vf(settings.width)};
+    QStringList filters{build_vf(settings.width, settings.longEdge)};
     if (!before.isEmpty())
         filters.prepend(before);
     if (!after.isEmpty())
@@ -252,6 +254,48 @@ void TestTranscodeCommand::each_fact_adds_only_its_own_part()
     const OutputSettings copy = output_settings(custom(u"mkv"_s, 0, 0, true));
     QCOMPARE(build_transcode_command(engine, copy, facts, S, D)->args,
              build_transcode_command(engine, copy, {}, S, D)->args);
+}
+
+void TestTranscodeCommand::shape_data()
+{
+    QTest::addColumn<PresetChoice>("choice");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<double>("sampleAspect");
+    QTest::addColumn<QString>("vf"); // empty: no filter
+
+    const PresetChoice shortPreset{PresetKey::Short, std::nullopt};
+    const PresetChoice keep = custom(u"mp4"_s, 0, 0, false);
+    const QString square = u"scale='trunc(iw*sar/2)*2':'trunc(ih/2)*2',setsar=1"_s;
+    const QString crop = u"crop='trunc(iw/2)*2':'trunc(ih/2)*2':0:0"_s;
+    const QString pad = u"pad='ceil(iw/2)*2':'ceil(ih/2)*2'"_s;
+    QTest::newRow("square and even: as today") << shortPreset << 1920 << 1080 << 1.0 << filter(1920);
+    QTest::newRow("unknown aspect: as today") << keep << 1920 << 1080 << 0.0 << QString();
+    QTest::newRow("DVD 16:9, then the width limit")
+        << shortPreset << 720 << 576 << 64.0 / 45 << square + u',' + filter(1920);
+    QTest::newRow("HDV 4:3, kept size") << keep << 1440 << 1080 << 4.0 / 3 << square;
+    QTest::newRow("NTSC wide, then the long edge")
+        << custom(u"mp4"_s, 854, 0, false) << 720 << 480 << 32.0 / 27 << square + u',' + filter(854, true);
+    QTest::newRow("odd, kept size: an edge line goes") << keep << 161 << 121 << 1.0 << crop;
+    QTest::newRow("odd width only") << keep << 2627 << 1626 << 1.0 << crop;
+    QTest::newRow("3x3") << keep << 3 << 3 << 1.0 << crop;
+    QTest::newRow("1x1: a line is added") << keep << 1 << 1 << 1.0 << pad;
+    QTest::newRow("odd under a limit: the scaling evens it") << shortPreset << 161 << 121 << 1.0 << filter(1920);
+}
+
+void TestTranscodeCommand::shape()
+{
+    QFETCH(PresetChoice, choice);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(double, sampleAspect);
+    StreamFacts source = video(0);
+    source.width = width;
+    source.height = height;
+    source.sampleAspect = sampleAspect;
+    const QStringList args = *args_for(OpenH264, choice, {source, audio(1, 2)});
+    const qsizetype vf = args.indexOf(u"-vf"_s);
+    QTEST(vf < 0 ? QString() : args.at(vf + 1), "vf");
 }
 
 namespace {
