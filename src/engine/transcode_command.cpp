@@ -139,10 +139,12 @@ bool is_hdr(const StreamFacts &stream)
     return stream.colorTransfer == "smpte2084"_L1 || stream.colorTransfer == "arib-std-b67"_L1;
 }
 
-bool is_interlaced(const StreamFacts &stream)
+// Everything but a stream known to be progressive: DV and MPEG-4 in AVI, for one, say
+// nothing of their fields, and a camcorder's stream may turn interlaced midway. The
+// filter touches only the frames flagged interlaced.
+bool may_be_interlaced(const StreamFacts &stream)
 {
-    static const QStringList orders{u"tt"_s, u"bb"_s, u"tb"_s, u"bt"_s};
-    return orders.contains(stream.fieldOrder);
+    return stream.fieldOrder != "progressive"_L1;
 }
 
 // HDR to SDR: to linear light, tone-mapped with hable keeping the colours' saturation,
@@ -211,7 +213,7 @@ std::optional<TranscodeCommand> build_transcode_command(const EngineCapabilities
         command.toneMappingUnavailable = hdr && !engine.toneMapping;
 
         QStringList filters;
-        if (video && is_interlaced(*video))
+        if (video && may_be_interlaced(*video))
             filters << DeinterlaceFilter;
         if (video && is_anamorphic(*video))
             filters << SquarePixelsFilter;

@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,6 +24,8 @@ private slots:
     void transcode();
     void shape_data();
     void shape();
+    void interlaced_dv_that_does_not_say_so();
+    void progressive_frames_pass_the_scan_filter();
 
 private:
     QTemporaryDir m_dir;
@@ -52,6 +55,11 @@ void TestEngineReal::initTestCase()
     QVERIFY(make_clip(m_dir.filePath(u"3x3.mkv"_s), 3, 3, 0.2, {u"-c:v"_s, u"ffv1"_s}));
     QVERIFY(run_ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"color=c=red:size=1x1:rate=25:duration=0.2,format=rgb24"_s, u"-c:v"_s,
                         u"ffv1"_s, m_dir.filePath(u"1x1.mkv"_s)}));
+    // PAL DV in AVI, whose stream names no field order: 50 moving fields a second woven
+    // into 25 frames.
+    QVERIFY(run_ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=size=720x288:rate=50:duration=4"_s, u"-vf"_s,
+                        u"weave=first_field=top"_s, u"-c:v"_s, u"dvvideo"_s, u"-pix_fmt"_s, u"yuv420p"_s,
+                        m_dir.filePath(u"pal dv.avi"_s)}));
     QFile text(m_dir.filePath(u"notes.mp4"_s));
     QVERIFY(text.open(QIODevice::WriteOnly));
     text.write("this is not a video\n");
@@ -279,6 +287,67 @@ void TestEngineReal::shape()
         const double source_aspect = display_aspect(src);
         QVERIFY2(qAbs(shown / source_aspect - 1) < 0.01, qPrintable(u"%1 against %2"_s.arg(shown).arg(source_aspect)));
     }
+}
+
+namespace {
+
+// What idet finds in a file's frames: the interlaced ones and all.
+std::pair<int, int> interlaced_frames(const QString &path)
+{
+    const QString report = tool_output(system_ffmpeg(), {u"-hide_banner"_s, u"-i"_s, path, u"-vf"_s, u"idet"_s, u"-f"_s,
+                                                         u"null"_s, u"-"_s});
+    static const QRegularExpression multi(
+        uR"(Multi frame detection: TFF:\s*(\d+) BFF:\s*(\d+) Progressive:\s*(\d+) Undetermined:\s*(\d+))"_s);
+    const QRegularExpressionMatch m = multi.match(report);
+    if (!m.hasMatch())
+        return {0, 0};
+    const int interlaced = m.captured(1).toInt() + m.captured(2).toInt();
+    return {interlaced, interlaced + m.captured(3).toInt() + m.captured(4).toInt()};
+}
+
+QStringList frame_digests(const QString &path, const QStringList &filter)
+{
+    QStringList digests;
+    for (const QString &line : tool_output(system_ffmpeg(), QStringList{u"-v"_s, u"error"_s, u"-i"_s, path} + filter
+                                                                + QStringList{u"-an"_s, u"-f"_s, u"framemd5"_s, u"-"_s})
+                                   .split(u'\n')) {
+        if (!line.startsWith(u'#') && !line.trimmed().isEmpty())
+            digests << line.section(u',', -1).trimmed();
+    }
+    return digests;
+}
+
+} // namespace
+
+void TestEngineReal::interlaced_dv_that_does_not_say_so()
+{
+    const QString src = m_dir.filePath(u"pal dv.avi"_s);
+    const QString dst = m_dir.filePath(u"pal dv.mp4"_s);
+    QCOMPARE(interlaced_frames(src).first, 100);
+    const ToolPaths tools = locate_tools();
+    const std::optional<ProbeResult> probed = probe_and_wait(src);
+    QVERIFY(probed);
+    const std::optional<TranscodeCommand> command =
+        build_transcode_command(detect_engine_and_wait(tools.ffmpeg), output_settings({PresetKey::Hd, std::nullopt}),
+                                probed->streams, src, dst);
+    QVERIFY(command);
+    QProcess ffmpeg;
+    ffmpeg.start(tools.ffmpeg, command->args);
+    QVERIFY(ffmpeg.waitForFinished(120000));
+    QVERIFY2(ffmpeg.exitCode() == 0, ffmpeg.readAllStandardError().right(500).constData());
+    const auto [interlaced, frames] = interlaced_frames(dst);
+    QCOMPARE(frames, 100);
+    QVERIFY2(interlaced <= frames / 10, qPrintable(u"%1 of %2 frames interlaced"_s.arg(interlaced).arg(frames)));
+}
+
+void TestEngineReal::progressive_frames_pass_the_scan_filter()
+{
+    // Streams that do not say their field order get the filter; it leaves progressive
+    // frames as they are.
+    const QString src = m_dir.filePath(u"landscape.mp4"_s);
+    const QStringList plain = frame_digests(src, {});
+    QCOMPARE(plain.size(), 25);
+    QCOMPARE(frame_digests(src, {u"-vf"_s, u"bwdif=mode=send_frame:parity=auto:deint=interlaced"_s}), plain);
 }
 
 QTEST_GUILESS_MAIN(TestEngineReal)

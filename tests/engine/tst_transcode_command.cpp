@@ -208,6 +208,11 @@ void TestTranscodeCommand::each_fact_adds_only_its_own_part_data()
                              << false;
     QTest::newRow("HDR without the filters converts as it stands")
         << shortPreset << SourceFacts{pq} << false << QStringList() << QString() << QString() << false << true;
+    StreamFacts unsaid = video(0);
+    unsaid.fieldOrder = u"unknown"_s;
+    QTest::newRow("a field order unknown is deinterlaced too")
+        << shortPreset << SourceFacts{unsaid, audio(1, 2)} << true << QStringList() << deinterlace << QString()
+        << false << false;
     QTest::newRow("interlaced is deinterlaced first")
         << shortPreset << SourceFacts{interlaced, audio(1, 2)} << true << QStringList() << deinterlace << QString()
         << false << false;

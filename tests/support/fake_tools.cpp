@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
+#include <QThread>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,9 +23,17 @@ FakeTools::~FakeTools()
 
 void FakeTools::script(const QString &tool, const QString &text)
 {
-    QFile file(m_dir.filePath(tool + QStringLiteral(".script")));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(text.toUtf8());
+    // Whole or not at all: a fake started meanwhile (the window's own encoder listing,
+    // say) reads the old script or the new one, never a truncated file. On Windows the
+    // rename waits while a fake has the old one open.
+    const QString path = m_dir.filePath(tool + QStringLiteral(".script"));
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        QSaveFile file(path);
+        if (file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0 && file.commit())
+            return;
+        QThread::msleep(10);
+    }
+    qWarning("could not write the script of %s", qPrintable(tool));
 }
 
 void FakeTools::clear(const QString &tool)
