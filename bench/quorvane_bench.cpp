@@ -7,8 +7,9 @@
 //   commands DIR OUT  writes the command lines of the files of DIR to OUT/commands.sh
 //   worker DIR OUT    the files of DIR through a TranscodeRun, with its children's CPU time
 //   shell SCRIPT      a shell running SCRIPT, with its children's CPU time
-//   program DIR OUT   the files of DIR through the whole window, started with the
-//                     start button as a user starts it
+//   program DIR OUT [N]  the files of DIR through the whole window, started with the
+//                     start button as a user starts it; N children at most at once
+//                     where given, else as many as the machine's rule says
 //   list DIR N        adds a folder of N files to the window, then probes for a while
 //   args ENCODER IN OUT  the short preset's argument list for that encoder, a line each
 //   footage FILE OUT  one file's encode time with the filters its facts add and
@@ -16,6 +17,7 @@
 #include "app_setup.h"
 #include "batch_session.h"
 #include "main_window.h"
+#include "run_control.h"
 #include "presets.h"
 #include "media_probe.h"
 #include "probe_wait.h"
@@ -267,19 +269,26 @@ public:
     void call_attention(QWidget *, const QString &, const QString &) override {}
 };
 
-int program(int argc, char *argv[], const QString &dir, const QString &out)
+int program(int argc, char *argv[], const QString &dir, const QString &out, int children)
 {
     prepare_application_start();
     QApplication app(argc, argv);
     configure_application(app);
     MainWindow window;
     window.set_prompts(std::make_unique<HastyUser>());
+    const MachineResources machine = machine_resources();
+    if (children > 0) {
+        // The rule gives one child to one core, and n to 2n cores.
+        window.run_control()->set_machine([children, machine] {
+            return MachineResources{children == 1 ? 1 : 2 * children, machine.availableMemory};
+        });
+    }
     window.show();
     window.add_paths({dir});
     window.findChild<QLineEdit *>(QStringLiteral("outputFolderEdit"))->setText(out);
-    turn_events_until([&] { return window.session()->pending_probes() == 0 && window.session()->engine_known(); });
+    turn_events_until([&] { return window.session()->pending_probes() == 0 && window.run_control()->engine_known(); });
     QEventLoop loop;
-    QObject::connect(window.session(), &BatchSession::run_finished, &loop, &QEventLoop::quit);
+    QObject::connect(window.run_control(), &RunControl::run_finished, &loop, &QEventLoop::quit);
     const double cpuBefore = cpu_seconds();
     const double childrenBefore = cpu_seconds(RUSAGE_CHILDREN);
     QElapsedTimer clock;
@@ -293,6 +302,7 @@ int program(int argc, char *argv[], const QString &dir, const QString &out)
     if (window.session()->files().isEmpty() || converted != window.session()->files().size())
         return not_measured("program_wall_s", QStringLiteral("not every file was converted"));
     print("program_files", window.session()->files().size());
+    print("program_cores", machine.cores);
     print("program_wall_s", clock.nsecsElapsed() / 1e9, " s");
     print("program_own_cpu_s", cpu_seconds() - cpuBefore, " s");
     print("program_children_cpu_s", cpu_seconds(RUSAGE_CHILDREN) - childrenBefore, " s");
@@ -386,7 +396,7 @@ int list(int argc, char *argv[], const QString &dir, int count)
     window.show();
     // The folder comes once the window has settled, as from a user: the start-up's own
     // children do not share the machine with the adding.
-    turn_events_until([&] { return window.session()->engine_known(); });
+    turn_events_until([&] { return window.run_control()->engine_known(); });
     const long before = resident_kb();
 
     QElapsedTimer clock;
@@ -429,7 +439,8 @@ int main(int argc, char *argv[])
     if (mode == QLatin1String("startup"))
         return startup(argc, argv);
     if (mode == QLatin1String("program") && argc > 3)
-        return program(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+        return program(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                       argc > 4 ? QString::fromLocal8Bit(argv[4]).toInt() : 0);
     if (mode == QLatin1String("list") && argc > 3)
         return list(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]).toInt());
     QCoreApplication app(argc, argv);

@@ -87,7 +87,8 @@ ours_round() {  # NAME MODE: a round of ours, then the shell round after it
     local name=$1 mode=$2 out wall cpu before_wall=$shell_wall before_cpu=$shell_cpu
     rm -rf "$work/$name"
     mkdir -p "$work/$name"
-    if ! out=$("$bench" "$mode" "$work/src" "$work/$name" 2>/dev/null); then
+    # One child at a time, as the shell runs its commands.
+    if ! out=$("$bench" "$mode" "$work/src" "$work/$name" $([ "$mode" = program ] && echo 1) 2>/dev/null); then
         echo "$out"
         failed[$name]="a round of ours failed"
         return 1

@@ -75,6 +75,8 @@ inline const QString SkippedNames = u"有 %1 个文件的文件名无法识别�
 inline const QString Idle = u"待开始"_s;
 inline const QString Preparing = u"准备中…"_s;
 inline const QString Processing = u"正在处理：%1"_s;
+// Between the names of files converted at once.
+inline const QString NameSeparator = u"、"_s;
 inline const QString PausedSuffix = u"（已暂停）"_s;
 inline const QString TimeLeft = u" · 剩余约 %1"_s;
 

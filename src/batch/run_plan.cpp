@@ -10,6 +10,7 @@ std::optional<RunPlan> make_run_plan(const PlanInputs &inputs, PlanFileSystem &f
     plan.tools = inputs.tools;
     plan.engine = inputs.engine;
     plan.settings = output_settings(inputs.request.choice);
+    plan.capacity = run_capacity(inputs.machine);
 
     QStringList sources;
     sources.reserve(inputs.items.size());
@@ -28,6 +29,7 @@ std::optional<RunPlan> make_run_plan(const PlanInputs &inputs, PlanFileSystem &f
         item.id = inputs.ids.value(i);
         item.file = source;
         item.plannedPath = paths->paths[i];
+        item.memoryNeed = child_memory(source.width.value_or(0), source.height.value_or(0));
         QString reason;
         const std::optional<TranscodeCommand> command = build_transcode_command(
             plan.engine, plan.settings, source.streams, source.path, item.plannedPath, &reason);

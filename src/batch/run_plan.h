@@ -3,6 +3,7 @@
 #include "batch_item.h"
 #include "output_planner.h"
 #include "presets.h"
+#include "run_capacity.h"
 #include "session_types.h"
 #include "tools.h"
 
@@ -24,6 +25,7 @@ struct RunItem
     QString refusal; // the item's message for the user when it cannot run
     bool toneMappingUnavailable = false;
     qint64 expectedBitRate = 0; // see TranscodeCommand
+    qint64 memoryNeed = 0; // what its child is expected to take
 };
 
 // One run, made once at its start and never changed: the tools, what the engine offers,
@@ -35,6 +37,7 @@ struct RunPlan
     EngineCapabilities engine;
     OutputSettings settings;
     QString root;
+    RunCapacity capacity; // one child at a time unless the machine says more
     QList<RunItem> items;
 };
 
@@ -47,6 +50,7 @@ struct PlanInputs
     ToolPaths tools;
     EngineCapabilities engine;
     RootDefaults defaults;
+    MachineResources machine; // one core unless told
 };
 
 // Resolves the root, plans every output path (creating the folders) and builds every

@@ -34,6 +34,16 @@ std::optional<qint64> estimate_seconds_left(const RunProgress &progress)
     return qint64(std::ceil(left / rate));
 }
 
+int overall_percent(const RunProgress &progress)
+{
+    if (progress.items.isEmpty())
+        return 0;
+    double done = 0;
+    for (const RunProgress::Item &item : progress.items)
+        done += item.ended ? 1.0 : item.fraction;
+    return int(done * 100 / double(progress.items.size()));
+}
+
 QString time_left_text(qint64 seconds)
 {
     return SessionText::TimeLeft.arg(format_duration(double(seconds)));

@@ -42,5 +42,8 @@ private:
 // Nothing while unknown: too early, nothing encoded yet, no durations at all, or done.
 std::optional<qint64> estimate_seconds_left(const RunProgress &progress);
 
+// The share of the items done, in per cent, those under way counted by how far they got.
+int overall_percent(const RunProgress &progress);
+
 // " · 剩余约 HH:MM:SS"
 QString time_left_text(qint64 seconds);

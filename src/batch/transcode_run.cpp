@@ -1,7 +1,6 @@
 #include "transcode_run.h"
 
 #include "batch_texts.h"
-#include "child_process.h"
 #include "failure_reason.h"
 #include "output_files.h"
 #include "output_planner.h"
@@ -31,41 +30,41 @@ TranscodeRun::TranscodeRun(RunPlan plan, QObject *parent)
     : QObject(parent)
     , m_plan(std::move(plan))
 {
-    m_killTimer.setSingleShot(true);
-    m_exitTimer.setSingleShot(true);
-    // Ending on its own, ffmpeg would first finish the file (and rewrite it whole for
-    // faststart): a cancelled item's partial need not be finished, so it is killed.
-    connect(&m_killTimer, &QTimer::timeout, this, [this] {
-        if (m_child)
-            m_child->kill();
-    });
-    connect(&m_exitTimer, &QTimer::timeout, this, &TranscodeRun::stop_waiting_for_child);
     for (const RunItem &item : m_plan.items)
         m_progress.items << RunProgress::Item{item.file.duration, 0, false};
 }
 
 TranscodeRun::~TranscodeRun()
 {
-    if (!m_child)
-        return;
-    // Closing mid-item: an output that holds no media yet is not left behind. The killed
+    // Closing mid-item: an output that holds no media yet is not left behind. A killed
     // child has to let go of it first, which takes moments. One with media stays, and
     // nothing waits for its child.
-    m_child->disconnect(this);
-    if (holds_no_media(m_temporary, m_plan.settings.muxer) && m_child->kill_and_wait(ClosingWaitMs))
-        discard_if_no_media(m_temporary, m_plan.settings.muxer);
+    for (const std::unique_ptr<Active> &active : m_active) {
+        active->child->disconnect(this);
+        if (holds_no_media(active->temporary, m_plan.settings.muxer) && active->child->kill_and_forget(ClosingWaitMs))
+            discard_if_no_media(active->temporary, m_plan.settings.muxer);
+    }
 }
 
-qint64 TranscodeRun::child_process_id() const
+QList<qint64> TranscodeRun::child_process_ids() const
 {
-    return m_child ? m_child->process_id() : 0;
+    QList<qint64> ids;
+    for (const std::unique_ptr<Active> &active : m_active) {
+        if (const qint64 pid = active->child->process_id())
+            ids << pid;
+    }
+    return ids;
 }
 
 void TranscodeRun::start()
 {
     m_wall.start();
-    m_clock.start(m_wall.elapsed());
-    QMetaObject::invokeMethod(this, &TranscodeRun::next, Qt::QueuedConnection);
+    m_clock.start(0);
+    // Paused before it began, the run has not been encoding since.
+    if (m_pause)
+        m_clock.pause(0);
+    m_fillQueued = true;
+    QMetaObject::invokeMethod(this, &TranscodeRun::fill, Qt::QueuedConnection);
 }
 
 void TranscodeRun::pause()
@@ -74,9 +73,9 @@ void TranscodeRun::pause()
     if (m_cancel || m_ended || m_pause)
         return;
     m_pause = true;
-    m_clock.pause(m_wall.elapsed());
-    if (m_child && m_child->control())
-        m_child->control()->suspend();
+    m_clock.pause(m_wall.isValid() ? m_wall.elapsed() : 0);
+    for (const std::unique_ptr<Active> &active : m_active)
+        active->child->suspend();
 }
 
 void TranscodeRun::resume()
@@ -85,12 +84,9 @@ void TranscodeRun::resume()
         return;
     m_pause = false;
     m_clock.resume(m_wall.elapsed());
-    if (m_child && m_child->control())
-        m_child->control()->resume();
-    if (m_holding) {
-        m_holding = false;
-        next();
-    }
+    for (const std::unique_ptr<Active> &active : m_active)
+        active->child->resume();
+    fill();
 }
 
 void TranscodeRun::cancel()
@@ -99,133 +95,134 @@ void TranscodeRun::cancel()
         return;
     m_cancel = true;
     m_pause = false;
-    if (m_holding) {
-        m_holding = false;
-        next();
-        return;
-    }
-    if (m_child && m_child->control()) {
-        // Ending a suspended child resumes it, so that it can stop.
-        m_child->control()->terminate();
-        m_killTimer.start(CancelGraceMs);
-        m_exitTimer.start(ExitWaitMs);
-    }
+    // Ending on its own, ffmpeg would first finish the file (and rewrite it whole for
+    // faststart): a cancelled item's partial need not be finished, so it is killed soon.
+    for (const std::unique_ptr<Active> &active : m_active)
+        active->child->stop(CancelGraceMs);
+    fill();
 }
 
-void TranscodeRun::next()
+void TranscodeRun::fill()
 {
+    m_fillQueued = false;
+    if (m_ended)
+        return;
     const int total = int(m_plan.items.size());
-    // A cancel that came during the last item ends that item, not the batch.
-    const bool cancelled = m_cancel && m_idx < total;
-    if (cancelled || m_idx >= total) {
-        m_ended = true;
-        update_time_left();
-        emit finished(cancelled, run_summary(m_done, m_failed, cancelled));
-        return;
+    while (!m_cancel && !m_pause && m_next < total
+           && may_start_another(m_plan.capacity, int(m_active.size()), memory_held(),
+                                m_plan.items[m_next].memoryNeed)) {
+        start_item(m_next++);
     }
-    if (m_pause) {
-        m_holding = true;
+    if (!m_active.empty() || (m_next < total && !m_cancel))
         return;
-    }
-    emit item_started(m_idx, m_plan.items[m_idx].file.name);
-    run_item();
+    // A cancel that came during the last items ends them, not the batch.
+    const bool cancelled = m_cancel && m_next < total;
+    m_ended = true;
+    update_progress();
+    emit finished(cancelled, run_summary(m_done, m_failed, cancelled));
 }
 
-void TranscodeRun::run_item()
+qint64 TranscodeRun::memory_held() const
 {
-    const RunItem &item = m_plan.items[m_idx];
-    m_details = FailureDetails{{}, item.file.path, {}, WorkerText::NotRun, {}};
+    qint64 held = 0;
+    for (const std::unique_ptr<Active> &active : m_active)
+        held += m_plan.items[active->index].memoryNeed;
+    return held;
+}
+
+void TranscodeRun::start_item(int index)
+{
+    const RunItem &item = m_plan.items[index];
+    emit item_started(item.id, item.file.name);
+    FailureDetails details{{}, item.file.path, {}, WorkerText::NotRun, {}};
     if (!item.refusal.isEmpty()) {
-        end_item({false, item.refusal, m_details}, false);
+        end_item(index, {false, item.refusal, details}, false);
         return;
     }
     // A folder swapped for a link since the start must not lead the output elsewhere.
     if (!stays_within_root(NativeFileSystem(), folder_part(item.plannedPath, native_path_flavor()), m_plan.root,
                            native_path_flavor())) {
-        end_item({false, WorkerText::OutsideRoot.arg(m_plan.root), m_details}, false);
+        end_item(index, {false, WorkerText::OutsideRoot.arg(m_plan.root), details}, false);
         return;
     }
     QString error;
     const std::optional<QString> temporary = reserve_temporary(item.plannedPath, native_path_flavor(), &error);
     if (!temporary) {
-        end_item({false, WorkerText::Crashed + WorkerText::CannotReserve + error, details_of(m_details, error)}, false);
+        end_item(index, {false, WorkerText::Crashed + WorkerText::CannotReserve + error, details_of(details, error)},
+                 false);
         return;
     }
-    m_temporary = *temporary;
-    const QStringList args = QStringList{u"-progress"_s, u"pipe:1"_s} + item.args + QStringList{m_temporary};
-    m_details.command = QStringList{m_plan.tools.ffmpeg} + args;
-    m_details.exitStatus = WorkerText::NotStarted;
-    m_tracker = std::make_unique<ProgressTracker>(item.file.duration.value_or(0.0));
+    const QStringList args = QStringList{u"-progress"_s, u"pipe:1"_s} + item.args + QStringList{*temporary};
+    details.command = QStringList{m_plan.tools.ffmpeg} + args;
+    details.exitStatus = WorkerText::NotStarted;
 
     auto *child = new ToolRunner(this);
-    m_child = child;
+    m_active.push_back(std::make_unique<Active>(Active{
+        index, child, *temporary, details, std::make_unique<ProgressTracker>(item.file.duration.value_or(0.0))}));
+    Active *active = m_active.back().get();
     child->set_standard_output(ToolRunner::Output::Lines);
     child->set_standard_error(ToolRunner::Output::Collect);
-    connect(child, &ToolRunner::output_lines, this, &TranscodeRun::on_lines);
-    connect(child, &ToolRunner::finished, this, &TranscodeRun::on_child_finished);
-    // A request that came before the child had started applies now.
-    connect(child, &ToolRunner::started, this, [this, child] {
-        if (m_cancel) {
-            child->kill();
-        } else if (m_pause) {
-            child->control()->suspend();
-        }
-    });
+    connect(child, &ToolRunner::output_lines, this, [this, active](const QStringList &lines) { on_lines(active, lines); });
+    connect(child, &ToolRunner::finished, this,
+            [this, active](const ToolOutcome &outcome) { on_child_finished(active, outcome); });
     child->start(m_plan.tools.ffmpeg, args);
 }
 
-void TranscodeRun::on_lines(const QStringList &lines)
+void TranscodeRun::on_lines(Active *active, const QStringList &lines)
 {
     for (const QString &line : lines) {
         if (m_cancel)
             return;
-        if (const std::optional<double> pct = m_tracker->feed(line)) {
-            double &fraction = m_progress.items[m_idx].fraction;
+        if (const std::optional<double> pct = active->tracker->feed(line)) {
+            double &fraction = m_progress.items[active->index].fraction;
             fraction = std::max(fraction, std::clamp(*pct / 100.0, 0.0, 1.0));
-            update_time_left();
-            emit progress_changed(m_idx, *pct);
+            emit progress_changed(m_plan.items[active->index].id, *pct);
+            update_progress();
         }
     }
 }
 
-void TranscodeRun::on_child_finished(const ToolOutcome &outcome)
+void TranscodeRun::on_child_finished(Active *active, const ToolOutcome &outcome)
 {
-    m_killTimer.stop();
-    m_exitTimer.stop();
-    m_child->deleteLater();
-    m_child = nullptr;
-    const Outcome judged = judge(outcome);
+    const auto it = std::find_if(m_active.begin(), m_active.end(),
+                                 [active](const std::unique_ptr<Active> &each) { return each.get() == active; });
+    std::unique_ptr<Active> ended = std::move(*it);
+    m_active.erase(it);
+    ended->child->deleteLater();
+    const Outcome judged = judge(*ended, outcome);
     if (!judged.ok)
-        discard_if_no_media(m_temporary, m_plan.settings.muxer);
-    end_item(judged, true);
+        discard_if_no_media(ended->temporary, m_plan.settings.muxer);
+    end_item(ended->index, judged, true);
 }
 
-TranscodeRun::Outcome TranscodeRun::judge(const ToolOutcome &outcome)
+TranscodeRun::Outcome TranscodeRun::judge(const Active &active, const ToolOutcome &outcome)
 {
-    FailureDetails details = m_details;
-    if (m_cancel)
-        return {false, WorkerText::Cancelled, details};
-    if (!outcome.started) {
+    FailureDetails details = active.details;
+    using End = ToolOutcome::End;
+    if (outcome.end == End::FailedToStart) {
         details.errorLines = {outcome.errorString};
-        return {false, WorkerText::Crashed + outcome.errorString, details};
+        return {false, m_cancel ? WorkerText::Cancelled : WorkerText::Crashed + outcome.errorString, details};
     }
     details.errorLines = last_error_lines(outcome.standardError, ErrorLinesKept);
-    details.exitStatus = outcome.crashed ? WorkerText::KilledExit : WorkerText::ExitCode.arg(outcome.exitCode);
+    details.exitStatus = outcome.crashed || outcome.end == End::Abandoned ? WorkerText::KilledExit
+                                                                          : WorkerText::ExitCode.arg(outcome.exitCode);
+    if (m_cancel || outcome.end == End::Stopped || outcome.end == End::Abandoned)
+        return {false, WorkerText::Cancelled, details};
     details.explanation = failure_explanation(details.errorLines);
-    if (outcome.crashed || outcome.exitCode != 0) {
+    if (!outcome.succeeded()) {
         const QString reason = telling_error_line(details.errorLines);
         return {false, WorkerText::Failed + (reason.isEmpty() ? WorkerText::UnknownError : reason), details};
     }
     // The reserved file exists from the start: only what ffmpeg wrote into it counts.
-    if (QFileInfo(m_temporary).size() == 0)
+    if (QFileInfo(active.temporary).size() == 0)
         return {false, WorkerText::Failed + WorkerText::NoOutput, details};
 
     // Nothing of the source's Dolby Vision is left in an H.264 output but the brand.
     if (!m_plan.settings.streamCopy && m_plan.settings.muxer == "mp4"_L1)
-        drop_dolby_brand(m_temporary);
-    const RunItem &item = m_plan.items[m_idx];
+        drop_dolby_brand(active.temporary);
+    const RunItem &item = m_plan.items[active.index];
     const PathFlavor flavor = native_path_flavor();
-    const FinishedOutput finished = finish_output(m_temporary, item.plannedPath, output_base_name(item.file.name),
+    const FinishedOutput finished = finish_output(active.temporary, item.plannedPath, output_base_name(item.file.name),
                                                   m_plan.settings.container, flavor);
     if (!finished.moved)
         return {false, WorkerText::Crashed + WorkerText::CannotRename + finished.error, details_of(details, finished.error)};
@@ -236,46 +233,33 @@ TranscodeRun::Outcome TranscodeRun::judge(const ToolOutcome &outcome)
     return {true, msg, {}};
 }
 
-void TranscodeRun::stop_waiting_for_child()
+void TranscodeRun::end_item(int index, const Outcome &outcome, bool ran)
 {
-    // A killed child that has still not gone is left to be reaped when it does; the run
-    // goes on without it.
-    if (!m_child)
-        return;
-    ToolRunner *child = m_child;
-    m_child = nullptr;
-    child->disconnect(this);
-    child->deleteLater();
-    discard_if_no_media(m_temporary, m_plan.settings.muxer);
-    FailureDetails details = m_details;
-    details.exitStatus = WorkerText::KilledExit;
-    end_item({false, WorkerText::Cancelled, details}, true);
-}
-
-void TranscodeRun::end_item(const Outcome &outcome, bool ran)
-{
-    const int idx = m_idx;
+    const quint64 id = m_plan.items[index].id;
     // An item that never ran has no progress to report.
     if (ran || outcome.ok)
-        emit progress_changed(idx, outcome.ok ? 100.0 : 0.0);
-    if (!outcome.ok) {
-        emit item_failed(idx, outcome.details);
+        emit progress_changed(id, outcome.ok ? 100.0 : 0.0);
+    if (!outcome.ok)
         ++m_failed;
-    }
-    m_progress.items[idx].ended = true;
+    m_progress.items[index].ended = true;
     if (outcome.ok)
-        m_progress.items[idx].fraction = 1;
-    update_time_left();
-    emit item_finished(idx, outcome.ok, outcome.msg);
+        m_progress.items[index].fraction = 1;
     ++m_done;
-    ++m_idx;
-    emit total_changed(m_done, int(m_plan.items.size()));
-    // The next item starts from the event loop, never from inside this one's end.
-    QMetaObject::invokeMethod(this, &TranscodeRun::next, Qt::QueuedConnection);
+    emit item_finished(ItemEnd{id, outcome.ok, outcome.msg, outcome.ok ? FailureDetails{} : outcome.details});
+    update_progress();
+    // What comes next starts from the event loop, never from inside this item's end.
+    if (!m_fillQueued) {
+        m_fillQueued = true;
+        QMetaObject::invokeMethod(this, &TranscodeRun::fill, Qt::QueuedConnection);
+    }
 }
 
-void TranscodeRun::update_time_left()
+void TranscodeRun::update_progress()
 {
+    if (const int overall = overall_percent(m_progress); overall != m_overall) {
+        m_overall = overall;
+        emit overall_progress_changed(m_overall);
+    }
     QString text;
     if (!m_ended) {
         m_progress.encodingSeconds = m_clock.seconds(m_wall.elapsed());

@@ -60,7 +60,7 @@ void MediaProbe::on_description(const ToolOutcome &outcome)
 {
     // ffmpeg exits with an error when asked only to describe its input; what it printed
     // still counts, unless it had to be killed.
-    if (!outcome.started || outcome.timedOut)
+    if (outcome.end != ToolOutcome::End::Finished)
         finish(std::nullopt);
     else
         finish(parse_input_description(QString::fromUtf8(outcome.standardError)));

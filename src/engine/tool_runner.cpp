@@ -9,28 +9,29 @@
 ToolRunner::ToolRunner(QObject *parent)
     : QObject(parent)
 {
-    m_limit.setSingleShot(true);
+    for (QTimer *timer : {&m_limit, &m_grace, &m_abandon})
+        timer->setSingleShot(true);
     connect(&m_limit, &QTimer::timeout, this, [this] {
-        qCWarning(lcTools) << "time limit of" << m_limitMs << "ms reached, killing" << m_program;
-        m_outcome.timedOut = true;
-        kill();
+        m_timedOut = true;
+        kill("its time limit was reached");
     });
+    connect(&m_grace, &QTimer::timeout, this, [this] { kill("it had not ended when asked to"); });
+    connect(&m_abandon, &QTimer::timeout, this, &ToolRunner::abandon);
 }
 
 ToolRunner::~ToolRunner()
 {
-    if (!m_proc || m_proc->state() == QProcess::NotRunning)
-        return;
-    // A child stuck in a stalled read may take its time to go: it is reaped when it has.
-    m_proc->disconnect(this);
-    m_proc->setParent(nullptr);
-    connect(m_proc, &QProcess::finished, m_proc, &QObject::deleteLater);
-    m_proc->kill();
+    let_go();
 }
 
 qint64 ToolRunner::process_id() const
 {
     return m_proc ? m_proc->processId() : 0;
+}
+
+bool ToolRunner::running() const
+{
+    return m_proc && m_proc->state() != QProcess::NotRunning;
 }
 
 void ToolRunner::start(const QString &program, const QStringList &arguments)
@@ -55,29 +56,103 @@ void ToolRunner::start(const QString &program, const QStringList &arguments)
     // Only once the platform layer has adopted the child may it be suspended.
     start_hidden_async(*m_proc, program, arguments, [this, alive = QPointer<ToolRunner>(this)] {
         // The process outlives a runner deleted before it had started.
-        if (!alive)
-            return;
-        m_outcome.started = true;
-        m_control = std::make_unique<ChildControl>(m_proc->processId());
-        emit started();
+        if (alive)
+            on_started();
     });
 }
 
-void ToolRunner::kill()
+void ToolRunner::on_started()
 {
-    if (m_proc && m_proc->state() != QProcess::NotRunning)
-        m_proc->kill();
+    m_started = true;
+    m_control = std::make_unique<ChildControl>(m_proc->processId());
+    emit started();
+    if (m_stopWanted)
+        kill("it was stopped before it had started");
+    else if (m_suspendWanted)
+        m_control->suspend();
 }
 
-bool ToolRunner::kill_and_wait(int ms)
+void ToolRunner::suspend()
 {
-    if (!m_proc || m_proc->state() == QProcess::NotRunning)
+    if (m_done || m_stopWanted || m_suspendWanted)
+        return;
+    m_suspendWanted = true;
+    if (m_control)
+        m_control->suspend();
+}
+
+void ToolRunner::resume()
+{
+    if (m_done || !m_suspendWanted)
+        return;
+    m_suspendWanted = false;
+    if (m_control)
+        m_control->resume();
+}
+
+void ToolRunner::stop(int graceMs)
+{
+    if (m_done || m_stopWanted)
+        return;
+    m_stopWanted = true;
+    m_suspendWanted = false;
+    if (!m_control)
+        return; // not started yet: killed as it starts
+    if (graceMs <= 0) {
+        kill("it was stopped");
+        return;
+    }
+    // Ending a suspended child resumes it, so that it can end.
+    m_control->terminate();
+    m_grace.start(graceMs);
+}
+
+void ToolRunner::kill(const char *why)
+{
+    if (!running())
+        return;
+    m_grace.stop();
+    qCInfo(lcTools) << "killing" << m_program << "because" << why;
+    m_proc->kill();
+    if (!m_abandon.isActive())
+        m_abandon.start(AbandonAfterMs);
+}
+
+void ToolRunner::abandon()
+{
+    qCWarning(lcTools) << m_program << "was still running" << AbandonAfterMs << "ms after it was killed; giving up on it";
+    m_abandoned = true;
+    let_go();
+    finish();
+}
+
+bool ToolRunner::kill_and_forget(int ms)
+{
+    m_done = true;
+    for (QTimer *timer : {&m_limit, &m_grace, &m_abandon})
+        timer->stop();
+    if (!running())
         return true;
+    m_proc->disconnect(this);
     m_proc->kill();
     if (m_proc->waitForFinished(ms))
         return true;
     qCWarning(lcTools) << m_program << "was still running" << ms << "ms after it was killed";
     return false;
+}
+
+void ToolRunner::let_go()
+{
+    m_control.reset();
+    if (!running())
+        return;
+    // A child stuck in a stalled read may take its time to go: it is reaped when it has.
+    QProcess *proc = m_proc;
+    m_proc = nullptr;
+    proc->disconnect(this);
+    proc->setParent(nullptr);
+    connect(proc, &QProcess::finished, proc, &QObject::deleteLater);
+    proc->kill();
 }
 
 void ToolRunner::on_ready_stdout()
@@ -126,7 +201,19 @@ void ToolRunner::finish()
     if (m_done)
         return;
     m_done = true;
-    m_limit.stop();
+    for (QTimer *timer : {&m_limit, &m_grace, &m_abandon})
+        timer->stop();
     m_control.reset();
+    using End = ToolOutcome::End;
+    if (!m_started)
+        m_outcome.end = End::FailedToStart;
+    else if (m_abandoned)
+        m_outcome.end = End::Abandoned;
+    else if (m_timedOut)
+        m_outcome.end = End::TimedOut;
+    else if (m_stopWanted)
+        m_outcome.end = End::Stopped;
+    else
+        m_outcome.end = End::Finished;
     emit finished(m_outcome);
 }

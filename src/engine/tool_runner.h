@@ -15,22 +15,31 @@ class ChildControl;
 // How one run of a tool ended.
 struct ToolOutcome
 {
-    bool started = false;
-    bool timedOut = false;
+    enum class End {
+        Finished, // ended by itself, or by a kill that is not one of the ends below
+        FailedToStart,
+        TimedOut, // killed at its time limit
+        Stopped, // ended on request, by itself within the grace period or killed after it
+        Abandoned, // killed, and still not gone a while later: left to be reaped when it goes
+    };
+
+    End end = End::FailedToStart;
     bool crashed = false; // ended by a signal or killed, so no exit code of its own
     int exitCode = -1;
     QByteArray standardOutput; // when collected
     QByteArray standardError; // when collected: the last StandardErrorKept bytes
     QString errorString; // why it did not start
 
-    bool succeeded() const { return started && !timedOut && !crashed && exitCode == 0; }
+    bool started() const { return end != End::FailedToStart; }
+    bool succeeded() const { return end == End::Finished && !crashed && exitCode == 0; }
 };
 Q_DECLARE_METATYPE(ToolOutcome)
 
 // Runs one tool hidden, tied to this program, without blocking the thread it lives on,
-// and reports one outcome. A time limit, when set, is kept here: a child still running
-// then is killed and reaped, and the outcome says it timed out. Every timeout and every
-// failed start is logged.
+// and reports one outcome. Every deadline of the child is kept here: its time limit,
+// and the grace period of a stop, after which it is killed; a killed child that does
+// not go is given up on. Requests made before the child has started apply once it has.
+// Every timeout, kill and failed start is logged.
 class ToolRunner : public QObject
 {
     Q_OBJECT
@@ -38,6 +47,8 @@ class ToolRunner : public QObject
 public:
     enum class Output { Collect, Lines, Discard };
     static constexpr qsizetype StandardErrorKept = 1024 * 1024;
+    // How long a killed child may take to go before it is given up on.
+    static constexpr int AbandonAfterMs = 10 * 1000;
 
     explicit ToolRunner(QObject *parent = nullptr);
     // A child still running is killed and reaped once it has gone, without waiting here.
@@ -50,16 +61,17 @@ public:
     // Emits finished() exactly once, always after returning; an empty program counts as
     // one that cannot be started.
     void start(const QString &program, const QStringList &arguments);
-    // Suspends, resumes and ends the running child; null before it has started and
-    // after it has ended.
-    ChildControl *control() const { return m_control.get(); }
     qint64 process_id() const;
-    // Ends the child at once; finished() follows.
-    void kill();
-    // Ends the child at once and waits up to `ms` for it to be gone, which a killed child
-    // takes moments for; finished() comes before this returns if it has. True when no
-    // child is left running.
-    bool kill_and_wait(int ms);
+    bool running() const;
+    // Holds and releases the child; nothing once a stop has been asked for.
+    void suspend();
+    void resume();
+    // Asks the child to end, suspended or not, and kills it `graceMs` later; 0 kills at
+    // once. The outcome says it was stopped.
+    void stop(int graceMs);
+    // Kills the child and waits up to `ms` for it to be gone, without reporting anything
+    // more; for an owner that is going away. True when no child is left running.
+    bool kill_and_forget(int ms);
 
 signals:
     void started();
@@ -68,10 +80,15 @@ signals:
     void finished(const ToolOutcome &outcome);
 
 private:
+    void on_started();
     void on_ready_stdout();
     void on_ready_stderr();
     void on_finished();
     void on_error(QProcess::ProcessError error);
+    void kill(const char *why);
+    void abandon();
+    // Lets go of a child that is still running: it is killed and reaped once it has gone.
+    void let_go();
     void finish();
 
     QString m_program;
@@ -81,7 +98,14 @@ private:
     QProcess *m_proc = nullptr;
     std::unique_ptr<ChildControl> m_control;
     QTimer m_limit;
+    QTimer m_grace;
+    QTimer m_abandon;
     LineSplitter m_lines;
     ToolOutcome m_outcome;
+    bool m_started = false;
+    bool m_timedOut = false;
+    bool m_abandoned = false;
+    bool m_suspendWanted = false;
+    bool m_stopWanted = false;
     bool m_done = false;
 };

@@ -2,6 +2,7 @@
 #include "main_window.h"
 
 #include "batch_session.h"
+#include "run_control.h"
 #include "custom_options.h"
 #include "file_table_view.h"
 #include "status_colors.h"
@@ -53,6 +54,7 @@ QRadioButton *make_radio(const QString &text, const QString &objectName, QWidget
 
 MainWindow::MainWindow()
     : m_session(new BatchSession(this))
+    , m_run(new RunControl(*m_session, this))
     , m_prompts(std::make_unique<QtUserPrompts>())
 {
     setWindowTitle(UiText::WindowTitle);
@@ -64,6 +66,8 @@ MainWindow::MainWindow()
 
 MainWindow::~MainWindow()
 {
+    // The run reads the list: it goes first.
+    delete m_run;
     m_session->shutdown();
 }
 
@@ -194,8 +198,8 @@ void MainWindow::build_ui()
     connect(aboutBtn, &QPushButton::clicked, this, &MainWindow::open_about);
     connect(outDirBtn, &QPushButton::clicked, this, &MainWindow::pick_out_dir);
     connect(m_startButton, &QPushButton::clicked, this, &MainWindow::start);
-    connect(m_pauseButton, &QPushButton::clicked, m_session, &BatchSession::toggle_pause);
-    connect(m_cancelButton, &QPushButton::clicked, m_session, &BatchSession::cancel);
+    connect(m_pauseButton, &QPushButton::clicked, m_run, &RunControl::toggle_pause);
+    connect(m_cancelButton, &QPushButton::clicked, m_run, &RunControl::cancel);
     connect(m_table, &QWidget::customContextMenuRequested, this, &MainWindow::show_table_menu);
     connect(m_table, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex &index) { show_failure(index.row()); });

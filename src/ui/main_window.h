@@ -9,6 +9,7 @@
 #include <memory>
 
 class BatchSession;
+class RunControl;
 class QCloseEvent;
 class QComboBox;
 class QDragEnterEvent;
@@ -22,9 +23,9 @@ class FileTableView;
 class StatusLabel;
 class QWidget;
 
-// The program's single window. It shows the batch session's list and state, forwards
-// the user's actions to it, and shows the choosers and boxes it needs; the batch itself
-// lives in the session.
+// The program's single window. It shows the batch session's list and the run control's
+// state, forwards the user's actions to them, and shows the choosers and boxes they ask
+// for; the batch itself lives in them.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -37,6 +38,7 @@ public:
     void set_prompts(std::unique_ptr<UserPrompts> prompts);
 
     BatchSession *session() const { return m_session; }
+    RunControl *run_control() const { return m_run; }
     // Adds files and folders as if they had been dropped onto the window.
     void add_paths(const QStringList &paths);
     // What the preset controls say.
@@ -66,6 +68,7 @@ private:
     void show_failure(int row);
 
     BatchSession *m_session = nullptr;
+    RunControl *m_run = nullptr;
     std::unique_ptr<UserPrompts> m_prompts;
 
     QRadioButton *m_presetShort = nullptr;

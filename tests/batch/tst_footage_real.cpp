@@ -97,7 +97,7 @@ QString TestFootageReal::convert(const QString &source)
     TranscodeRun run(*plan);
     bool finished = false;
     bool ok = false;
-    connect(&run, &TranscodeRun::item_finished, this, [&ok](int, bool done, const QString &) { ok = done; });
+    connect(&run, &TranscodeRun::item_finished, this, [&ok](const ItemEnd &end) { ok = end.ok; });
     connect(&run, &TranscodeRun::finished, this, [&finished] { finished = true; });
     run.start();
     if (!QTest::qWaitFor([&finished] { return finished; }, 120000) || !ok)

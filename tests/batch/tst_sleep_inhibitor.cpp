@@ -1,5 +1,6 @@
 #include "batch_session.h"
 #include "fake_tools.h"
+#include "run_control.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +16,7 @@ const QString Taken = u"inhibit sleep:idle|Quorvane|正在批量转码|block"_s;
 
 } // namespace
 
-// The batch session keeps the machine awake for exactly as long as a run lasts, against
+// The run control keeps the machine awake for exactly as long as a run lasts, against
 // a stand-in for logind on a private bus.
 class TestSleepInhibitor : public QObject
 {
@@ -41,6 +42,7 @@ private:
     QString m_address;
     std::unique_ptr<FakeTools> m_fakes;
     std::unique_ptr<BatchSession> m_session;
+    std::unique_ptr<RunControl> m_control;
 };
 
 void TestSleepInhibitor::initTestCase()
@@ -68,11 +70,14 @@ void TestSleepInhibitor::init()
     QFile::remove(m_dir.filePath(u"logind.log"_s));
     m_fakes->script(u"ffprobe"_s, u"[always]\nout {\"format\":{\"duration\":\"2\"}}\n"_s);
     m_session = std::make_unique<BatchSession>();
-    m_session->set_sleep_inhibitor(std::make_unique<SleepInhibitor>(m_address));
+    m_control = std::make_unique<RunControl>(*m_session);
+    m_control->set_sleep_inhibitor(std::make_unique<SleepInhibitor>(m_address));
+    connect(m_control.get(), &RunControl::preview_requested, m_control.get(), [this] { m_control->answer_preview(true); });
 }
 
 void TestSleepInhibitor::cleanup()
 {
+    m_control.reset();
     m_session.reset();
 }
 
@@ -90,11 +95,9 @@ void TestSleepInhibitor::start_run(const QString &ffmpegScript)
     const QString clip = m_dir.filePath(u"clip.mp4"_s);
     make_file(clip);
     m_session->add_paths({clip});
-    QTRY_VERIFY_WITH_TIMEOUT(m_session->pending_probes() == 0 && m_session->engine_known(), 20000);
-    m_session->start({PresetChoice{}, m_dir.filePath(u"out"_s), false}, [](const RunPlan &) {
-        return true;
-    });
-    QVERIFY(m_session->running());
+    QTRY_VERIFY_WITH_TIMEOUT(m_session->pending_probes() == 0 && m_control->engine_known(), 20000);
+    m_control->start({PresetChoice{}, m_dir.filePath(u"out"_s), false});
+    QTRY_VERIFY_WITH_TIMEOUT(m_control->running(), 20000);
 }
 
 void TestSleepInhibitor::held_for_the_run_and_while_paused()
@@ -102,11 +105,11 @@ void TestSleepInhibitor::held_for_the_run_and_while_paused()
     QVERIFY(events().isEmpty());
     start_run(u"[always]\nout out_time_us=100000\nsleep 1200\ntouch-output\n"_s);
     QTRY_COMPARE_WITH_TIMEOUT(events(), QStringList{Taken}, 20000);
-    m_session->toggle_pause();
+    m_control->toggle_pause();
     QTest::qWait(300);
     QCOMPARE(events(), QStringList{Taken});
-    m_session->toggle_pause();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_session->running(), 10000);
+    m_control->toggle_pause();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_control->running(), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(events(), (QStringList{Taken, u"released"_s}), 20000);
 }
 
@@ -114,8 +117,8 @@ void TestSleepInhibitor::released_at_cancel()
 {
     start_run(u"[always]\nhang\n"_s);
     QTRY_COMPARE_WITH_TIMEOUT(events(), QStringList{Taken}, 20000);
-    m_session->cancel();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_session->running(), 20000);
+    m_control->cancel();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_control->running(), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(events(), (QStringList{Taken, u"released"_s}), 20000);
 }
 
@@ -123,17 +126,17 @@ void TestSleepInhibitor::released_when_the_session_closes_mid_run()
 {
     start_run(u"[always]\nhang\n"_s);
     QTRY_COMPARE_WITH_TIMEOUT(events(), QStringList{Taken}, 20000);
-    m_session->shutdown();
+    m_control->shutdown();
     QTRY_COMPARE_WITH_TIMEOUT(events(), (QStringList{Taken, u"released"_s}), 20000);
 }
 
 void TestSleepInhibitor::missing_service_changes_nothing_else()
 {
     // A bus where nobody answers for logind.
-    m_session->set_sleep_inhibitor(std::make_unique<SleepInhibitor>(u"unix:path=/nonexistent/bus"_s));
+    m_control->set_sleep_inhibitor(std::make_unique<SleepInhibitor>(u"unix:path=/nonexistent/bus"_s));
     start_run(u"[always]\nout progress=end\ntouch-output\n"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_session->running(), 10000);
-    QCOMPARE(m_session->status_text(), u"处理完成：成功 1 个"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_control->running(), 10000);
+    QCOMPARE(m_control->status_text(), u"处理完成：成功 1 个"_s);
     QVERIFY(!events().contains(Taken));
 }
 

@@ -21,28 +21,42 @@ public:
     QStringList events;
     bool finished = false;
 
+    QList<ItemEnd> ends;
+
     void attach(TranscodeRun *worker)
     {
         connect(worker, &TranscodeRun::item_started, this,
-                [this](int idx, const QString &name) { events << u"current %1 %2"_s.arg(idx).arg(name); });
+                [this](quint64 id, const QString &name) { events << u"current %1 %2"_s.arg(id).arg(name); });
         connect(worker, &TranscodeRun::progress_changed, this,
-                [this](int idx, double pct) { events << u"progress %1 %2"_s.arg(idx).arg(pct); });
-        connect(worker, &TranscodeRun::item_finished, this, [this](int idx, bool ok, const QString &msg) {
-            events << u"file %1 %2 %3"_s.arg(idx).arg(ok ? 1 : 0).arg(msg);
+                [this](quint64 id, double pct) { events << u"progress %1 %2"_s.arg(id).arg(pct); });
+        connect(worker, &TranscodeRun::item_finished, this, [this](const ItemEnd &end) {
+            events << u"file %1 %2 %3"_s.arg(end.id).arg(end.ok ? 1 : 0).arg(end.message);
+            ends << end;
         });
-        connect(worker, &TranscodeRun::total_changed, this,
-                [this](int done, int total) { events << u"total %1 %2"_s.arg(done).arg(total); });
+        connect(worker, &TranscodeRun::overall_progress_changed, this,
+                [this](int percent) { events << u"overall %1"_s.arg(percent); });
         connect(worker, &TranscodeRun::finished, this, [this](bool cancelled, const QString &summary) {
             events << u"all %1 %2"_s.arg(cancelled ? 1 : 0).arg(summary);
             finished = true;
         });
     }
 
+    // The details of the items that failed, in the order they ended.
+    QList<ItemEnd> failures() const
+    {
+        QList<ItemEnd> failed;
+        for (const ItemEnd &end : ends) {
+            if (!end.ok)
+                failed << end;
+        }
+        return failed;
+    }
+
     QStringList of_item(int idx) const
     {
         QStringList result;
         for (const QString &event : events) {
-            if (event.section(u' ', 1, 1) == QString::number(idx) && !event.startsWith("total"_L1)
+            if (event.section(u' ', 1, 1) == QString::number(idx) && !event.startsWith("overall"_L1)
                 && !event.startsWith("all"_L1))
                 result << event;
         }
@@ -98,6 +112,11 @@ private slots:
     void a_folder_turned_into_a_link_out_of_the_root_is_refused();
     void name_just_under_the_limit_converts();
     void output_takes_the_next_name_when_its_own_was_taken();
+    void two_at_once_each_with_its_own_progress();
+    void pause_and_resume_hold_and_release_every_child();
+    void cancel_ends_every_running_child();
+    void a_failure_leaves_the_other_running_and_the_batch_going();
+    void memory_keeps_a_large_item_alone();
 
 private:
     TranscodeRun *start(int count, const QList<double> &durations = {}, QSet<int> argsFail = {}, bool run = true,
@@ -108,6 +127,8 @@ private:
     std::unique_ptr<TranscodeRun> m_worker;
     std::unique_ptr<SignalLog> m_log;
     QStringList m_outputs;
+    RunCapacity m_capacity; // of the next run started
+    QList<qint64> m_memoryNeeds; // of its items, where given
 };
 
 void TestTranscodeRun::init()
@@ -115,6 +136,8 @@ void TestTranscodeRun::init()
     m_fakes = std::make_unique<FakeTools>();
     m_dir = std::make_unique<QTemporaryDir>();
     m_log = std::make_unique<SignalLog>();
+    m_capacity = RunCapacity{};
+    m_memoryNeeds.clear();
 }
 
 void TestTranscodeRun::cleanup()
@@ -131,6 +154,7 @@ TranscodeRun *TestTranscodeRun::start(int count, const QList<double> &durations,
     plan.tools = locate_tools();
     plan.settings = output_settings(PresetChoice{});
     plan.root = m_dir->path();
+    plan.capacity = m_capacity;
     m_outputs.clear();
     for (int i = 0; i < count; ++i) {
         RunItem item;
@@ -145,6 +169,7 @@ TranscodeRun *TestTranscodeRun::start(int count, const QList<double> &durations,
             item.refusal = u"参数构建失败: "_s + EngineMissing;
         else
             item.args = QStringList{u"-y"_s, u"-i"_s, item.file.name};
+        item.memoryNeed = m_memoryNeeds.value(i);
         m_outputs << item.plannedPath;
         plan.items << item;
     }
@@ -165,11 +190,13 @@ void TestTranscodeRun::signal_sequence_and_percentages()
                                  "[when item1]\nout out_time_us=1000000\noutraw progress=end\ntouch-output\n"_s);
     start(2, {4.0, -1});
     QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 20000);
+    // One item after another, the overall share following each item's progress.
     QCOMPARE(m_log->events, (QStringList{
-                                u"current 0 item0"_s, u"progress 0 25"_s, u"progress 0 50"_s, u"progress 0 99"_s,
-                                u"progress 0 100"_s, u"progress 0 100"_s, u"file 0 1 完成"_s, u"total 1 2"_s,
-                                u"current 1 item1"_s, u"progress 1 100"_s, u"progress 1 100"_s, u"file 1 1 完成"_s,
-                                u"total 2 2"_s, u"all 0 处理完成：成功 2 个"_s}));
+                                u"current 0 item0"_s, u"progress 0 25"_s, u"overall 12"_s, u"progress 0 50"_s,
+                                u"overall 25"_s, u"progress 0 99"_s, u"overall 49"_s, u"progress 0 100"_s,
+                                u"overall 50"_s, u"progress 0 100"_s, u"file 0 1 完成"_s, u"current 1 item1"_s,
+                                u"progress 1 100"_s, u"overall 100"_s, u"progress 1 100"_s, u"file 1 1 完成"_s,
+                                u"all 0 处理完成：成功 2 个"_s}));
     const QList<FakeCall> calls = m_fakes->calls(u"ffmpeg"_s);
     QCOMPARE(calls.size(), 2);
     // Written under a temporary name, and renamed once finished.
@@ -434,13 +461,13 @@ void TestTranscodeRun::failure_details_keep_the_tail_of_standard_error()
         script += u"err line %1\n"_s.arg(line);
     m_fakes->script(u"ffmpeg"_s, script + u"exit 1\n[always]\ntouch-output\n"_s);
     start(2, {1, 1}, {1}, false);
-    QSignalSpy failures(m_worker.get(), &TranscodeRun::item_failed);
     m_worker->start();
     QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 20000);
+    const QList<ItemEnd> failures = m_log->failures();
     QCOMPARE(failures.size(), 2);
 
-    const auto ran = failures[0][1].value<FailureDetails>();
-    QCOMPARE(failures[0][0].toInt(), 0);
+    const FailureDetails ran = failures[0].details;
+    QCOMPARE(failures[0].id, 0u);
     QCOMPARE(ran.source, m_dir->filePath(u"item0.mov"_s));
     QCOMPARE(ran.command.first(), locate_tools().ffmpeg);
     QCOMPARE(ran.command.mid(1, 2), (QStringList{u"-progress"_s, u"pipe:1"_s}));
@@ -451,7 +478,7 @@ void TestTranscodeRun::failure_details_keep_the_tail_of_standard_error()
     QCOMPARE(m_log->of_item(0).last(), u"file 0 0 转码失败: line 80"_s);
 
     // An item whose command could not be built never ran.
-    const auto notRun = failures[1][1].value<FailureDetails>();
+    const FailureDetails notRun = failures[1].details;
     QVERIFY(notRun.command.isEmpty());
     QCOMPARE(notRun.exitStatus, u"未运行"_s);
     // Nothing was reserved for it either.
@@ -496,11 +523,10 @@ void TestTranscodeRun::a_temporary_name_that_cannot_be_made_is_explained()
     plan.items[0].plannedPath = m_dir->filePath(QString(300, u'd') + u"/item0_转码.mp4"_s);
     m_worker = std::make_unique<TranscodeRun>(plan);
     m_log->attach(m_worker.get());
-    QSignalSpy failures(m_worker.get(), &TranscodeRun::item_failed);
     m_worker->start();
     QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 20000);
     QVERIFY2(m_log->of_item(0).last().startsWith(u"file 0 0 转码异常: 无法创建输出文件："_s), qPrintable(m_log->of_item(0).last()));
-    const auto details = failures.value(0).value(1).value<FailureDetails>();
+    const FailureDetails details = m_log->failures().value(0).details;
     QCOMPARE(details.explanation, u"文件名或路径太长：请缩短源文件名，或换一个层级更浅的输出文件夹。"_s);
     QCOMPARE(details.errorLines.size(), 1);
     QVERIFY(m_fakes->calls(u"ffmpeg"_s).isEmpty());
@@ -540,6 +566,122 @@ void TestTranscodeRun::name_just_under_the_limit_converts()
     QVERIFY(output.open(QIODevice::ReadOnly));
     QCOMPARE(output.readAll(), QByteArray("fake output"));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{QFileInfo(m_outputs[0]).fileName()});
+}
+
+namespace {
+
+// The index in `events` of the first that begins with `prefix`; -1 when none does.
+qsizetype first_of(const QStringList &events, const QString &prefix)
+{
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        if (events[i].startsWith(prefix))
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+void TestTranscodeRun::two_at_once_each_with_its_own_progress()
+{
+    m_capacity.children = 2;
+    m_fakes->script(u"ffmpeg"_s, u"[when item0]\nout out_time_us=250000\nsleep 1500\nout out_time_us=500000\n"
+                                 "out progress=end\ntouch-output\n"
+                                 "[always]\nout out_time_us=750000\nsleep 1500\nout progress=end\ntouch-output\n"_s);
+    start(3, {1, 1, 1});
+    // Both start together, and the third waits for one of them to end.
+    QTRY_VERIFY_WITH_TIMEOUT(m_log->events.contains(u"progress 0 25"_s) && m_log->events.contains(u"progress 1 75"_s),
+                             20000);
+    QCOMPARE(m_fakes->calls(u"ffmpeg"_s).size(), 2);
+    QCOMPARE(m_worker->child_process_ids().size(), 2);
+    QVERIFY(first_of(m_log->events, u"current 2"_s) < 0);
+    QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 20000);
+    QVERIFY(first_of(m_log->events, u"current 1"_s) < first_of(m_log->events, u"file 0"_s));
+    QVERIFY(first_of(m_log->events, u"current 2"_s) > first_of(m_log->events, u"file "_s));
+    QCOMPARE(m_log->percentages(0), (QList<double>{25, 50, 100, 100}));
+    QCOMPARE(m_log->percentages(1), (QList<double>{75, 100, 100}));
+    for (int idx = 0; idx < 3; ++idx)
+        QCOMPARE(m_log->of_item(idx).last(), u"file %1 1 完成"_s.arg(idx));
+    QCOMPARE(m_log->events.last(), u"all 0 处理完成：成功 3 个"_s);
+    for (const QString &output : m_outputs)
+        QVERIFY(QFile::exists(output));
+}
+
+void TestTranscodeRun::pause_and_resume_hold_and_release_every_child()
+{
+    m_capacity.children = 2;
+    m_fakes->script(u"ffmpeg"_s, u"[always]\n"_s + progress_lines(30, 30000, 50) + u"out progress=end\ntouch-output\n"_s);
+    start(3, {1, 1, 1});
+    QTRY_VERIFY_WITH_TIMEOUT(!m_log->percentages(0).isEmpty() && !m_log->percentages(1).isEmpty(), 20000);
+    const qint64 first = m_fakes->pid_for(u"ffmpeg"_s, u"item0"_s);
+    const qint64 second = m_fakes->pid_for(u"ffmpeg"_s, u"item1"_s);
+    m_worker->pause();
+    QTRY_VERIFY_WITH_TIMEOUT(process_state(first) == 'T' && process_state(second) == 'T', 20000);
+    QTest::qWait(100); // let signals already emitted arrive
+    const QStringList seen = m_log->events;
+    QTest::qWait(600);
+    QCOMPARE(m_log->events, seen);
+    m_worker->resume();
+    QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 20000);
+    QCOMPARE(m_log->events.last(), u"all 0 处理完成：成功 3 个"_s);
+}
+
+void TestTranscodeRun::cancel_ends_every_running_child()
+{
+    m_capacity.children = 2;
+    m_fakes->script(u"ffmpeg"_s, u"[when item1]\nignore-term\nout out_time_us=100000\nhang\n"
+                                 "[always]\nout out_time_us=100000\nhang\n"_s);
+    start(3, {1, 1, 1});
+    QTRY_VERIFY_WITH_TIMEOUT(m_log->events.contains(u"progress 0 10"_s) && m_log->events.contains(u"progress 1 10"_s),
+                             20000);
+    const qint64 first = m_fakes->pid_for(u"ffmpeg"_s, u"item0"_s);
+    const qint64 second = m_fakes->pid_for(u"ffmpeg"_s, u"item1"_s);
+    m_worker->pause();
+    m_worker->cancel();
+    // One child ends when asked, the other, ignoring the request, is killed a second on.
+    QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 5000);
+    QCOMPARE(m_log->of_item(0).last(), u"file 0 0 已取消"_s);
+    QCOMPARE(m_log->of_item(1).last(), u"file 1 0 已取消"_s);
+    QVERIFY(m_log->of_item(2).isEmpty());
+    QCOMPARE(m_log->events.last(), u"all 1 处理完成：成功 0 个，失败 2 个（已取消）"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(process_reaped(first) && process_reaped(second), 20000);
+    QCOMPARE(m_fakes->calls(u"ffmpeg"_s).size(), 2);
+}
+
+void TestTranscodeRun::a_failure_leaves_the_other_running_and_the_batch_going()
+{
+    m_capacity.children = 2;
+    m_fakes->script(u"ffmpeg"_s, u"[when item0]\nerr broken input\nexit 1\n"
+                                 "[when item1]\nout out_time_us=100000\nsleep 1500\nout progress=end\ntouch-output\n"
+                                 "[always]\nout progress=end\ntouch-output\n"_s);
+    start(3, {1, 1, 1});
+    QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 20000);
+    // The third takes the failed one's place while the second still runs.
+    QVERIFY(first_of(m_log->events, u"file 0"_s) < first_of(m_log->events, u"current 2"_s));
+    QVERIFY(first_of(m_log->events, u"current 2"_s) < first_of(m_log->events, u"file 1"_s));
+    QCOMPARE(m_log->of_item(0).last(), u"file 0 0 转码失败: broken input"_s);
+    QCOMPARE(m_log->of_item(1).last(), u"file 1 1 完成"_s);
+    QCOMPARE(m_log->of_item(2).last(), u"file 2 1 完成"_s);
+    QCOMPARE(m_log->failures().size(), 1);
+    QCOMPARE(m_log->failures()[0].details.exitStatus, u"退出代码 1"_s);
+    // Items report in the order they end; the summary counts them all.
+    QCOMPARE(m_log->events.last(), u"all 0 处理完成：成功 2 个，失败 1 个"_s);
+}
+
+void TestTranscodeRun::memory_keeps_a_large_item_alone()
+{
+    m_capacity = RunCapacity{4, 1000};
+    m_memoryNeeds = {400, 800, 300, 300};
+    m_fakes->script(u"ffmpeg"_s, u"[always]\nout out_time_us=100000\nsleep 600\nout progress=end\ntouch-output\n"_s);
+    start(4, {1, 1, 1, 1});
+    QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 20000);
+    // The second does not fit beside the first, nor the third beside the second: each
+    // waits, in list order. The last two fit together.
+    const QStringList &events = m_log->events;
+    QVERIFY(first_of(events, u"file 0"_s) < first_of(events, u"current 1"_s));
+    QVERIFY(first_of(events, u"file 1"_s) < first_of(events, u"current 2"_s));
+    QVERIFY(first_of(events, u"current 3"_s) < first_of(events, u"file 2"_s));
+    QCOMPARE(events.last(), u"all 0 处理完成：成功 4 个"_s);
 }
 
 QTEST_GUILESS_MAIN(TestTranscodeRun)

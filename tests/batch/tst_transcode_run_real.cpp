@@ -9,63 +9,117 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
-// Three tiny clips planned and run with the real ffmpeg beside the program.
+namespace {
+
+// What a run of a batch left.
+struct BatchResult
+{
+    QStringList outputs;
+    QStringList messages;
+    QString summary;
+    int mostAtOnce = 0; // the most items under way at one time
+};
+
+} // namespace
+
+// Tiny clips planned and run with the real ffmpeg beside the program.
 class TestTranscodeRunReal : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void batch_of_three();
+    void initTestCase();
+    void one_or_two_at_once_give_the_same_outputs();
     void pause_holds_a_real_encoder_and_cancel_ends_it();
+
+private:
+    BatchResult run_batch(int children, const QString &outFolder);
+
+    QTemporaryDir m_dir;
+    PlanInputs m_inputs;
 };
 
-void TestTranscodeRunReal::batch_of_three()
+void TestTranscodeRunReal::initTestCase()
 {
-    QTemporaryDir dir;
-    PlanInputs inputs;
-    const QStringList names{u"a.mp4"_s, u"b 空格.avi"_s, u"我的 视频/家庭 聚会.mkv"_s};
+    const QStringList names{u"a.mp4"_s, u"b 空格.avi"_s, u"我的 视频/家庭 聚会.mkv"_s, u"d.mov"_s};
     for (const QString &name : names) {
         BatchItem item;
-        item.path = dir.filePath(name);
+        item.path = m_dir.filePath(name);
         item.name = name.section(u'/', -1);
         QDir().mkpath(QFileInfo(item.path).path());
-        QVERIFY(make_clip(item.path, 320, 240, 1.0));
+        QVERIFY(make_clip(item.path, 320, 240, 1.0 + 0.5 * double(m_inputs.items.size())));
         const std::optional<ProbeResult> probed = probe_and_wait(item.path);
         QVERIFY(probed);
         item.duration = probed->duration;
+        item.width = probed->width;
+        item.height = probed->height;
         item.streams = probed->streams;
-        inputs.items << item;
-        inputs.ids << quint64(inputs.ids.size());
+        m_inputs.items << item;
+        m_inputs.ids << quint64(m_inputs.ids.size());
     }
-    inputs.request = RunRequest{PresetChoice{PresetKey::Hd, std::nullopt}, dir.filePath(u"out"_s), false};
-    inputs.tools = locate_tools();
-    inputs.engine = detect_engine_and_wait(inputs.tools.ffmpeg);
+    m_inputs.tools = locate_tools();
+    m_inputs.engine = detect_engine_and_wait(m_inputs.tools.ffmpeg);
+}
+
+BatchResult TestTranscodeRunReal::run_batch(int children, const QString &outFolder)
+{
+    PlanInputs inputs = m_inputs;
+    inputs.request = RunRequest{PresetChoice{PresetKey::Hd, std::nullopt}, m_dir.filePath(outFolder), false};
+    inputs.machine = MachineResources{children == 1 ? 1 : children * 2, 0};
     NativeFileSystem disk;
     QString error;
     const std::optional<RunPlan> plan = make_run_plan(inputs, disk, native_path_flavor(), &error);
-    QVERIFY2(plan, qPrintable(error));
-    QStringList outputs;
+    if (!plan) {
+        qWarning() << error;
+        return {};
+    }
+    BatchResult result;
     for (const RunItem &item : plan->items)
-        outputs << item.plannedPath;
+        result.outputs << item.plannedPath;
 
     TranscodeRun run(*plan);
-    QStringList messages;
-    QString summary;
-    connect(&run, &TranscodeRun::item_finished, this, [&messages](int, bool, const QString &msg) { messages << msg; });
-    connect(&run, &TranscodeRun::finished, this, [&summary](bool, const QString &text) { summary = text; });
+    int underWay = 0;
+    connect(&run, &TranscodeRun::item_started, this, [&] { result.mostAtOnce = std::max(result.mostAtOnce, ++underWay); });
+    connect(&run, &TranscodeRun::item_finished, this, [&](const ItemEnd &end) {
+        --underWay;
+        result.messages << end.message;
+    });
+    connect(&run, &TranscodeRun::finished, this, [&result](bool, const QString &text) { result.summary = text; });
     run.start();
-    QTRY_VERIFY_WITH_TIMEOUT(!summary.isEmpty(), 120000);
+    if (!QTest::qWaitFor([&result] { return !result.summary.isEmpty(); }, 180000))
+        qWarning() << "the batch did not end";
+    return result;
+}
 
-    QCOMPARE(messages, (QStringList{u"完成"_s, u"完成"_s, u"完成"_s}));
-    QCOMPARE(summary, u"处理完成：成功 3 个"_s);
-    for (const QString &output : outputs) {
-        const ClipFacts facts = probe_streams(output);
-        QVERIFY(facts.ok);
-        QCOMPARE(facts.video_codec, u"h264"_s);
-        QCOMPARE(facts.audio_codec, u"aac"_s);
-        QCOMPARE(facts.width, 320);
+void TestTranscodeRunReal::one_or_two_at_once_give_the_same_outputs()
+{
+    const BatchResult one = run_batch(1, u"one"_s);
+    const BatchResult two = run_batch(2, u"two"_s);
+    QCOMPARE(one.mostAtOnce, 1);
+    QCOMPARE(two.mostAtOnce, 2);
+    for (const BatchResult &result : {one, two}) {
+        QCOMPARE(result.messages, QStringList(4, u"完成"_s));
+        QCOMPARE(result.summary, u"处理完成：成功 4 个"_s);
+    }
+    for (int i = 0; i < one.outputs.size(); ++i) {
+        const ClipFacts a = probe_streams(one.outputs[i]);
+        const ClipFacts b = probe_streams(two.outputs[i]);
+        QVERIFY(a.ok && b.ok);
+        QCOMPARE(a.video_codec, u"h264"_s);
+        QCOMPARE(a.audio_codec, u"aac"_s);
+        QCOMPARE(a.width, 320);
+        QCOMPARE(b.video_codec, a.video_codec);
+        QCOMPARE(b.audio_codec, a.audio_codec);
+        QCOMPARE(b.width, a.width);
+        QCOMPARE(b.height, a.height);
+        QVERIFY(qAbs(b.duration - a.duration) < 0.05);
+        const double sizeA = double(QFileInfo(one.outputs[i]).size());
+        const double sizeB = double(QFileInfo(two.outputs[i]).size());
+        QVERIFY2(qAbs(sizeB - sizeA) <= 0.03 * sizeA, qPrintable(u"%1 against %2 bytes"_s.arg(sizeB).arg(sizeA)));
     }
 }
 
@@ -88,11 +142,11 @@ void TestTranscodeRunReal::pause_holds_a_real_encoder_and_cancel_ends_it()
     QString message;
     bool finished = false;
     connect(&run, &TranscodeRun::progress_changed, this, [&progress] { ++progress; });
-    connect(&run, &TranscodeRun::item_finished, this, [&message](int, bool, const QString &msg) { message = msg; });
+    connect(&run, &TranscodeRun::item_finished, this, [&message](const ItemEnd &end) { message = end.message; });
     connect(&run, &TranscodeRun::finished, this, [&finished] { finished = true; });
     run.start();
     QTRY_VERIFY_WITH_TIMEOUT(progress > 0, 60000);
-    const qint64 pid = run.child_process_id();
+    const qint64 pid = run.child_process_ids().value(0);
     QVERIFY(pid != 0);
 
     run.pause();

@@ -1,10 +1,13 @@
 #include "batch_session.h"
 #include "media_clips.h"
+#include "run_control.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -16,9 +19,27 @@ QByteArray contents(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QString status_of(BatchSession &session, int row)
+// A list and its run control whose previews are confirmed, after `on_preview` where set.
+struct Batch
 {
-    return session.model()->index(row, FileListModel::ColStatus).data().toString();
+    BatchSession session;
+    RunControl control{session};
+    std::function<void(const RunPlan &)> on_preview;
+
+    Batch()
+    {
+        QObject::connect(&control, &RunControl::preview_requested, &control, [this](const RunPlan &plan) {
+            if (on_preview)
+                on_preview(plan);
+            control.answer_preview(true);
+        });
+    }
+    ~Batch() { control.shutdown(); }
+};
+
+QString status_of(Batch &batch, int row)
+{
+    return batch.session.model()->index(row, FileListModel::ColStatus).data().toString();
 }
 
 } // namespace
@@ -38,7 +59,7 @@ private slots:
     void long_names_convert_twice_into_one_folder();
 
 private:
-    void ready(BatchSession &session, const QString &clip);
+    void ready(Batch &batch, const QString &clip);
     RunRequest request(const QString &root) const { return {PresetChoice{}, root, false}; }
 
     QTemporaryDir m_dir;
@@ -52,25 +73,27 @@ void TestWriteSafety::initTestCase()
     QVERIFY(make_clip(m_clip, 320, 240, 1.0));
 }
 
-void TestWriteSafety::ready(BatchSession &session, const QString &clip)
+void TestWriteSafety::ready(Batch &batch, const QString &clip)
 {
-    session.add_paths({clip});
-    QTRY_VERIFY_WITH_TIMEOUT(session.pending_probes() == 0 && session.engine_known(), 30000);
+    batch.session.add_paths({clip});
+    QTRY_VERIFY_WITH_TIMEOUT(batch.session.pending_probes() == 0 && batch.control.engine_known(), 30000);
 }
 
 void TestWriteSafety::file_created_while_the_preview_is_open_survives()
 {
     const QString root = m_dir.filePath(u"preview"_s);
-    BatchSession session;
-    ready(session, m_clip);
+    Batch batch;
+    ready(batch, m_clip);
     const QByteArray theirs = "made by someone else while the preview was open";
-    session.start(request(root), [&theirs](const RunPlan &plan) {
+    batch.on_preview = [&theirs](const RunPlan &plan) {
         QFile file(plan.items.first().plannedPath);
-        return file.open(QIODevice::NewOnly) && file.write(theirs) == theirs.size();
-    });
-    QTRY_VERIFY_WITH_TIMEOUT(!session.running(), 60000);
+        QVERIFY(file.open(QIODevice::NewOnly) && file.write(theirs) == theirs.size());
+    };
+    batch.control.start(request(root));
+    QTRY_VERIFY_WITH_TIMEOUT(batch.control.running(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!batch.control.running(), 60000);
     QCOMPARE(contents(root + u"/clip_转码.mp4"_s), theirs);
-    QCOMPARE(status_of(session, 0), u"完成（另存为 clip_转码(1).mp4）"_s);
+    QCOMPARE(status_of(batch, 0), u"完成（另存为 clip_转码(1).mp4）"_s);
     QVERIFY(probe_streams(root + u"/clip_转码(1).mp4"_s).ok);
     QCOMPARE(QDir(root).entryList(QDir::Files, QDir::Name), (QStringList{u"clip_转码(1).mp4"_s, u"clip_转码.mp4"_s}));
 }
@@ -78,15 +101,15 @@ void TestWriteSafety::file_created_while_the_preview_is_open_survives()
 void TestWriteSafety::two_sessions_into_one_folder_give_two_files()
 {
     const QString root = m_dir.filePath(u"shared"_s);
-    BatchSession first;
-    BatchSession second;
+    Batch first;
+    Batch second;
     ready(first, m_clip);
     ready(second, m_clip);
-    auto confirm = [](const RunPlan &) { return true; };
     // Both plan the same free name before either writes.
-    first.start(request(root), confirm);
-    second.start(request(root), confirm);
-    QTRY_VERIFY_WITH_TIMEOUT(!first.running() && !second.running(), 60000);
+    first.control.start(request(root));
+    second.control.start(request(root));
+    QTRY_VERIFY_WITH_TIMEOUT(first.control.running() && second.control.running(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!first.control.running() && !second.control.running(), 60000);
     QCOMPARE(QDir(root).entryList(QDir::Files, QDir::Name), (QStringList{u"clip_转码(1).mp4"_s, u"clip_转码.mp4"_s}));
     for (const QString &name : QDir(root).entryList(QDir::Files)) {
         const ClipFacts facts = probe_streams(root + u'/' + name);
@@ -116,11 +139,12 @@ void TestWriteSafety::long_names_convert_twice_into_one_folder()
     QVERIFY(QFile::copy(m_clip, source));
     const QString root = m_dir.filePath(u"long-%1"_s.arg(stem.size()));
     for (int run = 0; run < 2; ++run) {
-        BatchSession session;
-        ready(session, source);
-        session.start(request(root), [](const RunPlan &) { return true; });
-        QTRY_VERIFY_WITH_TIMEOUT(!session.running(), 60000);
-        QCOMPARE(status_of(session, 0), u"完成"_s);
+        Batch batch;
+        ready(batch, source);
+        batch.control.start(request(root));
+        QTRY_VERIFY_WITH_TIMEOUT(batch.control.running(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!batch.control.running(), 60000);
+        QCOMPARE(status_of(batch, 0), u"完成"_s);
     }
     const QStringList names = QDir(root).entryList(QDir::Files);
     QCOMPARE(names.size(), 2);
@@ -136,16 +160,16 @@ void TestWriteSafety::cancelled_item_leaves_only_its_temporary_file()
     const QString longClip = m_dir.filePath(u"src/long.mp4"_s);
     QVERIFY(make_clip(longClip, 1280, 720, 30.0));
     const QString root = m_dir.filePath(u"cancelled"_s);
-    BatchSession session;
-    ready(session, longClip);
-    session.start(request(root), [](const RunPlan &) { return true; });
-    QTRY_VERIFY_WITH_TIMEOUT(status_of(session, 0).startsWith(u"转码中 "_s), 60000);
+    Batch batch;
+    ready(batch, longClip);
+    batch.control.start(request(root));
+    QTRY_VERIFY_WITH_TIMEOUT(status_of(batch, 0).startsWith(u"转码中 "_s), 60000);
     // Once media has reached the disk past the header (ffmpeg writes in blocks of 32 KiB);
     // a partial that holds none would be removed.
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(root + u"/long_转码.mp4.part"_s).size() > 64 * 1024, 60000);
-    session.cancel();
-    QTRY_VERIFY_WITH_TIMEOUT(!session.running(), 30000);
-    QCOMPARE(status_of(session, 0), u"已取消"_s);
+    batch.control.cancel();
+    QTRY_VERIFY_WITH_TIMEOUT(!batch.control.running(), 30000);
+    QCOMPARE(status_of(batch, 0), u"已取消"_s);
     QCOMPARE(QDir(root).entryList(QDir::Files), QStringList{u"long_转码.mp4.part"_s});
     QVERIFY(QFileInfo(root + u"/long_转码.mp4.part"_s).size() > 0);
 }

@@ -61,14 +61,15 @@ ClipFacts probe_streams(const QString &path)
 {
     QProcess proc;
     proc.start(system_ffprobe(), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                                  QStringLiteral("stream=codec_type,codec_name,width,height,avg_frame_rate"),
+                                  QStringLiteral("stream=codec_type,codec_name,width,height,avg_frame_rate:format=duration"),
                                   QStringLiteral("-of"), QStringLiteral("json"), path});
     proc.waitForFinished(60000);
     ClipFacts facts;
     if (proc.exitCode() != 0)
         return facts;
-    const QJsonArray streams =
-        QJsonDocument::fromJson(proc.readAllStandardOutput()).object().value(QStringLiteral("streams")).toArray();
+    const QJsonObject report = QJsonDocument::fromJson(proc.readAllStandardOutput()).object();
+    facts.duration = report.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+    const QJsonArray streams = report.value(QStringLiteral("streams")).toArray();
     for (const QJsonValue &value : streams) {
         const QJsonObject stream = value.toObject();
         const QString type = stream.value(QStringLiteral("codec_type")).toString();

@@ -20,8 +20,8 @@ bool make_clip(const QString &path, int width = 320, int height = 240, double se
 // Makes a short audio-only file.
 bool make_audio_clip(const QString &path, double seconds = 1.0);
 
-// What ffprobe reports of a file's streams: codec names and the first video stream's
-// size and average frame rate.
+// What ffprobe reports of a file's streams: codec names, the first video stream's size
+// and average frame rate, and the file's duration.
 struct ClipFacts
 {
     QString video_codec;
@@ -29,6 +29,7 @@ struct ClipFacts
     int width = 0;
     int height = 0;
     double fps = 0;
+    double duration = 0; // seconds
     bool ok = false;
 };
 ClipFacts probe_streams(const QString &path);

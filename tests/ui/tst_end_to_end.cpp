@@ -1,4 +1,5 @@
 #include "batch_session.h"
+#include "run_control.h"
 #include "media_clips.h"
 #include "path_rules.h"
 #include "scripted_prompts.h"
@@ -56,14 +57,14 @@ void TestEndToEnd::folder_in_two_presets_and_modes()
     part<QPushButton>(&window, "addFolderButton")->click();
     QCOMPARE(shown_model(&window)->rowCount(), 4);
     QTRY_COMPARE_WITH_TIMEOUT(window.session()->pending_probes(), 0, 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(window.session()->engine_known(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.run_control()->engine_known(), 30000);
 
     // short, mode A: mirrored below the root.
     const QString rootA = dir.filePath(u"out A"_s);
     part<QLineEdit>(&window, "outputFolderEdit")->setText(rootA);
-    part<QPushButton>(&window, "startButton")->click();
+    press_start(&window);
     QCOMPARE(prompts->previews.size(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(!window.session()->running(), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.run_control()->running(), 120000);
     QCOMPARE(part<QLabel>(&window, "statusLabel")->text(), u"处理完成：成功 4 个"_s);
     for (const QString &base : {u"a"_s, u"b"_s, u"c"_s, u"d"_s}) {
         // Mirrored without the drive.
@@ -83,9 +84,9 @@ void TestEndToEnd::folder_in_two_presets_and_modes()
     part<QRadioButton>(&window, "presetCustom")->click();
     part<QComboBox>(&window, "formatBox")->setCurrentIndex(1);
     part<QComboBox>(&window, "fpsBox")->setCurrentIndex(1);
-    part<QPushButton>(&window, "startButton")->click();
+    press_start(&window);
     QCOMPARE(prompts->previews.size(), 2);
-    QTRY_VERIFY_WITH_TIMEOUT(!window.session()->running(), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.run_control()->running(), 120000);
     QCOMPARE(part<QLabel>(&window, "statusLabel")->text(), u"处理完成：成功 4 个"_s);
     QCOMPARE(QDir(rootB).entryList(QDir::Files, QDir::Name),
              (QStringList{u"a_转码.mkv"_s, u"b_转码.mkv"_s, u"c_转码.mkv"_s, u"d_转码.mkv"_s}));

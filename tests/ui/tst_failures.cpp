@@ -1,4 +1,5 @@
 #include "batch_session.h"
+#include "run_control.h"
 #include "error_details_dialog.h"
 #include "fake_tools.h"
 #include "scripted_prompts.h"
@@ -71,6 +72,8 @@ void TestFailures::init()
     m_window = new MainWindow;
     m_prompts = new ScriptedPrompts;
     m_window->set_prompts(std::unique_ptr<UserPrompts>(m_prompts));
+    // One file at a time, as on a machine of one core, unless a test says otherwise.
+    m_window->run_control()->set_machine([] { return MachineResources{1, 0}; });
     part<QLineEdit>(m_window, "outputFolderEdit")->setText(m_dir->filePath(u"out"_s));
     m_window->resize(900, 600);
     m_window->show();
@@ -90,7 +93,7 @@ QString TestFailures::touch(const QString &relative)
 
 void TestFailures::wait_until_ready()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->session()->pending_probes() == 0 && m_window->session()->engine_known(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->session()->pending_probes() == 0 && m_window->run_control()->engine_known(), 20000);
 }
 
 void TestFailures::unreadable_file_is_marked_and_removed_and_the_run_goes_on()
@@ -123,8 +126,8 @@ void TestFailures::unreadable_file_is_marked_and_removed_and_the_run_goes_on()
     QCOMPARE(shown_column(m_window, FileListModel::ColName), QStringList{u"good.mp4"_s});
     QVERIFY(m_window->session()->files().failure(0) == nullptr);
 
-    start->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->session()->running(), 20000);
+    press_start(m_window);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->run_control()->running(), 20000);
     QCOMPARE(shown_statuses(m_window), QStringList{u"完成"_s});
     QCOMPARE(m_prompts->previews.size(), 1);
 }
@@ -165,8 +168,8 @@ void TestFailures::failed_row_shows_its_details()
     m_fakes->script(u"ffmpeg"_s, script + u"exit 1\n"_s);
     m_window->session()->add_paths({clip});
     wait_until_ready();
-    part<QPushButton>(m_window, "startButton")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->session()->running(), 20000);
+    press_start(m_window);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->run_control()->running(), 20000);
     QCOMPARE(shown_statuses(m_window), QStringList{u"转码失败: [vp9] line 80"_s});
 
     emit table()->doubleClicked(shown_model(m_window)->index(0, FileListModel::ColName));
@@ -228,12 +231,12 @@ void TestFailures::cancel_then_pause_ends_cancelled()
                                  + u"[always]\nslow-term 1000\nout out_time_us=500000\nhang\n"_s);
     m_window->session()->add_paths({clip, touch(u"b.mp4"_s)});
     wait_until_ready();
-    part<QPushButton>(m_window, "startButton")->click();
+    press_start(m_window);
     QTRY_COMPARE_WITH_TIMEOUT(shown_statuses(m_window).first(), u"转码中 25%"_s, 20000);
     part<QPushButton>(m_window, "cancelButton")->click();
     part<QPushButton>(m_window, "pauseButton")->click();
     QCOMPARE(part<QLabel>(m_window, "statusLabel")->text(), u"正在处理：a.mp4"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->session()->running(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->run_control()->running(), 5000);
     QCOMPARE(shown_statuses(m_window), (QStringList{u"已取消"_s, u"等待"_s}));
     QCOMPARE(m_prompts->shown.last(), u"已取消|处理完成：成功 0 个，失败 1 个（已取消）"_s);
 }

@@ -1,4 +1,5 @@
 #include "batch_session.h"
+#include "run_control.h"
 #include "fake_tools.h"
 #include "scripted_prompts.h"
 #include "window_parts.h"
@@ -55,10 +56,10 @@ void TestLongBatch::start_one(const QString &ffmpegScript, const QString &durati
     const QString clip = m_dir->filePath(u"clip.mp4"_s);
     make_file(clip);
     m_window->session()->add_paths({clip});
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->session()->pending_probes() == 0 && m_window->session()->engine_known(), 20000);
-    part<QPushButton>(m_window, "startButton")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->session()->pending_probes() == 0 && m_window->run_control()->engine_known(), 20000);
+    press_start(m_window);
     // The listing that ran when the window opened had no tool script yet; it runs again.
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->session()->running(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->run_control()->running(), 20000);
 }
 
 void TestLongBatch::time_left_shows_once_known_and_goes_at_the_end()
@@ -72,7 +73,7 @@ void TestLongBatch::time_left_shows_once_known_and_goes_at_the_end()
     QCOMPARE(bar->format(), u"%p%"_s);
     QTRY_VERIFY_WITH_TIMEOUT(bar->format().startsWith(u"%p% · 剩余约 00:00:"_s), 10000);
     QCOMPARE(bar->accessibleDescription(), QString::number(bar->value()) + bar->format().mid(2));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->session()->running(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->run_control()->running(), 15000);
     QCOMPARE(bar->format(), u"%p%"_s);
     QCOMPARE(bar->accessibleDescription(), u"100%"_s);
 }
@@ -81,7 +82,7 @@ void TestLongBatch::inactive_window_calls_for_attention_at_the_end()
 {
     // The window is not the active one: the end is announced as well as shown.
     start_one(u"out progress=end\ntouch-output\n"_s, u"2"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->session()->running(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->run_control()->running(), 20000);
     QCOMPARE(m_prompts->attention, QStringList{u"处理完成|处理完成：成功 1 个"_s});
     QVERIFY(m_prompts->shown.last().startsWith(u"处理完成|"_s));
 
@@ -89,8 +90,8 @@ void TestLongBatch::inactive_window_calls_for_attention_at_the_end()
     m_window->show();
     m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window));
-    part<QPushButton>(m_window, "startButton")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->session()->running(), 20000);
+    press_start(m_window);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->run_control()->running(), 20000);
     QCOMPARE(m_prompts->attention.size(), 1);
 }
 

@@ -1,5 +1,6 @@
 #include "about_dialog.h"
 #include "batch_session.h"
+#include "run_control.h"
 #include "fake_tools.h"
 #include "scripted_prompts.h"
 #include "status_label.h"
@@ -94,8 +95,8 @@ QString TestMainWindow::touch(const QString &relative)
 
 void TestMainWindow::shows_before_the_encoder_listing_ends()
 {
-    QVERIFY(!m_window->session()->engine_known());
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->session()->engine_known(), 10000);
+    QVERIFY(!m_window->run_control()->engine_known());
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->run_control()->engine_known(), 10000);
     // One encoder listing and one filter listing, side by side.
     QCOMPARE(m_fakes->calls(u"ffmpeg"_s).size(), 2);
 }
@@ -293,17 +294,18 @@ void TestMainWindow::clearing()
     BatchSession *session = m_window->session();
     session->add_paths({touch(u"a.mp4"_s), touch(u"b.mp4"_s)});
     QTRY_COMPARE_WITH_TIMEOUT(session->pending_probes(), 0, 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(session->engine_known(), 20000);
+    RunControl *control = m_window->run_control();
+    QTRY_VERIFY_WITH_TIMEOUT(control->engine_known(), 20000);
 
     // During a run the list stays whole.
     part<QLineEdit>(m_window, "outputFolderEdit")->setText(m_dir->filePath(u"out"_s));
-    part<QPushButton>(m_window, "startButton")->click();
-    QVERIFY(session->running());
+    press_start(m_window);
+    QTRY_VERIFY_WITH_TIMEOUT(control->running(), 20000);
     part<QPushButton>(m_window, "clearButton")->click();
     QCOMPARE(m_prompts->shown.last(), u"提示|处理中不能清空列表。"_s);
     QCOMPARE(shown_model(m_window)->rowCount(), 2);
     part<QPushButton>(m_window, "cancelButton")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!session->running(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!control->running(), 20000);
 
     part<QPushButton>(m_window, "clearButton")->click();
     QCOMPARE(shown_model(m_window)->rowCount(), 0);

@@ -1,5 +1,6 @@
 #include "fake_tools.h"
 #include "batch_session.h"
+#include "run_control.h"
 #include "preview_dialog.h"
 #include "preview_rows.h"
 #include "scripted_prompts.h"
@@ -76,6 +77,8 @@ out {"streams":[{"codec_type":"video","width":640,"height":360}],"format":{"dura
     m_window = new MainWindow;
     m_prompts = new ScriptedPrompts;
     m_window->set_prompts(std::unique_ptr<UserPrompts>(m_prompts));
+    // One file at a time, as on a machine of one core, unless a test says otherwise.
+    m_window->run_control()->set_machine([] { return MachineResources{1, 0}; });
     part<QLineEdit>(m_window, "outputFolderEdit")->setText(m_dir->filePath(u"out"_s));
 }
 
@@ -95,7 +98,7 @@ QString TestRunControl::add_clip(const QString &name)
     file.write("source");
     file.close();
     m_window->session()->add_paths({path});
-    if (!QTest::qWaitFor([this] { return m_window->session()->pending_probes() == 0 && m_window->session()->engine_known(); }))
+    if (!QTest::qWaitFor([this] { return m_window->session()->pending_probes() == 0 && m_window->run_control()->engine_known(); }))
         qWarning("probing did not finish");
     QTest::qWait(40);
     return path;
@@ -132,13 +135,13 @@ void TestRunControl::preview_dialog_layout()
 
 void TestRunControl::start_refusals()
 {
-    start()->click();
+    press_start(m_window);
     QCOMPARE(m_prompts->shown, QStringList{u"提示|请先导入视频文件。"_s});
 
     // A file still being read.
     m_fakes->script(u"ffprobe"_s, u"[always]\nsleep 400\nout {\"format\":{\"duration\":\"3\"}}\n"_s);
     m_window->session()->add_paths({make_file(m_dir->filePath(u"a.mp4"_s))});
-    start()->click();
+    press_start(m_window);
     QCOMPARE(m_prompts->shown.mid(1), QStringList{u"提示|正在读取视频信息，请稍等片刻再开始。"_s});
     QVERIFY(m_prompts->previews.isEmpty());
     QVERIFY(start()->isEnabled());
@@ -151,7 +154,7 @@ void TestRunControl::preview_rows()
     part<QRadioButton>(m_window, "presetCustom")->click();
     part<QComboBox>(m_window, "formatBox")->setCurrentIndex(1);
     m_prompts->acceptPreview = false;
-    start()->click();
+    press_start(m_window);
     const QString root = QDir::toNativeSeparators(m_dir->filePath(u"out"_s));
     QCOMPARE(m_prompts->previews.size(), 1);
     QCOMPARE(m_prompts->previews[0], (QStringList{u"输出文件夹："_s + root, u"输出格式：mkv"_s, u"视频编码：H.264（libopenh264）"_s,
@@ -160,7 +163,7 @@ void TestRunControl::preview_rows()
                                                   u"输出文件：first clip_转码.mkv"_s, u"共 2 个文件"_s}));
 
     part<QComboBox>(m_window, "codecBox")->setCurrentIndex(1);
-    start()->click();
+    press_start(m_window);
     QCOMPARE(m_prompts->previews[1][2], u"视频编码：原编码流复制（仅改封装）"_s);
 
     // A first file without a frame size.
@@ -171,7 +174,7 @@ void TestRunControl::preview_rows()
     QCOMPARE(::preview_rows(plan)[5], u"原尺寸：未知    原时长：00:00:02"_s);
 
     part<QRadioButton>(m_window, "presetHd")->click();
-    start()->click();
+    press_start(m_window);
     QCOMPARE(m_prompts->previews[2][1], u"输出格式：mp4"_s);
 }
 
@@ -179,31 +182,31 @@ void TestRunControl::preview_gate()
 {
     add_clip(u"a.mp4"_s);
     m_prompts->acceptPreview = false;
-    start()->click();
-    start()->click();
+    press_start(m_window);
+    press_start(m_window);
     QCOMPARE(m_prompts->previews.size(), 2);
-    QVERIFY(!m_window->session()->running());
+    QVERIFY(!m_window->run_control()->running());
     // Declining keeps the folders that planning made, and starts nothing.
     QVERIFY(QDir(mirrored(u"src"_s)).exists());
     for (const FakeCall &call : m_fakes->calls(u"ffmpeg"_s))
         QVERIFY(!call.args.contains(u"-progress"_s));
 
     m_prompts->acceptPreview = true;
-    start()->click();
+    press_start(m_window);
     QCOMPARE(m_prompts->previews.size(), 3);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->session()->running(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->run_control()->running(), 20000);
 
     // Same root, another preset and mode: straight to the run.
     part<QRadioButton>(m_window, "presetHd")->click();
     part<QRadioButton>(m_window, "modeFlat")->click();
-    start()->click();
+    press_start(m_window);
     QCOMPARE(m_prompts->previews.size(), 3);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->session()->running(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->run_control()->running(), 20000);
 
     part<QLineEdit>(m_window, "outputFolderEdit")->setText(m_dir->filePath(u"elsewhere"_s));
-    start()->click();
+    press_start(m_window);
     QCOMPARE(m_prompts->previews.size(), 4);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->session()->running(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->run_control()->running(), 20000);
 }
 
 void TestRunControl::a_small_disk_is_warned_of()
@@ -213,21 +216,21 @@ void TestRunControl::a_small_disk_is_warned_of()
     public:
         std::optional<VolumeSpace> volume_of(const QString &) const override { return VolumeSpace{u"disk"_s, 500 * 1024}; }
     };
-    m_window->session()->set_space_source(std::make_unique<SmallDisk>());
+    m_window->run_control()->set_space_source(std::make_unique<SmallDisk>());
     add_clip(u"a.mp4"_s);
     m_prompts->startDespiteSpace = false;
-    start()->click();
+    press_start(m_window);
     // Two seconds at the short preset's 5000 kbit/s.
     QCOMPARE(m_prompts->spaceWarnings,
              QStringList{u"预计需要约 1.2 MB，但输出文件夹 %1 所在的磁盘只剩 500.0 KB。\n\n"
                          "空间不够时，写到一半的文件会失败。可以返回清理磁盘或换一个输出文件夹，也可以仍然开始。"_s.arg(
                              QDir::toNativeSeparators(m_dir->filePath(u"out"_s)))});
-    QVERIFY(!m_window->session()->running());
+    QVERIFY(!m_window->run_control()->running());
 
     m_prompts->startDespiteSpace = true;
-    start()->click();
+    press_start(m_window);
     QCOMPARE(m_prompts->spaceWarnings.size(), 2);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->session()->running(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->run_control()->running(), 20000);
     QCOMPARE(statuses(), QStringList{u"完成"_s});
 }
 
@@ -238,7 +241,7 @@ void TestRunControl::planning_failure()
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     part<QLineEdit>(m_window, "outputFolderEdit")->setText(blocker.fileName());
-    start()->click();
+    press_start(m_window);
     QCOMPARE(m_prompts->shown.size(), 1);
     QVERIFY2(m_prompts->shown[0].startsWith(u"错误|无法创建输出文件夹："_s), qPrintable(m_prompts->shown[0]));
     QVERIFY(m_prompts->previews.isEmpty());
@@ -254,17 +257,17 @@ void TestRunControl::run_statuses_bar_and_summary()
                                  "[always]\nout out_time_us=850000\nsleep 1000\nout progress=end\ntouch-output\n"_s.arg(b));
     QList<int> barValues;
     connect(bar(), &QProgressBar::valueChanged, this, [&barValues](int value) { barValues << value; });
-    start()->click();
-    QVERIFY(m_window->session()->running());
+    press_start(m_window);
+    QVERIFY(m_window->run_control()->running());
     QVERIFY(!start()->isEnabled());
     QVERIFY(pause()->isEnabled());
     QVERIFY(cancel()->isEnabled());
-    QCOMPARE(status()->text(), u"准备中…"_s);
     QTRY_COMPARE_WITH_TIMEOUT(status()->text(), u"正在处理：a.mp4"_s, 20000);
     QTRY_COMPARE_WITH_TIMEOUT(statuses().first(), u"转码中 42%"_s, 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->session()->running(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->run_control()->running(), 20000);
 
-    QCOMPARE(barValues, (QList<int>{33, 66, 100}));
+    // Each file's share moves with its progress.
+    QCOMPARE(barValues, (QList<int>{14, 33, 66, 80, 100}));
     QCOMPARE(statuses(), (QStringList{u"完成"_s, u"转码失败: "_s + error_tail(b + u": Invalid data found when processing input"_s), u"完成"_s}));
     const QAbstractItemModel *shown = shown_model(m_window);
     QCOMPARE(shown->index(0, FileListModel::ColStatus).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::darkGreen));
@@ -282,10 +285,10 @@ void TestRunControl::run_statuses_bar_and_summary()
 
     // The next start resets every status cell to "等待" before running again.
     m_fakes->script(u"ffmpeg"_s, u"[always]\nsleep 400\ntouch-output\n"_s);
-    start()->click();
+    press_start(m_window);
     QCOMPARE(statuses(), QStringList(3, u"等待"_s));
     QCOMPARE(bar()->value(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->session()->running(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->run_control()->running(), 20000);
 }
 
 void TestRunControl::pause_resume_and_cancel()
@@ -294,7 +297,7 @@ void TestRunControl::pause_resume_and_cancel()
     add_clip(u"b.mp4"_s);
     add_clip(u"c.mp4"_s);
     m_fakes->script(u"ffmpeg"_s, u"[when %1]\nout out_time_us=500000\nhang\n[always]\ntouch-output\n"_s.arg(a));
-    start()->click();
+    press_start(m_window);
     QTRY_COMPARE_WITH_TIMEOUT(statuses().first(), u"转码中 25%"_s, 20000);
 
     pause()->click();
@@ -312,7 +315,7 @@ void TestRunControl::pause_resume_and_cancel()
     QVERIFY(!cancel()->isEnabled());
     QVERIFY(pause()->isEnabled());
     QCOMPARE(pause()->text(), u"继续"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->session()->running(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->run_control()->running(), 20000);
     QCOMPARE(statuses(), (QStringList{u"已取消"_s, u"等待"_s, u"等待"_s}));
     QCOMPARE(m_prompts->shown.last(), u"已取消|处理完成：成功 0 个，失败 1 个（已取消）"_s);
     QCOMPARE(pause()->text(), u"暂停"_s);
@@ -323,10 +326,10 @@ void TestRunControl::cancel_during_last_item_shows_completion()
 {
     const QString a = add_clip(u"a.mp4"_s);
     m_fakes->script(u"ffmpeg"_s, u"[when %1]\nout out_time_us=500000\nhang\n"_s.arg(a));
-    start()->click();
+    press_start(m_window);
     QTRY_COMPARE_WITH_TIMEOUT(statuses().first(), u"转码中 25%"_s, 20000);
     cancel()->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->session()->running(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->run_control()->running(), 20000);
     QVERIFY(m_prompts->shown.last().startsWith(u"处理完成|处理完成：成功 0 个，失败 1 个\n\n"_s));
 }
 
@@ -334,9 +337,9 @@ void TestRunControl::files_added_during_a_run_are_not_processed()
 {
     const QString a = add_clip(u"a.mp4"_s);
     m_fakes->script(u"ffmpeg"_s, u"[when %1]\nsleep 800\ntouch-output\n[always]\ntouch-output\n"_s.arg(a));
-    start()->click();
+    press_start(m_window);
     const QString late = add_clip(u"late.mp4"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->session()->running(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->run_control()->running(), 20000);
     QCOMPARE(statuses(), (QStringList{u"完成"_s, u"等待"_s}));
     QCOMPARE(m_fakes->pid_for(u"ffmpeg"_s, late), 0);
 }
@@ -347,10 +350,10 @@ void TestRunControl::completion_box_opens_the_root_of_the_run()
     m_fakes->script(u"ffmpeg"_s, u"[when %1]\nsleep 600\ntouch-output\n"_s.arg(a));
     m_prompts->openFolder = true;
     m_prompts->openFolderWorks = false;
-    start()->click();
+    press_start(m_window);
     // Edited during the run: the box still names and opens where the run wrote.
     part<QLineEdit>(m_window, "outputFolderEdit")->setText(m_dir->filePath(u"later"_s));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->session()->running(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->run_control()->running(), 20000);
     const QString root = QDir::toNativeSeparators(m_dir->filePath(u"out"_s));
     QCOMPARE(m_prompts->opened, QStringList{root});
     QVERIFY(m_prompts->shown.at(0).endsWith(u"输出文件夹：\n"_s + root));
@@ -362,13 +365,13 @@ void TestRunControl::closing_during_a_run_leaves_no_child()
     const QString a = add_clip(u"a.mp4"_s);
     m_fakes->script(u"ffmpeg"_s, u"[when %1]\nout out_time_us=500000\nhang\n"_s.arg(a));
     m_window->show();
-    start()->click();
+    press_start(m_window);
     QTRY_COMPARE_WITH_TIMEOUT(statuses().first(), u"转码中 25%"_s, 20000);
     const qint64 pid = m_fakes->pid_for(u"ffmpeg"_s, a);
     QVERIFY(process_alive(pid));
     // The window does not wait for the child; the child is ended, and reaped once gone.
     QVERIFY(m_window->close());
-    QVERIFY(!m_window->session()->running());
+    QVERIFY(!m_window->run_control()->running());
     QTRY_VERIFY_WITH_TIMEOUT(process_reaped(pid), 20000);
     QTest::qWait(100);
     QCOMPARE(m_prompts->shown.size(), 0);

@@ -1,4 +1,5 @@
 #include "batch_session.h"
+#include "run_control.h"
 #include "fake_tools.h"
 #include "scripted_prompts.h"
 #include "window_parts.h"
@@ -37,12 +38,12 @@ void TestRunWithoutEngine::engine_missing_box_and_no_preview()
     window.session()->add_paths({file.fileName()});
     QTRY_COMPARE_WITH_TIMEOUT(window.session()->pending_probes(), 0, 20000);
 
-    part<QPushButton>(&window, "startButton")->click();
+    press_start(&window);
     QTRY_VERIFY_WITH_TIMEOUT(!prompts->shown.isEmpty(), 20000);
     QCOMPARE(prompts->shown, QStringList{u"缺少引擎|未找到可用的 FFmpeg 引擎（ffmpeg.exe 缺失）\n\n"
                                          "请确认 ffmpeg 文件夹与程序放在一起（ffmpeg\\bin\\ffmpeg.exe）。"_s});
     QVERIFY(prompts->previews.isEmpty());
-    QVERIFY(!window.session()->running());
+    QVERIFY(!window.run_control()->running());
     QVERIFY(part<QPushButton>(&window, "startButton")->isEnabled());
 }
 

@@ -2,8 +2,10 @@
 
 #include "file_list_model.h"
 #include "main_window.h"
+#include "run_control.h"
 
 #include <QAbstractItemModel>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 
@@ -34,4 +36,13 @@ inline QStringList shown_column(const QWidget *window, int column)
 inline QStringList shown_statuses(const QWidget *window)
 {
     return shown_column(window, FileListModel::ColStatus);
+}
+
+// Presses the start button and waits while the start waits for the engine or for the
+// answers to the preview and the space warning, which come from the event loop.
+inline void press_start(MainWindow *window)
+{
+    part<QPushButton>(window, "startButton")->click();
+    if (!QTest::qWaitFor([window] { return !window->run_control()->start_pending(); }, 30000))
+        qWarning("the start is still waiting");
 }
