@@ -10,6 +10,8 @@
 //   program DIR OUT [N]  the files of DIR through the whole window, started with the
 //                     start button as a user starts it; N children at most at once
 //                     where given, else as many as the machine's rule says
+//   capacity          the cores and memory this process sees, and how many children
+//                     a run would keep going
 //   list DIR N        adds a folder of N files to the window, then probes for a while
 //   args ENCODER IN OUT  the short preset's argument list for that encoder, a line each
 //   footage FILE OUT  one file's encode time with the filters its facts add and
@@ -303,6 +305,7 @@ int program(int argc, char *argv[], const QString &dir, const QString &out, int 
         return not_measured("program_wall_s", QStringLiteral("not every file was converted"));
     print("program_files", window.session()->files().size());
     print("program_cores", machine.cores);
+    print("program_children", children > 0 ? children : run_capacity(machine).children);
     print("program_wall_s", clock.nsecsElapsed() / 1e9, " s");
     print("program_own_cpu_s", cpu_seconds() - cpuBefore, " s");
     print("program_children_cpu_s", cpu_seconds(RUSAGE_CHILDREN) - childrenBefore, " s");
@@ -383,6 +386,15 @@ int footage(const QString &file, const QString &out)
     return 0;
 }
 
+int capacity()
+{
+    const MachineResources machine = machine_resources();
+    print("capacity_cores", machine.cores);
+    print("capacity_available_memory_mb", double(machine.availableMemory) / (1024 * 1024), " MB");
+    print("capacity_children", run_capacity(machine).children);
+    return 0;
+}
+
 int list(int argc, char *argv[], const QString &dir, int count)
 {
     QApplication app(argc, argv);
@@ -438,6 +450,8 @@ int main(int argc, char *argv[])
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (mode == QLatin1String("startup"))
         return startup(argc, argv);
+    if (mode == QLatin1String("capacity"))
+        return capacity();
     if (mode == QLatin1String("program") && argc > 3)
         return program(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
                        argc > 4 ? QString::fromLocal8Bit(argv[4]).toInt() : 0);

@@ -48,6 +48,11 @@ QString RunControl::time_left() const
     return m_run ? m_run->time_left() : QString();
 }
 
+QList<qint64> RunControl::child_process_ids() const
+{
+    return m_run ? m_run->child_process_ids() : QList<qint64>();
+}
+
 bool RunControl::cancel_requested() const
 {
     return m_run && m_run->cancel_requested();

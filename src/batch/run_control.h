@@ -43,6 +43,8 @@ public:
     // A start waits for the engine's listings, or for the user's answer.
     bool start_pending() const { return m_pending.has_value(); }
     bool engine_known() const { return m_engineKnown; }
+    // The running children's process ids, in list order.
+    QList<qint64> child_process_ids() const;
 
     // Checks the list, plans the run, asks for the preview when the root is new, warns
     // when the outputs may not fit, and starts it. Refusals arrive as notices.

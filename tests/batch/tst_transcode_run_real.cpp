@@ -131,7 +131,7 @@ void TestTranscodeRunReal::pause_holds_a_real_encoder_and_cancel_ends_it()
     item.name = u"long.mp4"_s;
     QVERIFY(make_clip(item.path, 1920, 1080, 20.0));
     item.duration = 20.0;
-    PlanInputs inputs{{item}, {1}, RunRequest{PresetChoice{}, dir.filePath(u"out"_s), false}, locate_tools(), {}, {}};
+    PlanInputs inputs{{item}, {1}, RunRequest{PresetChoice{}, dir.filePath(u"out"_s), false}, locate_tools(), {}, {}, {}};
     inputs.engine = detect_engine_and_wait(inputs.tools.ffmpeg);
     NativeFileSystem disk;
     const std::optional<RunPlan> plan = make_run_plan(inputs, disk, native_path_flavor(), nullptr);

@@ -1,5 +1,6 @@
 #include "batch_session.h"
 #include "run_control.h"
+#include "fake_tools.h"
 #include "media_clips.h"
 #include "path_rules.h"
 #include "scripted_prompts.h"
@@ -37,6 +38,7 @@ class TestEndToEnd : public QObject
 
 private slots:
     void folder_in_two_presets_and_modes();
+    void closing_mid_run_leaves_no_child();
 };
 
 void TestEndToEnd::folder_in_two_presets_and_modes()
@@ -99,6 +101,34 @@ void TestEndToEnd::folder_in_two_presets_and_modes()
     for (auto it = before.cbegin(); it != before.cend(); ++it)
         QCOMPARE(digest(src + u'/' + it.key()), it.value());
     QCOMPARE(QDir(src).entryList(QDir::Files).size(), 4);
+}
+
+void TestEndToEnd::closing_mid_run_leaves_no_child()
+{
+    QTemporaryDir dir;
+    QStringList clips;
+    for (const QString &name : {u"a.mp4"_s, u"b.mp4"_s, u"c.mp4"_s}) {
+        clips << dir.filePath(name);
+        QVERIFY(make_clip(clips.last(), 1280, 720, 30.0));
+    }
+    auto *window = new MainWindow;
+    window->set_prompts(std::make_unique<ScriptedPrompts>());
+    // Two at once, as on a machine of four cores.
+    window->run_control()->set_machine([] { return MachineResources{4, 0}; });
+    window->add_paths(clips);
+    QTRY_VERIFY_WITH_TIMEOUT(window->session()->pending_probes() == 0 && window->run_control()->engine_known(), 30000);
+    part<QLineEdit>(window, "outputFolderEdit")->setText(dir.filePath(u"out"_s));
+    window->show();
+    press_start(window);
+    QTRY_COMPARE_WITH_TIMEOUT(window->run_control()->child_process_ids().size(), 2, 30000);
+    const QList<qint64> children = window->run_control()->child_process_ids();
+    QTRY_VERIFY_WITH_TIMEOUT(shown_statuses(window).mid(0, 2).join(u'|').count(u"转码中 "_s) == 2, 60000);
+    QCOMPARE(part<QLabel>(window, "statusLabel")->toolTip(), u"正在处理：a.mp4、b.mp4"_s);
+
+    QVERIFY(window->close());
+    delete window;
+    for (const qint64 pid : children)
+        QTRY_VERIFY_WITH_TIMEOUT(process_reaped(pid), 20000);
 }
 
 QTEST_MAIN(TestEndToEnd)

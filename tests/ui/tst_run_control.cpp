@@ -39,6 +39,7 @@ private slots:
     void planning_failure();
     void run_statuses_bar_and_summary();
     void pause_resume_and_cancel();
+    void two_at_once_in_the_window();
     void cancel_during_last_item_shows_completion();
     void files_added_during_a_run_are_not_processed();
     void completion_box_opens_the_root_of_the_run();
@@ -320,6 +321,35 @@ void TestRunControl::pause_resume_and_cancel()
     QCOMPARE(m_prompts->shown.last(), u"已取消|处理完成：成功 0 个，失败 1 个（已取消）"_s);
     QCOMPARE(pause()->text(), u"暂停"_s);
     QVERIFY(!process_alive(pid));
+}
+
+void TestRunControl::two_at_once_in_the_window()
+{
+    m_window->run_control()->set_machine([] { return MachineResources{4, 0}; });
+    const QString a = add_clip(u"a.mp4"_s);
+    const QString b = add_clip(u"b.mp4"_s);
+    add_clip(u"c.mp4"_s);
+    m_fakes->script(u"ffmpeg"_s, u"[when %1]\nout out_time_us=500000\nhang\n"
+                                 "[when %2]\nout out_time_us=1500000\nhang\n[always]\ntouch-output\n"_s.arg(a, b));
+    press_start(m_window);
+    QTRY_COMPARE_WITH_TIMEOUT(statuses(), (QStringList{u"转码中 25%"_s, u"转码中 75%"_s, u"等待"_s}), 20000);
+    // The whole text: where the label is narrow, the names give way.
+    QCOMPARE(status()->toolTip(), u"正在处理：a.mp4、b.mp4"_s);
+    QCOMPARE(bar()->value(), 33);
+
+    pause()->click();
+    QCOMPARE(status()->toolTip(), u"正在处理：a.mp4、b.mp4（已暂停）"_s);
+    const qint64 first = m_fakes->pid_for(u"ffmpeg"_s, a);
+    const qint64 second = m_fakes->pid_for(u"ffmpeg"_s, b);
+    QTRY_VERIFY_WITH_TIMEOUT(process_state(first) == 'T' && process_state(second) == 'T', 20000);
+    pause()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(process_state(first) != 'T' && process_state(second) != 'T', 20000);
+
+    cancel()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->run_control()->running(), 20000);
+    QCOMPARE(statuses(), (QStringList{u"已取消"_s, u"已取消"_s, u"等待"_s}));
+    QCOMPARE(m_prompts->shown.last(), u"已取消|处理完成：成功 0 个，失败 2 个（已取消）"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(process_reaped(first) && process_reaped(second), 20000);
 }
 
 void TestRunControl::cancel_during_last_item_shows_completion()
