@@ -7,11 +7,11 @@
 //   commands DIR OUT  writes the command lines of the files of DIR to OUT/commands.sh
 //   worker DIR OUT    the files of DIR through a TranscodeRun, with its children's CPU time
 //   shell SCRIPT      a shell running SCRIPT, with its children's CPU time
-//   program DIR OUT [N]  the files of DIR through the whole window, started with the
-//                     start button as a user starts it; N children at most at once
-//                     where given, else as many as the machine's rule says
-//   capacity          the cores and memory this process sees, and how many children
-//                     a run would keep going
+//   program DIR OUT [one]  the files of DIR through the whole window, started with the
+//                     start button as a user starts it; one child at a time with "one",
+//                     else as many as the machine's rule gives
+//   capacity          the cores and memory this process sees, and the shares of the
+//                     processor a run's children get (one each below 1080p)
 //   list DIR N        adds a folder of N files to the window, then probes for a while
 //   args ENCODER IN OUT  the short preset's argument list for that encoder, a line each
 //   footage FILE OUT  one file's encode time with the filters its facts add and
@@ -271,7 +271,7 @@ public:
     void call_attention(QWidget *, const QString &, const QString &) override {}
 };
 
-int program(int argc, char *argv[], const QString &dir, const QString &out, int children)
+int program(int argc, char *argv[], const QString &dir, const QString &out, bool oneAtATime)
 {
     prepare_application_start();
     QApplication app(argc, argv);
@@ -279,12 +279,9 @@ int program(int argc, char *argv[], const QString &dir, const QString &out, int 
     MainWindow window;
     window.set_prompts(std::make_unique<HastyUser>());
     const MachineResources machine = machine_resources();
-    if (children > 0) {
-        // The rule gives one child to one core, and n to 2n cores.
-        window.run_control()->set_machine([children, machine] {
-            return MachineResources{children == 1 ? 1 : 2 * children, machine.availableMemory};
-        });
-    }
+    // The rule gives one core one child.
+    if (oneAtATime)
+        window.run_control()->set_machine([machine] { return MachineResources{1, machine.availableMemory}; });
     window.show();
     window.add_paths({dir});
     window.findChild<QLineEdit *>(QStringLiteral("outputFolderEdit"))->setText(out);
@@ -305,7 +302,7 @@ int program(int argc, char *argv[], const QString &dir, const QString &out, int 
         return not_measured("program_wall_s", QStringLiteral("not every file was converted"));
     print("program_files", window.session()->files().size());
     print("program_cores", machine.cores);
-    print("program_children", children > 0 ? children : run_capacity(machine).children);
+    print("program_shares", oneAtATime ? 1 : run_capacity(machine).shares);
     print("program_wall_s", clock.nsecsElapsed() / 1e9, " s");
     print("program_own_cpu_s", cpu_seconds() - cpuBefore, " s");
     print("program_children_cpu_s", cpu_seconds(RUSAGE_CHILDREN) - childrenBefore, " s");
@@ -391,7 +388,7 @@ int capacity()
     const MachineResources machine = machine_resources();
     print("capacity_cores", machine.cores);
     print("capacity_available_memory_mb", double(machine.availableMemory) / (1024 * 1024), " MB");
-    print("capacity_children", run_capacity(machine).children);
+    print("capacity_shares", run_capacity(machine).shares);
     return 0;
 }
 
@@ -454,7 +451,7 @@ int main(int argc, char *argv[])
         return capacity();
     if (mode == QLatin1String("program") && argc > 3)
         return program(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
-                       argc > 4 ? QString::fromLocal8Bit(argv[4]).toInt() : 0);
+                       argc > 4 && QString::fromLocal8Bit(argv[4]) == QLatin1String("one"));
     if (mode == QLatin1String("list") && argc > 3)
         return list(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]).toInt());
     QCoreApplication app(argc, argv);

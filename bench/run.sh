@@ -89,7 +89,7 @@ ours_round() {  # NAME MODE: a round of ours, then the shell round after it
     rm -rf "$work/$name"
     mkdir -p "$work/$name"
     # One child at a time, as the shell runs its commands.
-    if ! out=$("$bench" "$mode" "$work/src" "$work/$name" $([ "$mode" = program ] && echo 1) 2>/dev/null); then
+    if ! out=$("$bench" "$mode" "$work/src" "$work/$name" $([ "$mode" = program ] && echo one) 2>/dev/null); then
         echo "$out"
         failed[$name]="a round of ours failed"
         return 1
@@ -133,41 +133,38 @@ for name in run program; do
 done
 
 echo "== several files at once: one child at a time against the machine's rule"
-# For each batch, rounds of one child and of the rule's number alternate. Printed per
+# For each batch, rounds of one child at a time and of the rule alternate. Printed per
 # round: the wall time, the children's CPU time, and the wall time over the children's
 # CPU time spread across the cores (1.00: no core idle while the batch ran).
 mkdir -p "$work/small" "$work/large"
 batches_made=1
 for i in $(seq -w 1 20); do make_clip 640x360 3 "$work/small/clip_$i.mp4" || batches_made=0; done
 for i in 1 2; do make_clip 1920x1080 10 "$work/large/clip_$i.mp4" || batches_made=0; done
-children=$("$bench" capacity | awk -F': ' '$1 == "capacity_children" {print $2 + 0}')
 "$bench" capacity
-parallel_round() {  # BATCH DIR CHILDREN
+parallel_round() {  # BATCH DIR one|rule
     local out wall cpu cores
     rm -rf "$work/parallel-out"
     mkdir -p "$work/parallel-out"
-    out=$("$bench" program "$2" "$work/parallel-out" "$3" 2>/dev/null) || { not_measured "parallel $1 n=$3" "a round failed"; return 1; }
+    out=$("$bench" program "$2" "$work/parallel-out" "$3" 2>/dev/null) || { not_measured "parallel_$1_$3" "a round failed"; return 1; }
     wall=$(field program_wall_s "$out")
     cpu=$(field program_children_cpu_s "$out")
     cores=$(field program_cores "$out")
-    printf 'parallel_%s_n%s: wall %.2f s, children cpu %.2f s, wall/(cpu/cores) %.3f\n' "$1" "$3" "$wall" "$cpu" \
+    printf 'parallel_%s_%s: wall %.2f s, children cpu %.2f s, wall/(cpu/cores) %.3f\n' "$1" "$3" "$wall" "$cpu" \
         "$(calc "$wall / ($cpu / $cores)")"
-    parallel_wall[$1 n$3]=$(calc "${parallel_wall[$1 n$3]:-0} + $wall")
+    parallel_wall[$1 $3]=$(calc "${parallel_wall[$1 $3]:-0} + $wall")
 }
 declare -A parallel_wall
 if [ "$batches_made" = 0 ] || [ "$clips_made" = 0 ]; then
     not_measured parallel "could not make the clips"
-elif [ "$children" = 1 ]; then
-    not_measured parallel "the rule gives one child on this machine"
 else
     for batch in "720p:$work/src" "360p:$work/small" "1080p:$work/large"; do
         name=${batch%%:*} dir=${batch#*:}
         for round in 1 2; do
-            parallel_round "$name" "$dir" 1 || true
-            parallel_round "$name" "$dir" "$children" || true
+            parallel_round "$name" "$dir" one || true
+            parallel_round "$name" "$dir" rule || true
         done
-        if [ -n "${parallel_wall[$name n1]:-}" ] && [ -n "${parallel_wall[$name n$children]:-}" ]; then
-            printf 'parallel_%s_speedup: %.3f\n' "$name" "$(calc "${parallel_wall[$name n1]} / ${parallel_wall[$name n$children]}")"
+        if [ -n "${parallel_wall[$name one]:-}" ] && [ -n "${parallel_wall[$name rule]:-}" ]; then
+            printf 'parallel_%s_speedup: %.3f\n' "$name" "$(calc "${parallel_wall[$name one]} / ${parallel_wall[$name rule]}")"
         fi
     done
 fi

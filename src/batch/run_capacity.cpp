@@ -4,12 +4,17 @@
 
 namespace {
 
-constexpr int MostChildren = 8;
-// Peak memory of one child measured with Debian's ffmpeg 5.1 and x264 on two cores:
-// 127 MB for a 360p source, 552 MB for 1080p, 694 MB for a 4K HEVC one scaled to 1080p.
-// The picture's share is counted at the source's size, as if it were encoded there too,
-// so that a 4K or 8K source kept at its size (custom settings) is not underestimated;
-// more cores give x264 more frame threads, and more frames in flight, as well.
+constexpr int MostShares = 8;
+// Debian's ffmpeg 5.1 with x264 on two cores, one child at a time, kept busy: 1.4 cores
+// with 360p sources, 1.6 with 720p, 1.8 with 1080p; a second child beside 1080p ones
+// gained nothing. Sources from a little under 1080p count as 1080p.
+constexpr qint64 TwoSharePixels = 1600LL * 900;
+constexpr qint64 FourSharePixels = 3200LL * 1800;
+// Peak memory of one child, measured the same way: 124 MiB for a 360p source, 539 MiB
+// for 1080p, 678 MiB for a 4K HEVC one scaled to 1080p. The picture's share is counted at the
+// source's size, as if it were encoded there too, so that a 4K or 8K source kept at its
+// size (custom settings) is not underestimated; more cores give x264 more frame
+// threads, and more frames in flight, as well.
 constexpr qint64 ChildBase = 150LL * 1024 * 1024;
 constexpr qint64 BytesPerSourcePixel = 200;
 
@@ -18,21 +23,25 @@ constexpr qint64 BytesPerSourcePixel = 200;
 RunCapacity run_capacity(const MachineResources &machine)
 {
     RunCapacity capacity;
-    capacity.children = machine.cores <= 1 ? 1 : std::clamp(machine.cores / 2, 2, MostChildren);
+    capacity.shares = machine.cores <= 1 ? 1 : std::clamp(machine.cores / 2, 2, MostShares);
     capacity.memory = machine.availableMemory / 4 * 3;
     return capacity;
 }
 
-qint64 child_memory(int width, int height)
+ChildNeeds child_needs(int width, int height)
 {
-    return ChildBase + qint64(std::max(width, 0)) * std::max(height, 0) * BytesPerSourcePixel;
+    const qint64 pixels = qint64(std::max(width, 0)) * std::max(height, 0);
+    ChildNeeds needs;
+    needs.shares = pixels >= FourSharePixels ? 4 : pixels >= TwoSharePixels ? 2 : 1;
+    needs.memory = ChildBase + pixels * BytesPerSourcePixel;
+    return needs;
 }
 
-bool may_start_another(const RunCapacity &capacity, int running, qint64 held, qint64 need)
+bool may_start_another(const RunCapacity &capacity, int running, const ChildNeeds &held, const ChildNeeds &need)
 {
     if (running == 0)
         return true;
-    if (running >= capacity.children)
+    if (held.shares + need.shares > capacity.shares)
         return false;
-    return capacity.memory <= 0 || held + need <= capacity.memory;
+    return capacity.memory <= 0 || held.memory + need.memory <= capacity.memory;
 }

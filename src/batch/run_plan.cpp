@@ -29,7 +29,7 @@ std::optional<RunPlan> make_run_plan(const PlanInputs &inputs, PlanFileSystem &f
         item.id = inputs.ids.value(i);
         item.file = source;
         item.plannedPath = paths->paths[i];
-        item.memoryNeed = child_memory(source.width.value_or(0), source.height.value_or(0));
+        item.needs = child_needs(source.width.value_or(0), source.height.value_or(0));
         QString reason;
         const std::optional<TranscodeCommand> command = build_transcode_command(
             plan.engine, plan.settings, source.streams, source.path, item.plannedPath, &reason);

@@ -25,7 +25,7 @@ struct RunItem
     QString refusal; // the item's message for the user when it cannot run
     bool toneMappingUnavailable = false;
     qint64 expectedBitRate = 0; // see TranscodeCommand
-    qint64 memoryNeed = 0; // what its child is expected to take
+    ChildNeeds needs; // what its child is expected to take
 };
 
 // One run, made once at its start and never changed: the tools, what the engine offers,

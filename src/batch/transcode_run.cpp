@@ -109,8 +109,7 @@ void TranscodeRun::fill()
         return;
     const int total = int(m_plan.items.size());
     while (!m_cancel && !m_pause && m_next < total
-           && may_start_another(m_plan.capacity, int(m_active.size()), memory_held(),
-                                m_plan.items[m_next].memoryNeed)) {
+           && may_start_another(m_plan.capacity, int(m_active.size()), needs_held(), m_plan.items[m_next].needs)) {
         start_item(m_next++);
     }
     if (!m_active.empty() || (m_next < total && !m_cancel))
@@ -122,11 +121,13 @@ void TranscodeRun::fill()
     emit finished(cancelled, run_summary(m_done, m_failed, cancelled));
 }
 
-qint64 TranscodeRun::memory_held() const
+ChildNeeds TranscodeRun::needs_held() const
 {
-    qint64 held = 0;
-    for (const std::unique_ptr<Active> &active : m_active)
-        held += m_plan.items[active->index].memoryNeed;
+    ChildNeeds held{0, 0};
+    for (const std::unique_ptr<Active> &active : m_active) {
+        held.shares += m_plan.items[active->index].needs.shares;
+        held.memory += m_plan.items[active->index].needs.memory;
+    }
     return held;
 }
 

@@ -25,8 +25,8 @@ struct ItemEnd
 };
 Q_DECLARE_METATYPE(ItemEnd)
 
-// One batch, from its start to its summary: up to the plan's capacity of ffmpeg
-// children at once, started in list order, driven by their own signals on the thread
+// One batch, from its start to its summary: as many ffmpeg children at once as the
+// plan's capacity holds, started in list order, driven by their own signals on the thread
 // the run lives on, reporting through its signals by the items' row ids. Pause suspends
 // every running child and starts no more; cancel stops them all within moments (their
 // partials kept, unfinished) and starts no more. Each item is written to a short
@@ -94,7 +94,7 @@ private:
     void on_child_finished(Active *active, const ToolOutcome &outcome);
     Outcome judge(const Active &active, const ToolOutcome &outcome);
     void end_item(int index, const Outcome &outcome, bool ran);
-    qint64 memory_held() const;
+    ChildNeeds needs_held() const;
     void update_progress();
 
     const RunPlan m_plan;

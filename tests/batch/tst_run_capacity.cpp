@@ -2,17 +2,20 @@
 
 #include <QTest>
 
+Q_DECLARE_METATYPE(ChildNeeds)
+
 // How many children a run keeps going, from the machine and what its items need.
 class TestRunCapacity : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void children_from_the_machine_data();
-    void children_from_the_machine();
+    void capacity_from_the_machine_data();
+    void capacity_from_the_machine();
+    void what_a_child_needs_data();
+    void what_a_child_needs();
     void admission_data();
     void admission();
-    void memory_grows_with_the_picture();
 };
 
 namespace {
@@ -22,11 +25,11 @@ constexpr qint64 GiB = 1024 * MiB;
 
 } // namespace
 
-void TestRunCapacity::children_from_the_machine_data()
+void TestRunCapacity::capacity_from_the_machine_data()
 {
     QTest::addColumn<int>("cores");
     QTest::addColumn<qint64>("available");
-    QTest::addColumn<int>("children");
+    QTest::addColumn<int>("shares");
     QTest::addColumn<qint64>("memory");
     QTest::newRow("one core") << 1 << 8 * GiB << 1 << 6 * GiB;
     QTest::newRow("no count") << 0 << 8 * GiB << 1 << 6 * GiB;
@@ -39,56 +42,89 @@ void TestRunCapacity::children_from_the_machine_data()
     QTest::newRow("memory unknown") << 8 << qint64(0) << 4 << qint64(0);
 }
 
-void TestRunCapacity::children_from_the_machine()
+void TestRunCapacity::capacity_from_the_machine()
 {
     QFETCH(int, cores);
     QFETCH(qint64, available);
-    QFETCH(int, children);
+    QFETCH(int, shares);
     QFETCH(qint64, memory);
     const RunCapacity capacity = run_capacity(MachineResources{cores, available});
-    QCOMPARE(capacity.children, children);
+    QCOMPARE(capacity.shares, shares);
     QCOMPARE(capacity.memory, memory);
+}
+
+void TestRunCapacity::what_a_child_needs_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("shares");
+    QTest::addColumn<qint64>("leastMemory");
+    QTest::addColumn<qint64>("mostMemory");
+    // At least what was measured: 124 MiB at 360p, 539 MiB at 1080p, 678 MiB for 4K
+    // scaled to 1080p.
+    QTest::newRow("size unknown") << 0 << 0 << 1 << 100 * MiB << 200 * MiB;
+    QTest::newRow("360p") << 640 << 360 << 1 << 124 * MiB << 250 * MiB;
+    QTest::newRow("720p") << 1280 << 720 << 1 << 200 * MiB << 500 * MiB;
+    QTest::newRow("1080p") << 1920 << 1080 << 2 << 539 * MiB << 700 * MiB;
+    QTest::newRow("portrait 1080p") << 1080 << 1920 << 2 << 539 * MiB << 700 * MiB;
+    QTest::newRow("DCI 4K") << 4096 << 2160 << 4 << 678 * MiB << 2 * GiB;
+    QTest::newRow("8K") << 7680 << 4320 << 4 << 2 * GiB << 8 * GiB;
+}
+
+void TestRunCapacity::what_a_child_needs()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, shares);
+    QFETCH(qint64, leastMemory);
+    QFETCH(qint64, mostMemory);
+    const ChildNeeds needs = child_needs(width, height);
+    QCOMPARE(needs.shares, shares);
+    QVERIFY2(needs.memory >= leastMemory && needs.memory <= mostMemory, qPrintable(QString::number(needs.memory / MiB)));
 }
 
 void TestRunCapacity::admission_data()
 {
-    QTest::addColumn<int>("children");
-    QTest::addColumn<qint64>("memory");
-    QTest::addColumn<int>("running");
-    QTest::addColumn<qint64>("held");
-    QTest::addColumn<qint64>("need");
+    QTest::addColumn<int>("cores");
+    QTest::addColumn<qint64>("available");
+    QTest::addColumn<QList<ChildNeeds>>("running");
+    QTest::addColumn<ChildNeeds>("next");
     QTest::addColumn<bool>("mayStart");
-    QTest::newRow("the first, whatever it needs") << 2 << 1 * GiB << 0 << qint64(0) << 8 * GiB << true;
-    QTest::newRow("a second beside a small one") << 2 << 3 * GiB << 1 << 400 * MiB << 400 * MiB << true;
-    QTest::newRow("a third where two may run") << 2 << 3 * GiB << 2 << 800 * MiB << 400 * MiB << false;
-    QTest::newRow("one core's run") << 1 << 8 * GiB << 1 << 400 * MiB << 400 * MiB << false;
-    QTest::newRow("an 8K decode beside another") << 4 << 3 * GiB << 1 << 3 * GiB << 3 * GiB << false;
-    QTest::newRow("exactly what is left") << 4 << 3 * GiB << 1 << 2 * GiB << 1 * GiB << true;
-    QTest::newRow("memory unknown") << 4 << qint64(0) << 3 << 9 * GiB << 3 * GiB << true;
+    const ChildNeeds p360 = child_needs(640, 360);
+    const ChildNeeds p720 = child_needs(1280, 720);
+    const ChildNeeds p1080 = child_needs(1920, 1080);
+    const ChildNeeds uhd = child_needs(3840, 2160);
+    const ChildNeeds k8 = child_needs(7680, 4320);
+    QTest::newRow("the first, whatever it needs") << 1 << 1 * GiB << QList<ChildNeeds>{} << k8 << true;
+    QTest::newRow("one core: one at a time") << 1 << 8 * GiB << QList<ChildNeeds>{p360} << p360 << false;
+    QTest::newRow("two cores: two 360p") << 2 << 8 * GiB << QList<ChildNeeds>{p360} << p360 << true;
+    QTest::newRow("two cores: two 720p") << 2 << 8 * GiB << QList<ChildNeeds>{p720} << p720 << true;
+    QTest::newRow("two cores: no third") << 2 << 8 * GiB << QList<ChildNeeds>{p360, p360} << p360 << false;
+    QTest::newRow("two cores: 1080p alone") << 2 << 8 * GiB << QList<ChildNeeds>{p1080} << p360 << false;
+    QTest::newRow("eight cores: two 1080p") << 8 << 16 * GiB << QList<ChildNeeds>{p1080} << p1080 << true;
+    QTest::newRow("eight cores: 4K alone") << 8 << 16 * GiB << QList<ChildNeeds>{uhd} << p360 << false;
+    QTest::newRow("eight cores: four 480p") << 8 << 16 * GiB << QList<ChildNeeds>{p360, p360, p360} << p360 << true;
+    QTest::newRow("sixteen cores: 8K beside 8K, too little memory")
+        << 16 << 8 * GiB << QList<ChildNeeds>{k8} << k8 << false;
+    QTest::newRow("sixteen cores: 8K beside 8K, memory enough")
+        << 16 << 32 * GiB << QList<ChildNeeds>{k8} << k8 << true;
+    QTest::newRow("memory unknown") << 16 << qint64(0) << QList<ChildNeeds>{k8} << k8 << true;
 }
 
 void TestRunCapacity::admission()
 {
-    QFETCH(int, children);
-    QFETCH(qint64, memory);
-    QFETCH(int, running);
-    QFETCH(qint64, held);
-    QFETCH(qint64, need);
+    QFETCH(int, cores);
+    QFETCH(qint64, available);
+    QFETCH(QList<ChildNeeds>, running);
+    QFETCH(ChildNeeds, next);
     QFETCH(bool, mayStart);
-    QCOMPARE(may_start_another(RunCapacity{children, memory}, running, held, need), mayStart);
-}
-
-void TestRunCapacity::memory_grows_with_the_picture()
-{
-    const qint64 unknown = child_memory(0, 0);
-    const qint64 sd = child_memory(640, 480);
-    const qint64 hd = child_memory(1920, 1080);
-    const qint64 uhd8k = child_memory(7680, 4320);
-    QVERIFY(unknown > 0 && unknown < sd && sd < hd && hd < uhd8k);
-    // On a laptop with 8 GB, four 480p clips fit side by side, two 8K ones do not.
-    const RunCapacity laptop = run_capacity(MachineResources{8, 8 * GiB});
-    QVERIFY(may_start_another(laptop, 3, 3 * sd, sd));
-    QVERIFY(!may_start_another(laptop, 1, uhd8k, uhd8k));
+    ChildNeeds held{0, 0};
+    for (const ChildNeeds &child : running) {
+        held.shares += child.shares;
+        held.memory += child.memory;
+    }
+    QCOMPARE(may_start_another(run_capacity(MachineResources{cores, available}), int(running.size()), held, next),
+             mayStart);
 }
 
 QTEST_APPLESS_MAIN(TestRunCapacity)

@@ -10,6 +10,9 @@
 
 using namespace Qt::StringLiterals;
 
+Q_DECLARE_METATYPE(RunCapacity)
+Q_DECLARE_METATYPE(ChildNeeds)
+
 namespace {
 
 const QString EngineMissing = u"未找到可用的 FFmpeg 引擎（ffmpeg.exe 缺失）"_s;
@@ -116,7 +119,8 @@ private slots:
     void pause_and_resume_hold_and_release_every_child();
     void cancel_ends_every_running_child();
     void a_failure_leaves_the_other_running_and_the_batch_going();
-    void memory_keeps_a_large_item_alone();
+    void large_items_wait_for_room_data();
+    void large_items_wait_for_room();
 
 private:
     TranscodeRun *start(int count, const QList<double> &durations = {}, QSet<int> argsFail = {}, bool run = true,
@@ -128,7 +132,7 @@ private:
     std::unique_ptr<SignalLog> m_log;
     QStringList m_outputs;
     RunCapacity m_capacity; // of the next run started
-    QList<qint64> m_memoryNeeds; // of its items, where given
+    QList<ChildNeeds> m_needs; // of its items, where given
 };
 
 void TestTranscodeRun::init()
@@ -137,7 +141,7 @@ void TestTranscodeRun::init()
     m_dir = std::make_unique<QTemporaryDir>();
     m_log = std::make_unique<SignalLog>();
     m_capacity = RunCapacity{};
-    m_memoryNeeds.clear();
+    m_needs.clear();
 }
 
 void TestTranscodeRun::cleanup()
@@ -169,7 +173,7 @@ TranscodeRun *TestTranscodeRun::start(int count, const QList<double> &durations,
             item.refusal = u"参数构建失败: "_s + EngineMissing;
         else
             item.args = QStringList{u"-y"_s, u"-i"_s, item.file.name};
-        item.memoryNeed = m_memoryNeeds.value(i);
+        item.needs = m_needs.value(i);
         m_outputs << item.plannedPath;
         plan.items << item;
     }
@@ -584,7 +588,7 @@ qsizetype first_of(const QStringList &events, const QString &prefix)
 
 void TestTranscodeRun::two_at_once_each_with_its_own_progress()
 {
-    m_capacity.children = 2;
+    m_capacity.shares = 2;
     m_fakes->script(u"ffmpeg"_s, u"[when item0]\nout out_time_us=250000\nsleep 1500\nout out_time_us=500000\n"
                                  "out progress=end\ntouch-output\n"
                                  "[always]\nout out_time_us=750000\nsleep 1500\nout progress=end\ntouch-output\n"_s);
@@ -609,7 +613,7 @@ void TestTranscodeRun::two_at_once_each_with_its_own_progress()
 
 void TestTranscodeRun::pause_and_resume_hold_and_release_every_child()
 {
-    m_capacity.children = 2;
+    m_capacity.shares = 2;
     m_fakes->script(u"ffmpeg"_s, u"[always]\n"_s + progress_lines(30, 30000, 50) + u"out progress=end\ntouch-output\n"_s);
     start(3, {1, 1, 1});
     QTRY_VERIFY_WITH_TIMEOUT(!m_log->percentages(0).isEmpty() && !m_log->percentages(1).isEmpty(), 20000);
@@ -628,7 +632,7 @@ void TestTranscodeRun::pause_and_resume_hold_and_release_every_child()
 
 void TestTranscodeRun::cancel_ends_every_running_child()
 {
-    m_capacity.children = 2;
+    m_capacity.shares = 2;
     m_fakes->script(u"ffmpeg"_s, u"[when item1]\nignore-term\nout out_time_us=100000\nhang\n"
                                  "[always]\nout out_time_us=100000\nhang\n"_s);
     start(3, {1, 1, 1});
@@ -650,7 +654,7 @@ void TestTranscodeRun::cancel_ends_every_running_child()
 
 void TestTranscodeRun::a_failure_leaves_the_other_running_and_the_batch_going()
 {
-    m_capacity.children = 2;
+    m_capacity.shares = 2;
     m_fakes->script(u"ffmpeg"_s, u"[when item0]\nerr broken input\nexit 1\n"
                                  "[when item1]\nout out_time_us=100000\nsleep 1500\nout progress=end\ntouch-output\n"
                                  "[always]\nout progress=end\ntouch-output\n"_s);
@@ -668,10 +672,21 @@ void TestTranscodeRun::a_failure_leaves_the_other_running_and_the_batch_going()
     QCOMPARE(m_log->events.last(), u"all 0 处理完成：成功 2 个，失败 1 个"_s);
 }
 
-void TestTranscodeRun::memory_keeps_a_large_item_alone()
+void TestTranscodeRun::large_items_wait_for_room_data()
 {
-    m_capacity = RunCapacity{4, 1000};
-    m_memoryNeeds = {400, 800, 300, 300};
+    QTest::addColumn<RunCapacity>("capacity");
+    QTest::addColumn<QList<ChildNeeds>>("needs");
+    QTest::newRow("memory") << RunCapacity{4, 1000}
+                            << QList<ChildNeeds>{{1, 400}, {1, 800}, {1, 300}, {1, 300}};
+    QTest::newRow("shares") << RunCapacity{4, 0} << QList<ChildNeeds>{{2, 0}, {3, 0}, {2, 0}, {2, 0}};
+}
+
+void TestTranscodeRun::large_items_wait_for_room()
+{
+    QFETCH(RunCapacity, capacity);
+    QFETCH(QList<ChildNeeds>, needs);
+    m_capacity = capacity;
+    m_needs = needs;
     m_fakes->script(u"ffmpeg"_s, u"[always]\nout out_time_us=100000\nsleep 600\nout progress=end\ntouch-output\n"_s);
     start(4, {1, 1, 1, 1});
     QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 20000);
