@@ -16,4 +16,5 @@ struct BatchItem
     std::optional<int> height;
     std::optional<qint64> size;
     SourceFacts streams; // what the probe report told of its streams
+    FormatFacts format; // and of the file as a whole
 };

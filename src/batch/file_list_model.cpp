@@ -114,6 +114,7 @@ void FileListModel::set_probe_result(int row, const std::optional<ProbeResult> &
         entry.item.height = result->height;
         entry.item.size = result->size;
         entry.item.streams = result->streams;
+        entry.item.format = result->format;
     }
     // Only rows without a duration are probed, and no run holds them: their status is
     // theirs to set.

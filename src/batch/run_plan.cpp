@@ -32,7 +32,7 @@ std::optional<RunPlan> make_run_plan(const PlanInputs &inputs, PlanFileSystem &f
         item.needs = child_needs(source.width.value_or(0), source.height.value_or(0));
         QString reason;
         const std::optional<TranscodeCommand> command = build_transcode_command(
-            plan.engine, plan.settings, source.streams, source.path, item.plannedPath, &reason);
+            plan.engine, plan.settings, source.streams, source.path, item.plannedPath, &reason, source.format);
         if (paths->outsideRoot.contains(i) || !lies_under(item.plannedPath, plan.root, flavor)) {
             item.refusal = WorkerText::OutsideRoot.arg(plan.root);
         } else if (!command) {

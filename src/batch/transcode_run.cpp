@@ -2,6 +2,7 @@
 
 #include "batch_texts.h"
 #include "failure_reason.h"
+#include "file_times.h"
 #include "output_files.h"
 #include "output_planner.h"
 #include "tool_runner.h"
@@ -227,6 +228,10 @@ TranscodeRun::Outcome TranscodeRun::judge(const Active &active, const ToolOutcom
                                                   m_plan.settings.container, flavor);
     if (!finished.moved)
         return {false, WorkerText::Crashed + WorkerText::CannotRename + finished.error, details_of(details, finished.error)};
+    // Sorted by date, the output stands where its source does. A file that cannot be
+    // dated is still complete.
+    if (const QDateTime shot = QFileInfo(item.file.path).lastModified(); shot.isValid())
+        set_file_times(finished.path, shot);
     QString msg = finished.path == item.plannedPath ? WorkerText::Done
                                                     : WorkerText::DoneAs.arg(file_name_part(finished.path, flavor));
     if (item.toneMappingUnavailable)

@@ -68,7 +68,10 @@ void MediaProbe::on_description(const ToolOutcome &outcome)
 
 void MediaProbe::finish(std::optional<ProbeResult> result)
 {
-    if (result)
-        result->size = QFileInfo(m_path).size();
+    if (result) {
+        const QFileInfo file(m_path);
+        result->size = file.size();
+        result->format.fileModified = file.lastModified().toUTC();
+    }
     emit finished(result);
 }

@@ -85,6 +85,19 @@ bool carries_rate(const StreamFacts &stream)
 }
 
 // The file's bits per second: as the report gives it, else from its size and duration.
+FormatFacts format_facts(const QJsonObject &tags)
+{
+    FormatFacts facts;
+    facts.creationTime = tags.value("creation_time"_L1).toString();
+    for (auto it = tags.begin(); it != tags.end(); ++it) {
+        const QString key = it.key();
+        if (key.startsWith("com.apple.quicktime."_L1) || key.startsWith("com.android."_L1)
+            || key.startsWith("location"_L1))
+            facts.deviceTags = true;
+    }
+    return facts;
+}
+
 std::optional<qint64> file_rate(const QJsonObject &format, std::optional<double> duration)
 {
     bool ok = false;
@@ -139,7 +152,7 @@ void derive_unknown_rates(SourceFacts &streams, std::optional<qint64> fileRate)
 QStringList probe_report_arguments(const QString &path)
 {
     return {u"-v"_s, u"error"_s, u"-show_entries"_s,
-            u"format=duration,size,bit_rate:stream=index,codec_name,codec_type,width,height,sample_aspect_ratio,avg_frame_rate,"
+            u"format=duration,size,bit_rate:format_tags:stream=index,codec_name,codec_type,width,height,sample_aspect_ratio,avg_frame_rate,"
             u"bit_rate,color_transfer,field_order,nb_frames,duration,channels:stream_disposition=default,"
             u"attached_pic:stream_side_data=rotation:stream_tags=rotate,BPS,BPS-eng"_s,
             u"-of"_s, u"json"_s, path};
@@ -175,6 +188,7 @@ std::optional<ProbeResult> parse_probe_report(const QByteArray &json)
         sized = true;
     }
     derive_unknown_rates(result.streams, file_rate(format.toObject(), result.duration));
+    result.format = format_facts(format.toObject().value("tags"_L1).toObject());
     return result;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -36,6 +37,16 @@ struct StreamFacts
 // fallback answered, and then nothing is known of them.
 using SourceFacts = QList<StreamFacts>;
 
+// What a file says of itself as a whole that its output keeps.
+struct FormatFacts
+{
+    QString creationTime; // the container's creation_time as written; empty when it has none
+    // Tags of the phone or camera: where, on what and with what software it was shot
+    // (Apple's com.apple.quicktime.* keys, Android's com.android.* keys and location).
+    bool deviceTags = false;
+    QDateTime fileModified; // the file's own modification time, in UTC; invalid when unknown
+};
+
 // What the file list shows of a media file, and what its command needs.
 struct ProbeResult
 {
@@ -44,13 +55,14 @@ struct ProbeResult
     std::optional<int> height;
     qint64 size = 0; // bytes, 0 when unreadable
     SourceFacts streams;
+    FormatFacts format;
 };
 
 // The arguments of the probe report, without the program.
 QStringList probe_report_arguments(const QString &path);
 
 // Reads ffprobe's JSON report; nothing when it is not a report of the expected shape.
-// The size is left at 0. A video or audio stream whose rate the report does not give
+// The size and the file's modification time are left unknown. A video or audio stream whose rate the report does not give
 // (Matroska's statistics tags count) gets the file's rate less the rates known of the
 // others when it is the only one unknown. Otherwise each such video stream gets that
 // remainder less 64 kbit/s per channel pair of each such audio stream, and audio stays
@@ -58,5 +70,5 @@ QStringList probe_report_arguments(const QString &path);
 std::optional<ProbeResult> parse_probe_report(const QByteArray &json);
 
 // Reads the duration and frame size from the text "ffmpeg -i" prints on standard error.
-// The size is left at 0, and nothing is known of the streams.
+// The size is left at 0, and nothing is known of the streams or the format.
 ProbeResult parse_input_description(const QString &text);

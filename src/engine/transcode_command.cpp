@@ -168,6 +168,25 @@ bool is_anamorphic(const StreamFacts &stream)
 // interlaced are touched.
 const QString DeinterlaceFilter = u"bwdif=mode=send_frame:parity=auto:deint=interlaced"_s;
 
+// ffmpeg leaves the creation time out of the metadata it copies by default: it is
+// asked for where the source has a date or a device's tags (which the MP4 and MOV
+// muxers write only with use_metadata_tags). Copied whole, the metadata would carry
+// the source's MP4 brands into the output's tags, beside the output's own: they are
+// left out. A file without a date inside gets its modification time.
+QStringList keep_format_metadata(const FormatFacts &format)
+{
+    QStringList args;
+    if (!format.creationTime.isEmpty() || format.deviceTags) {
+        args << u"-map_metadata"_s << u"0"_s;
+        for (const QString &key : {u"major_brand"_s, u"minor_version"_s, u"compatible_brands"_s})
+            args << u"-metadata"_s << key + u'=';
+    }
+    if (format.creationTime.isEmpty() && format.fileModified.isValid())
+        args << u"-metadata"_s
+             << u"creation_time="_s + format.fileModified.toUTC().toString(Qt::ISODateWithMs);
+    return args;
+}
+
 } // namespace
 
 QString build_vf(int limit, bool longEdge)
@@ -187,7 +206,8 @@ QString build_vf(int limit, bool longEdge)
 
 std::optional<TranscodeCommand> build_transcode_command(const EngineCapabilities &engine,
                                                         const OutputSettings &settings, const SourceFacts &source,
-                                                        const QString &src, const QString &dst, QString *error)
+                                                        const QString &src, const QString &dst, QString *error,
+                                                        const FormatFacts &format)
 {
     if (!engine.encoder.found()) {
         if (error)
@@ -248,6 +268,9 @@ std::optional<TranscodeCommand> build_transcode_command(const EngineCapabilities
         if (!source.isEmpty())
             command.expectedBitRate = (video ? encoding.expectedRate : 0) + (audio ? audioRate : 0);
     }
-    args << u"-movflags"_s << u"+faststart"_s << u"-f"_s << settings.muxer << dst;
+    const bool quickTime = settings.muxer == "mp4"_L1 || settings.muxer == "mov"_L1;
+    args << keep_format_metadata(format);
+    args << u"-movflags"_s << (quickTime && format.deviceTags ? u"+faststart+use_metadata_tags"_s : u"+faststart"_s)
+         << u"-f"_s << settings.muxer << dst;
     return command;
 }

@@ -25,10 +25,12 @@ struct TranscodeCommand
 QString build_vf(int limit, bool longEdge = false);
 
 // The one place that decides a file's command, from the output settings, what the
-// engine offers and what the probe learned of the source; pure. A stream copy is a
-// copy: nothing of the source changes it. Fails, with ENGINE_MISSING_MESSAGE in *error,
-// when no H.264 encoder is available.
+// engine offers and what the probe learned of the source's streams and of the file;
+// pure. A stream copy copies the streams as they are. Either way the output keeps the
+// source's recording date (the file's modification time where it has none inside) and
+// its phone's or camera's tags. Fails, with ENGINE_MISSING_MESSAGE in *error, when no
+// H.264 encoder is available.
 std::optional<TranscodeCommand> build_transcode_command(const EngineCapabilities &engine,
                                                         const OutputSettings &settings, const SourceFacts &source,
                                                         const QString &src, const QString &dst,
-                                                        QString *error = nullptr);
+                                                        QString *error = nullptr, const FormatFacts &format = {});

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QJsonObject>
+#include <QMap>
 
 #include <algorithm>
 
@@ -35,9 +37,12 @@ private slots:
     void initTestCase();
     void one_or_two_at_once_give_the_same_outputs();
     void pause_holds_a_real_encoder_and_cancel_ends_it();
+    void dates_and_places_are_kept_data();
+    void dates_and_places_are_kept();
 
 private:
     BatchResult run_batch(int children, const QString &outFolder);
+    BatchResult run_inputs(const PlanInputs &inputs);
 
     QTemporaryDir m_dir;
     PlanInputs m_inputs;
@@ -70,6 +75,11 @@ BatchResult TestTranscodeRunReal::run_batch(int children, const QString &outFold
     PlanInputs inputs = m_inputs;
     inputs.request = RunRequest{PresetChoice{PresetKey::Hd, std::nullopt}, m_dir.filePath(outFolder), false};
     inputs.machine = MachineResources{children == 1 ? 1 : children * 2, 0};
+    return run_inputs(inputs);
+}
+
+BatchResult TestTranscodeRunReal::run_inputs(const PlanInputs &inputs)
+{
     NativeFileSystem disk;
     QString error;
     const std::optional<RunPlan> plan = make_run_plan(inputs, disk, native_path_flavor(), &error);
@@ -168,6 +178,110 @@ void TestTranscodeRunReal::pause_holds_a_real_encoder_and_cancel_ends_it()
     QTRY_VERIFY_WITH_TIMEOUT(finished, 20000);
     QCOMPARE(message, u"已取消"_s);
     QTRY_VERIFY_WITH_TIMEOUT(!process_alive(pid), 20000);
+}
+
+namespace {
+
+BatchItem probed_item(const QString &path)
+{
+    BatchItem item;
+    item.path = path;
+    item.name = QFileInfo(path).fileName();
+    if (const std::optional<ProbeResult> probed = probe_and_wait(path)) {
+        item.duration = probed->duration;
+        item.width = probed->width;
+        item.height = probed->height;
+        item.streams = probed->streams;
+        item.format = probed->format;
+    }
+    return item;
+}
+
+// A file's container tags by their lower-case keys, as MP4 and Matroska spell them.
+QMap<QString, QString> format_tags(const QString &path)
+{
+    QMap<QString, QString> tags;
+    const QJsonObject found =
+        probe_entries(path, u"format_tags"_s).value("format"_L1).toObject().value("tags"_L1).toObject();
+    for (auto it = found.begin(); it != found.end(); ++it)
+        tags.insert(it.key().toLower(), it.value().toString());
+    return tags;
+}
+
+QDateTime creation_time(const QMap<QString, QString> &tags)
+{
+    return QDateTime::fromString(tags.value(u"creation_time"_s), Qt::ISODateWithMs);
+}
+
+} // namespace
+
+void TestTranscodeRunReal::dates_and_places_are_kept_data()
+{
+    QTest::addColumn<PresetChoice>("choice");
+    QTest::addColumn<QString>("extension");
+    CustomOptions mkv;
+    mkv.fmt = u"mkv"_s;
+    CustomOptions copy;
+    copy.fmt = u"mov"_s;
+    copy.keep_codec = true;
+    QTest::newRow("short, mp4") << PresetChoice{PresetKey::Short, std::nullopt} << u"mp4"_s;
+    QTest::newRow("custom, mkv") << PresetChoice{PresetKey::Custom, mkv} << u"mkv"_s;
+    QTest::newRow("stream copy, mov") << PresetChoice{PresetKey::Custom, copy} << u"mov"_s;
+}
+
+void TestTranscodeRunReal::dates_and_places_are_kept()
+{
+    QFETCH(PresetChoice, choice);
+    QFETCH(QString, extension);
+    QTemporaryDir dir;
+    // A phone's clip, with its date, place and device; a clip with no date inside whose
+    // file was last written long ago; and a real iPhone's clip where the corpus is.
+    const QString tagged = dir.filePath(u"tagged.mov"_s);
+    QVERIFY(make_clip(tagged, 320, 240, 1.0,
+                      {u"-metadata"_s, u"creation_time=2019-07-24T08:25:57Z"_s, u"-metadata"_s,
+                       u"com.apple.quicktime.location.ISO6709=+32.0929+034.8620+028.516/"_s, u"-metadata"_s,
+                       u"com.apple.quicktime.make=Apple"_s, u"-metadata"_s, u"com.apple.quicktime.model=iPhone 6"_s,
+                       u"-metadata"_s, u"com.apple.quicktime.creationdate=2019-07-24T11:25:57+0300"_s, u"-movflags"_s,
+                       u"use_metadata_tags"_s}));
+    const QString undated = dir.filePath(u"undated.mp4"_s);
+    QVERIFY(make_clip(undated, 320, 240, 1.0));
+    const QDateTime longAgo(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
+    {
+        QFile file(undated);
+        QVERIFY(file.open(QIODevice::Append));
+        QVERIFY(file.setFileTime(longAgo, QFileDevice::FileModificationTime));
+    }
+    QStringList sources{tagged, undated};
+    if (const QString iphone = corpus_file(u"iphone6-h264-rotated-gps.mov"_s); !iphone.isEmpty())
+        sources << iphone;
+
+    PlanInputs inputs;
+    for (const QString &source : sources) {
+        inputs.items << probed_item(source);
+        inputs.ids << quint64(inputs.ids.size());
+    }
+    QVERIFY(inputs.items[1].format.creationTime.isEmpty());
+    inputs.request = RunRequest{choice, dir.filePath(u"out"_s), false};
+    inputs.tools = locate_tools();
+    inputs.engine = detect_engine_and_wait(inputs.tools.ffmpeg);
+    const BatchResult result = run_inputs(inputs);
+    QCOMPARE(result.messages, QStringList(sources.size(), u"完成"_s));
+
+    for (int i = 0; i < sources.size(); ++i) {
+        const QString output = result.outputs[i];
+        QVERIFY2(output.endsWith(extension), qPrintable(output));
+        const QMap<QString, QString> before = format_tags(sources[i]);
+        const QMap<QString, QString> after = format_tags(output);
+        const QDateTime expected = i == 1 ? longAgo : creation_time(before);
+        QVERIFY(expected.isValid());
+        QCOMPARE(creation_time(after), expected);
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            if (it.key().startsWith("com.apple.quicktime."_L1))
+                QCOMPARE(after.value(it.key()), it.value());
+        }
+        // Sorted by date, the output stands beside its source.
+        QCOMPARE(QFileInfo(output).lastModified().toUTC(), QFileInfo(sources[i]).lastModified().toUTC());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTranscodeRunReal)

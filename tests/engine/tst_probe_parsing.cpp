@@ -18,6 +18,8 @@ private slots:
     void stream_rates_data();
     void stream_rates();
     void stream_shape();
+    void format_tags_data();
+    void format_tags();
     void input_description_data();
     void input_description();
 };
@@ -154,6 +156,34 @@ void TestProbeParsing::stream_shape()
     QVERIFY(!result->streams.at(1).quarterTurned);
     QVERIFY(qAbs(result->streams.at(1).sampleAspect - 64.0 / 45) < 1e-9);
     QCOMPARE(result->streams.at(1).frameRate, 0.0);
+}
+
+void TestProbeParsing::format_tags_data()
+{
+    QTest::addColumn<QByteArray>("tags");
+    QTest::addColumn<QString>("creationTime");
+    QTest::addColumn<bool>("deviceTags");
+    QTest::newRow("none") << QByteArray("{}") << QString() << false;
+    QTest::newRow("an iPhone") << QByteArray(R"({"creation_time":"2019-07-24T08:25:57.000000Z",
+        "com.apple.quicktime.location.ISO6709":"+32.0929+034.8620+028.516/","com.apple.quicktime.make":"Apple"})")
+                               << u"2019-07-24T08:25:57.000000Z"_s << true;
+    QTest::newRow("an Android phone") << QByteArray(R"({"location":"+32.0929+034.8620/","location-eng":"+32.0929+034.8620/",
+        "com.android.version":"13"})") << QString() << true;
+    QTest::newRow("an encoder's tags only") << QByteArray(R"({"major_brand":"isom","encoder":"Lavf59.27.100",
+        "creation_time":"2020-01-01T00:00:00.000000Z"})") << u"2020-01-01T00:00:00.000000Z"_s << false;
+}
+
+void TestProbeParsing::format_tags()
+{
+    QFETCH(QByteArray, tags);
+    QFETCH(QString, creationTime);
+    QFETCH(bool, deviceTags);
+    const std::optional<ProbeResult> result =
+        parse_probe_report(R"({"streams":[],"format":{"duration":"1.0","tags":)" + tags + "}}");
+    QVERIFY(result);
+    QCOMPARE(result->format.creationTime, creationTime);
+    QCOMPARE(result->format.deviceTags, deviceTags);
+    QVERIFY(!result->format.fileModified.isValid());
 }
 
 void TestProbeParsing::input_description_data()

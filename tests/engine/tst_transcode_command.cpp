@@ -4,6 +4,8 @@
 
 using namespace Qt::StringLiterals;
 
+Q_DECLARE_METATYPE(FormatFacts)
+
 namespace {
 
 const QString S = u"/in/my clip.mov"_s;
@@ -83,6 +85,8 @@ private slots:
     void shape();
     void rates_follow_the_source_data();
     void rates_follow_the_source();
+    void dates_and_device_tags_are_kept_data();
+    void dates_and_device_tags_are_kept();
 };
 
 void TestTranscodeCommand::full_lists_data()
@@ -404,6 +408,50 @@ void TestTranscodeCommand::rates_follow_the_source()
     if (!audioRate.isEmpty())
         expected[expected.indexOf(u"-b:a"_s) + 1] = audioRate;
     QCOMPARE(build_transcode_command(engine, settings, facts, S, D)->args.join(u' '), expected.join(u' '));
+}
+
+void TestTranscodeCommand::dates_and_device_tags_are_kept_data()
+{
+    QTest::addColumn<PresetChoice>("choice");
+    QTest::addColumn<FormatFacts>("format");
+    QTest::addColumn<QStringList>("added"); // before -movflags
+    QTest::addColumn<QString>("movflags");
+
+    const QString date = u"2019-07-24T08:25:57.000000Z"_s;
+    const QDateTime fileTime(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
+    const QStringList mapped{u"-map_metadata"_s, u"0"_s, u"-metadata"_s, u"major_brand="_s,
+                             u"-metadata"_s, u"minor_version="_s, u"-metadata"_s, u"compatible_brands="_s};
+    const QStringList dated{u"-metadata"_s, u"creation_time=2001-02-03T04:05:06.000Z"_s};
+    const PresetChoice shortPreset{PresetKey::Short, std::nullopt};
+    QTest::newRow("nothing to keep") << shortPreset << FormatFacts{} << QStringList() << u"+faststart"_s;
+    QTest::newRow("a date inside") << shortPreset << FormatFacts{date, false, fileTime} << mapped << u"+faststart"_s;
+    QTest::newRow("a phone's tags, mp4") << shortPreset << FormatFacts{date, true, fileTime} << mapped
+                                         << u"+faststart+use_metadata_tags"_s;
+    QTest::newRow("a phone's tags, mov") << custom(u"mov"_s, 0, 0, false) << FormatFacts{date, true, {}} << mapped
+                                         << u"+faststart+use_metadata_tags"_s;
+    QTest::newRow("a phone's tags, mkv") << custom(u"mkv"_s, 0, 0, false) << FormatFacts{date, true, {}} << mapped
+                                         << u"+faststart"_s;
+    QTest::newRow("no date inside") << shortPreset << FormatFacts{{}, false, fileTime} << dated << u"+faststart"_s;
+    QTest::newRow("tags without a date") << shortPreset << FormatFacts{{}, true, fileTime} << mapped + dated
+                                         << u"+faststart+use_metadata_tags"_s;
+    QTest::newRow("stream copy") << custom(u"mp4"_s, 0, 0, true) << FormatFacts{date, true, fileTime} << mapped
+                                 << u"+faststart+use_metadata_tags"_s;
+}
+
+void TestTranscodeCommand::dates_and_device_tags_are_kept()
+{
+    QFETCH(PresetChoice, choice);
+    QFETCH(FormatFacts, format);
+    QFETCH(QStringList, added);
+    QFETCH(QString, movflags);
+    const EngineCapabilities engine{OpenH264, true};
+    const SourceFacts facts{video(0), audio(1, 2)};
+    QStringList expected = build_transcode_command(engine, output_settings(choice), facts, S, D)->args;
+    const qsizetype flags = expected.indexOf(u"-movflags"_s);
+    expected[flags + 1] = movflags;
+    for (qsizetype i = 0; i < added.size(); ++i)
+        expected.insert(flags + i, added[i]);
+    QCOMPARE(build_transcode_command(engine, output_settings(choice), facts, S, D, nullptr, format)->args, expected);
 }
 
 QTEST_GUILESS_MAIN(TestTranscodeCommand)

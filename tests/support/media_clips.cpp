@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFileInfo>
 #include <QProcess>
 #include <QtDebug>
 
@@ -55,6 +56,23 @@ bool make_audio_clip(const QString &path, double seconds)
 {
     return run_ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                        QStringLiteral("sine=frequency=440:duration=%1").arg(seconds), path});
+}
+
+QString corpus_file(const QString &name)
+{
+    const QString path = QStringLiteral(QUORVANE_CORPUS_DIR) + QLatin1Char('/') + name;
+    return QFileInfo::exists(path) ? path : QString();
+}
+
+QJsonObject probe_entries(const QString &path, const QString &entries)
+{
+    QProcess proc;
+    proc.start(system_ffprobe(), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"), entries,
+                                  QStringLiteral("-of"), QStringLiteral("json"), path});
+    proc.waitForFinished(60000);
+    if (proc.exitStatus() != QProcess::NormalExit || proc.exitCode() != 0)
+        return {};
+    return QJsonDocument::fromJson(proc.readAllStandardOutput()).object();
 }
 
 ClipFacts probe_streams(const QString &path)

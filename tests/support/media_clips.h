@@ -1,11 +1,19 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
 // The machine's real FFmpeg tools, for tests that need real media.
 QString system_ffmpeg();
 QString system_ffprobe();
+
+// A sample video of ../shared/corpus, read where it lies; empty when it is not there.
+QString corpus_file(const QString &name);
+
+// ffprobe's JSON report of `entries` (as -show_entries takes them) for a file; empty
+// when ffprobe fails.
+QJsonObject probe_entries(const QString &path, const QString &entries);
 
 // Runs the real ffmpeg quietly, overwriting; false, with a warning, when it fails.
 bool run_ffmpeg(const QStringList &args);
