@@ -89,12 +89,9 @@ FormatFacts format_facts(const QJsonObject &tags)
 {
     FormatFacts facts;
     facts.creationTime = tags.value("creation_time"_L1).toString();
-    for (auto it = tags.begin(); it != tags.end(); ++it) {
-        const QString key = it.key();
-        if (key.startsWith("com.apple.quicktime."_L1) || key.startsWith("com.android."_L1)
-            || key.startsWith("location"_L1))
-            facts.deviceTags = true;
-    }
+    const QStringList keys = tags.keys();
+    facts.quickTimeKeys = std::any_of(keys.cbegin(), keys.cend(),
+                                      [](const QString &key) { return key.startsWith("com.apple.quicktime."_L1); });
     return facts;
 }
 

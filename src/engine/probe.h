@@ -41,9 +41,9 @@ using SourceFacts = QList<StreamFacts>;
 struct FormatFacts
 {
     QString creationTime; // the container's creation_time as written; empty when it has none
-    // Tags of the phone or camera: where, on what and with what software it was shot
-    // (Apple's com.apple.quicktime.* keys, Android's com.android.* keys and location).
-    bool deviceTags = false;
+    // Apple's com.apple.quicktime.* keys: where, on what and with what software it was
+    // shot. (Android's location is a tag that every output keeps by itself.)
+    bool quickTimeKeys = false;
     QDateTime fileModified; // the file's own modification time, in UTC; invalid when unknown
 };
 

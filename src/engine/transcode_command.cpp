@@ -169,14 +169,15 @@ bool is_anamorphic(const StreamFacts &stream)
 const QString DeinterlaceFilter = u"bwdif=mode=send_frame:parity=auto:deint=interlaced"_s;
 
 // ffmpeg leaves the creation time out of the metadata it copies by default: it is
-// asked for where the source has a date or a device's tags (which the MP4 and MOV
-// muxers write only with use_metadata_tags). Copied whole, the metadata would carry
+// asked for where the source has a date or Apple's keys (which the MP4 and MOV muxers
+// write only with use_metadata_tags; that would move Android's location from its
+// standard box into a key of its own, so it is not asked for otherwise). Copied whole, the metadata would carry
 // the source's MP4 brands into the output's tags, beside the output's own: they are
 // left out. A file without a date inside gets its modification time.
 QStringList keep_format_metadata(const FormatFacts &format)
 {
     QStringList args;
-    if (!format.creationTime.isEmpty() || format.deviceTags) {
+    if (!format.creationTime.isEmpty() || format.quickTimeKeys) {
         args << u"-map_metadata"_s << u"0"_s;
         for (const QString &key : {u"major_brand"_s, u"minor_version"_s, u"compatible_brands"_s})
             args << u"-metadata"_s << key + u'=';
@@ -270,7 +271,7 @@ std::optional<TranscodeCommand> build_transcode_command(const EngineCapabilities
     }
     const bool quickTime = settings.muxer == "mp4"_L1 || settings.muxer == "mov"_L1;
     args << keep_format_metadata(format);
-    args << u"-movflags"_s << (quickTime && format.deviceTags ? u"+faststart+use_metadata_tags"_s : u"+faststart"_s)
+    args << u"-movflags"_s << (quickTime && format.quickTimeKeys ? u"+faststart+use_metadata_tags"_s : u"+faststart"_s)
          << u"-f"_s << settings.muxer << dst;
     return command;
 }

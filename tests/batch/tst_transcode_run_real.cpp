@@ -234,8 +234,9 @@ void TestTranscodeRunReal::dates_and_places_are_kept()
     QFETCH(PresetChoice, choice);
     QFETCH(QString, extension);
     QTemporaryDir dir;
-    // A phone's clip, with its date, place and device; a clip with no date inside whose
-    // file was last written long ago; and a real iPhone's clip where the corpus is.
+    // An iPhone's clip, with its date, place and device; an Android phone's clip with its
+    // place but no date inside, whose file was last written long ago; and a real
+    // iPhone's clip where the corpus is.
     const QString tagged = dir.filePath(u"tagged.mov"_s);
     QVERIFY(make_clip(tagged, 320, 240, 1.0,
                       {u"-metadata"_s, u"creation_time=2019-07-24T08:25:57Z"_s, u"-metadata"_s,
@@ -244,13 +245,14 @@ void TestTranscodeRunReal::dates_and_places_are_kept()
                        u"-metadata"_s, u"com.apple.quicktime.creationdate=2019-07-24T11:25:57+0300"_s, u"-movflags"_s,
                        u"use_metadata_tags"_s}));
     const QString undated = dir.filePath(u"undated.mp4"_s);
-    QVERIFY(make_clip(undated, 320, 240, 1.0));
+    QVERIFY(make_clip(undated, 320, 240, 1.0, {u"-metadata"_s, u"location=+32.0929+034.8620/"_s}));
     const QDateTime longAgo(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
     {
         QFile file(undated);
         QVERIFY(file.open(QIODevice::Append));
         QVERIFY(file.setFileTime(longAgo, QFileDevice::FileModificationTime));
     }
+    QVERIFY(format_tags(undated).contains(u"location"_s));
     QStringList sources{tagged, undated};
     if (const QString iphone = corpus_file(u"iphone6-h264-rotated-gps.mov"_s); !iphone.isEmpty())
         sources << iphone;
@@ -276,7 +278,7 @@ void TestTranscodeRunReal::dates_and_places_are_kept()
         QVERIFY(expected.isValid());
         QCOMPARE(creation_time(after), expected);
         for (auto it = before.cbegin(); it != before.cend(); ++it) {
-            if (it.key().startsWith("com.apple.quicktime."_L1))
+            if (it.key().startsWith("com.apple.quicktime."_L1) || it.key() == "location"_L1)
                 QCOMPARE(after.value(it.key()), it.value());
         }
         // Sorted by date, the output stands beside its source.

@@ -162,13 +162,14 @@ void TestProbeParsing::format_tags_data()
 {
     QTest::addColumn<QByteArray>("tags");
     QTest::addColumn<QString>("creationTime");
-    QTest::addColumn<bool>("deviceTags");
+    QTest::addColumn<bool>("quickTimeKeys");
     QTest::newRow("none") << QByteArray("{}") << QString() << false;
     QTest::newRow("an iPhone") << QByteArray(R"({"creation_time":"2019-07-24T08:25:57.000000Z",
         "com.apple.quicktime.location.ISO6709":"+32.0929+034.8620+028.516/","com.apple.quicktime.make":"Apple"})")
                                << u"2019-07-24T08:25:57.000000Z"_s << true;
+    // A standard tag that every output keeps by itself.
     QTest::newRow("an Android phone") << QByteArray(R"({"location":"+32.0929+034.8620/","location-eng":"+32.0929+034.8620/",
-        "com.android.version":"13"})") << QString() << true;
+        "com.android.version":"13"})") << QString() << false;
     QTest::newRow("an encoder's tags only") << QByteArray(R"({"major_brand":"isom","encoder":"Lavf59.27.100",
         "creation_time":"2020-01-01T00:00:00.000000Z"})") << u"2020-01-01T00:00:00.000000Z"_s << false;
 }
@@ -177,12 +178,12 @@ void TestProbeParsing::format_tags()
 {
     QFETCH(QByteArray, tags);
     QFETCH(QString, creationTime);
-    QFETCH(bool, deviceTags);
+    QFETCH(bool, quickTimeKeys);
     const std::optional<ProbeResult> result =
         parse_probe_report(R"({"streams":[],"format":{"duration":"1.0","tags":)" + tags + "}}");
     QVERIFY(result);
     QCOMPARE(result->format.creationTime, creationTime);
-    QCOMPARE(result->format.deviceTags, deviceTags);
+    QCOMPARE(result->format.quickTimeKeys, quickTimeKeys);
     QVERIFY(!result->format.fileModified.isValid());
 }
 
