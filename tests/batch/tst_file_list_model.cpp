@@ -57,7 +57,7 @@ void TestFileListModel::changes_while_rows_come_and_go()
     FileListModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.append({u"/v/a.mp4"_s, u"/v/b.mp4"_s});
-    model.set_probe_result(0, ProbeResult{12.5, 640, 360, 1000, {}});
+    model.set_probe_result(0, ProbeResult{12.5, 640, 360, 1000, {}, {}});
     model.set_probe_result(1, std::nullopt);
     QVERIFY(model.unreadable(1));
     model.set_status(0, u"转码中 50%"_s, FileListModel::Tone::Working);
