@@ -3,6 +3,8 @@
 #include "probe_wait.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -200,16 +202,20 @@ namespace {
 // Width over height as shown: the stored size times the pixels' own aspect.
 double display_aspect(const QString &path, int *width = nullptr, int *height = nullptr)
 {
-    const QStringList fields = tool_output(system_ffprobe(), {u"-v"_s, u"error"_s, u"-select_streams"_s, u"v:0"_s,
-                                                              u"-show_entries"_s, u"stream=width,height,sample_aspect_ratio"_s,
-                                                              u"-of"_s, u"csv=p=0"_s, path})
-                                   .trimmed()
-                                   .split(u',');
-    if (fields.size() < 3)
-        return 0;
-    const int w = fields.at(0).toInt();
-    const int h = fields.at(1).toInt();
-    const QStringList sar = fields.at(2).split(u':');
+    // Standard output alone: a message ffprobe gives on standard error must not be read
+    // as the fields.
+    QJsonObject stream;
+    const QJsonArray streams =
+        probe_entries(path, u"stream=codec_type,width,height,sample_aspect_ratio"_s).value("streams"_L1).toArray();
+    for (const QJsonValue &each : streams) {
+        if (each.toObject().value("codec_type"_L1).toString() == "video"_L1) {
+            stream = each.toObject();
+            break;
+        }
+    }
+    const int w = stream.value("width"_L1).toInt();
+    const int h = stream.value("height"_L1).toInt();
+    const QStringList sar = stream.value("sample_aspect_ratio"_L1).toString().split(u':');
     const double pixel = sar.size() == 2 && sar.at(1).toDouble() > 0 && sar.at(0).toDouble() > 0
                              ? sar.at(0).toDouble() / sar.at(1).toDouble()
                              : 1.0;

@@ -69,9 +69,10 @@ QJsonObject probe_entries(const QString &path, const QString &entries)
     QProcess proc;
     proc.start(system_ffprobe(), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"), entries,
                                   QStringLiteral("-of"), QStringLiteral("json"), path});
-    proc.waitForFinished(60000);
-    if (proc.exitStatus() != QProcess::NormalExit || proc.exitCode() != 0)
+    if (!proc.waitForFinished(120000) || proc.exitStatus() != QProcess::NormalExit || proc.exitCode() != 0) {
+        qWarning() << "ffprobe failed on" << path << ":" << proc.errorString() << proc.readAllStandardError();
         return {};
+    }
     return QJsonDocument::fromJson(proc.readAllStandardOutput()).object();
 }
 
