@@ -30,6 +30,11 @@ inline const QString CannotReserve = u"无法创建输出文件："_s;
 inline const QString CannotRename = u"无法保存为最终文件名："_s;
 inline const QString OutsideRoot = u"参数构建失败: 输出位置不在输出文件夹 %1 之内，已跳过"_s;
 inline const QString NoToneMapping = u"（本机 FFmpeg 不支持 HDR 色调映射，按原样转换，画面可能偏灰）"_s;
+// What an output left out of its source; %1 is the container, as "MP4".
+inline const QString AudioLeftOut = u"（其中 %1 条音轨本机 FFmpeg 无法读取，已略过）"_s;
+inline const QString SubtitlesLeftOut = u"（%1 格式无法保存其中 %2 条字幕，已略过）"_s;
+inline const QString CoverLeftOut = u"（%1 格式无法保存封面图片，已略过）"_s;
+inline const QString CopiesLeftOut = u"（%1 格式无法直接保存其中 %2 条音视频流，已略过）"_s;
 
 // How a failed item's ffmpeg ended, for its details
 inline const QString ExitCode = u"退出代码 %1"_s;

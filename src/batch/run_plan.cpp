@@ -3,6 +3,28 @@
 #include "batch_texts.h"
 #include "transcode_command.h"
 
+namespace {
+
+QString done_note(const TranscodeCommand &command, const OutputSettings &settings)
+{
+    QString note;
+    if (command.toneMappingUnavailable)
+        note += WorkerText::NoToneMapping;
+    const LeftOut &left = command.leftOut;
+    const QString container = settings.container.toUpper();
+    if (left.audio > 0)
+        note += WorkerText::AudioLeftOut.arg(left.audio);
+    if (left.copies > 0)
+        note += WorkerText::CopiesLeftOut.arg(container).arg(left.copies);
+    if (left.subtitles > 0)
+        note += WorkerText::SubtitlesLeftOut.arg(container).arg(left.subtitles);
+    if (left.cover)
+        note += WorkerText::CoverLeftOut.arg(container);
+    return note;
+}
+
+} // namespace
+
 std::optional<RunPlan> make_run_plan(const PlanInputs &inputs, PlanFileSystem &fs, PathFlavor flavor,
                                      QString *error)
 {
@@ -39,7 +61,7 @@ std::optional<RunPlan> make_run_plan(const PlanInputs &inputs, PlanFileSystem &f
             item.refusal = WorkerText::ArgsFailed + reason;
         } else {
             item.args = command->args.mid(0, command->args.size() - 1);
-            item.toneMappingUnavailable = command->toneMappingUnavailable;
+            item.doneNote = done_note(*command, plan.settings);
             item.expectedBitRate = command->expectedBitRate;
         }
         plan.items << item;

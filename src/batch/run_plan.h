@@ -23,7 +23,7 @@ struct RunItem
     // when the item is written; empty when `refusal` says why the item cannot run.
     QStringList args;
     QString refusal; // the item's message for the user when it cannot run
-    bool toneMappingUnavailable = false;
+    QString doneNote; // what the row adds after "完成": what the output could not keep as it was
     qint64 expectedBitRate = 0; // see TranscodeCommand
     ChildNeeds needs; // what its child is expected to take
 };

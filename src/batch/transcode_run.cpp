@@ -234,9 +234,7 @@ TranscodeRun::Outcome TranscodeRun::judge(const Active &active, const ToolOutcom
         set_file_times(finished.path, shot);
     QString msg = finished.path == item.plannedPath ? WorkerText::Done
                                                     : WorkerText::DoneAs.arg(file_name_part(finished.path, flavor));
-    if (item.toneMappingUnavailable)
-        msg += WorkerText::NoToneMapping;
-    return {true, msg, {}};
+    return {true, msg + item.doneNote, {}};
 }
 
 void TranscodeRun::end_item(int index, const Outcome &outcome, bool ran)

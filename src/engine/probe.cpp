@@ -23,6 +23,23 @@ std::optional<double> seconds_from(const QJsonValue &value)
     return seconds;
 }
 
+// "01:02:03.5" as seconds; nothing when it is not of that form.
+std::optional<double> clock_seconds(const QString &text)
+{
+    static const QRegularExpression clock(u"^(\\d+):(\\d{2}):(\\d{2}(?:\\.\\d+)?)$"_s);
+    const QRegularExpressionMatch m = clock.match(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    return m.captured(1).toDouble() * 3600 + m.captured(2).toDouble() * 60 + m.captured(3).toDouble();
+}
+
+// ffprobe says "unknown" where a stream leaves a colour property unsaid.
+QString known_value(const QJsonValue &value)
+{
+    const QString text = value.toString();
+    return text == "unknown"_L1 ? QString() : text;
+}
+
 std::optional<int> positive_dimension(const QJsonValue &value)
 {
     const int pixels = value.toInt();
@@ -34,10 +51,13 @@ StreamFacts stream_facts(const QJsonObject &stream)
     StreamFacts facts;
     facts.index = stream.value("index"_L1).toInt();
     const QString type = stream.value("codec_type"_L1).toString();
-    facts.type = type == "video"_L1   ? StreamFacts::Type::Video
-                 : type == "audio"_L1 ? StreamFacts::Type::Audio
-                                      : StreamFacts::Type::Other;
-    facts.colorTransfer = stream.value("color_transfer"_L1).toString();
+    facts.type = type == "video"_L1      ? StreamFacts::Type::Video
+                 : type == "audio"_L1    ? StreamFacts::Type::Audio
+                 : type == "subtitle"_L1 ? StreamFacts::Type::Subtitle
+                                         : StreamFacts::Type::Other;
+    facts.colorTransfer = known_value(stream.value("color_transfer"_L1));
+    facts.colorPrimaries = known_value(stream.value("color_primaries"_L1));
+    facts.colorMatrix = known_value(stream.value("color_space"_L1));
     facts.fieldOrder = stream.value("field_order"_L1).toString();
     const QJsonObject disposition = stream.value("disposition"_L1).toObject();
     facts.attachedPicture = disposition.value("attached_pic"_L1).toInt() != 0;
@@ -46,12 +66,18 @@ StreamFacts stream_facts(const QJsonObject &stream)
     const qint64 frames = stream.value("nb_frames"_L1).toString().toLongLong(&ok);
     if (ok)
         facts.frames = frames;
+    const QJsonObject tags = stream.value("tags"_L1).toObject();
     if (stream.contains("duration"_L1))
         facts.duration = seconds_from(stream.value("duration"_L1));
+    // Matroska states a stream's length only among its tags.
+    for (const QJsonValue &length : {tags.value("DURATION"_L1), tags.value("DURATION-eng"_L1)}) {
+        if (!facts.duration && length.isString())
+            facts.duration = clock_seconds(length.toString());
+    }
     facts.channels = stream.value("channels"_L1).toInt();
     facts.codec = stream.value("codec_name"_L1).toString();
+    facts.title = tags.value("title"_L1).toString();
     // mkvmerge states a Matroska stream's rate only among its statistics tags.
-    const QJsonObject tags = stream.value("tags"_L1).toObject();
     for (const QJsonValue &rateText : {stream.value("bit_rate"_L1), tags.value("BPS"_L1), tags.value("BPS-eng"_L1)}) {
         const qint64 rate = rateText.toString().toLongLong(&ok);
         if (ok && rate > 0) {
@@ -150,8 +176,9 @@ QStringList probe_report_arguments(const QString &path)
 {
     return {u"-v"_s, u"error"_s, u"-show_entries"_s,
             u"format=duration,size,bit_rate:format_tags:stream=index,codec_name,codec_type,width,height,sample_aspect_ratio,avg_frame_rate,"
-            u"bit_rate,color_transfer,field_order,nb_frames,duration,channels:stream_disposition=default,"
-            u"attached_pic:stream_side_data=rotation:stream_tags=rotate,BPS,BPS-eng"_s,
+            u"bit_rate,color_transfer,color_primaries,color_space,field_order,nb_frames,duration,channels:"
+            u"stream_disposition=default,attached_pic:stream_side_data=rotation:"
+            u"stream_tags=rotate,BPS,BPS-eng,DURATION,DURATION-eng,title"_s,
             u"-of"_s, u"json"_s, path};
 }
 

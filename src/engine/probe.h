@@ -11,18 +11,21 @@
 // What a file's command needs to know of one of its streams.
 struct StreamFacts
 {
-    enum class Type { Video, Audio, Other };
+    enum class Type { Video, Audio, Subtitle, Other };
 
     int index = 0; // the stream's index in the file
     Type type = Type::Other;
     QString colorTransfer; // e.g. "smpte2084", "arib-std-b67"; empty when unknown
+    QString colorPrimaries; // e.g. "bt2020"; empty when unknown
+    QString colorMatrix; // ffprobe's color_space, e.g. "bt2020nc"; empty when unknown
     QString fieldOrder; // "progressive", "tt", "bb", "tb", "bt"; empty when unknown
     bool attachedPicture = false;
     bool isDefault = false;
     std::optional<qint64> frames;
     std::optional<double> duration; // seconds
     int channels = 0; // audio channels
-    QString codec; // ffprobe's codec name, e.g. "h264", "hevc", "aac"
+    QString codec; // ffprobe's codec name, e.g. "h264", "hevc", "aac"; empty when unknown to it
+    QString title; // the stream's title tag, e.g. "国语"
     // Bits per second, as the stream says; for a stream that does not say, derived from
     // the file's size and duration (see parse_probe_report). Unknown when neither can.
     std::optional<qint64> bitRate;

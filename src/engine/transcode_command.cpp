@@ -1,5 +1,7 @@
 #include "transcode_command.h"
 
+#include "stream_choice.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -94,46 +96,6 @@ qint64 audio_rate(const StreamFacts *audio)
     return std::min(PresetAudioRate, std::max(*audio->bitRate, floor));
 }
 
-bool is_video_candidate(const StreamFacts &stream)
-{
-    return stream.type == StreamFacts::Type::Video && !stream.attachedPicture;
-}
-
-// Among several video streams (a motion photo holds a video and a still), the one with
-// the most frames, then the longest, then the first.
-const StreamFacts *chosen_video(const SourceFacts &source, bool *several)
-{
-    const StreamFacts *best = nullptr;
-    int count = 0;
-    for (const StreamFacts &stream : source) {
-        if (!is_video_candidate(stream))
-            continue;
-        ++count;
-        if (!best) {
-            best = &stream;
-            continue;
-        }
-        const qint64 frames = stream.frames.value_or(0);
-        const qint64 bestFrames = best->frames.value_or(0);
-        if (frames > bestFrames
-            || (frames == bestFrames && stream.duration.value_or(0) > best->duration.value_or(0)))
-            best = &stream;
-    }
-    *several = count > 1;
-    return best;
-}
-
-// The audio stream ffmpeg itself would take: the most channels, then the first.
-const StreamFacts *chosen_audio(const SourceFacts &source)
-{
-    const StreamFacts *best = nullptr;
-    for (const StreamFacts &stream : source) {
-        if (stream.type == StreamFacts::Type::Audio && (!best || stream.channels > best->channels))
-            best = &stream;
-    }
-    return best;
-}
-
 bool is_hdr(const StreamFacts &stream)
 {
     return stream.colorTransfer == "smpte2084"_L1 || stream.colorTransfer == "arib-std-b67"_L1;
@@ -148,9 +110,19 @@ bool may_be_interlaced(const StreamFacts &stream)
 }
 
 // HDR to SDR: to linear light, tone-mapped with hable keeping the colours' saturation,
-// then BT.709 in TV range, 8 bits.
-const QString ToneMapFilter = u"zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,"
-                              u"tonemap=tonemap=hable:desat=0,zscale=t=bt709:m=bt709:r=tv,format=yuv420p"_s;
+// then BT.709 in TV range, 8 bits. PQ and HLG come with BT.2020 colours: a source that
+// tags only its transfer is taken to have them, as zscale finds no path otherwise (and
+// the linear picture keeps the primaries it is given).
+QString tone_map_filter(const StreamFacts &video)
+{
+    QString toLinear = u"zscale=t=linear:npl=100"_s;
+    if (video.colorPrimaries.isEmpty())
+        toLinear += u":pin=bt2020:p=bt2020"_s;
+    if (video.colorMatrix.isEmpty())
+        toLinear += u":min=bt2020nc"_s;
+    return toLinear + u",format=gbrpf32le,zscale=p=bt709,tonemap=tonemap=hable:desat=0,zscale=t=bt709:m=bt709:r=tv,"
+                      u"format=yuv420p"_s;
+}
 // Non-square pixels made square by widening the picture, as players show it; the height
 // kept even for the encoder.
 const QString SquarePixelsFilter = u"scale='trunc(iw*sar/2)*2':'trunc(ih/2)*2',setsar=1"_s;
@@ -188,6 +160,55 @@ QStringList keep_format_metadata(const FormatFacts &format)
     return args;
 }
 
+// The streams chosen, in the order the output holds them.
+QStringList map_arguments(const StreamChoice &streams)
+{
+    QStringList args;
+    for (const StreamFacts *picture : {streams.video, streams.cover}) {
+        if (picture)
+            args << u"-map"_s << u"0:%1"_s.arg(picture->index);
+    }
+    for (const QList<const StreamFacts *> &kind : {streams.audio, streams.subtitles}) {
+        for (const StreamFacts *stream : kind)
+            args << u"-map"_s << u"0:%1"_s.arg(stream->index);
+    }
+    return args;
+}
+
+// MP4 and MOV hold text subtitles as mov_text only; Matroska holds them as they are,
+// but for mov_text, which it takes as SubRip.
+QStringList subtitle_codecs(const StreamChoice &streams, const QString &muxer, bool copy)
+{
+    if (streams.subtitles.isEmpty())
+        return {};
+    if (muxer != "matroska"_L1)
+        return {u"-c:s"_s, u"mov_text"_s};
+    QStringList args;
+    if (!copy)
+        args << u"-c:s"_s << u"copy"_s;
+    for (qsizetype i = 0; i < streams.subtitles.size(); ++i) {
+        if (streams.subtitles[i]->codec == "mov_text"_L1)
+            args << u"-c:s:%1"_s.arg(i) << u"srt"_s;
+    }
+    return args;
+}
+
+// MP4 and MOV players show a track's handler name as its title; ffmpeg copies the
+// title tag itself, which Matroska shows.
+QStringList track_titles(const StreamChoice &streams, const QString &muxer)
+{
+    QStringList args;
+    if (muxer != "mp4"_L1 && muxer != "mov"_L1)
+        return args;
+    for (const auto &[kind, list] : {std::pair{u"a"_s, streams.audio}, std::pair{u"s"_s, streams.subtitles}}) {
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (!list[i]->title.isEmpty())
+                args << u"-metadata:s:%1:%2"_s.arg(kind).arg(i) << u"handler_name="_s + list[i]->title;
+        }
+    }
+    return args;
+}
+
 } // namespace
 
 QString build_vf(int limit, bool longEdge)
@@ -219,16 +240,15 @@ std::optional<TranscodeCommand> build_transcode_command(const EngineCapabilities
     TranscodeCommand command;
     QStringList &args = command.args;
     args << u"-y"_s << u"-i"_s << src;
+    const StreamChoice streams = choose_streams(source, settings);
+    if (streams.mapped) {
+        args << map_arguments(streams);
+        command.leftOut = streams.leftOut;
+    }
     if (settings.streamCopy) {
         args << u"-c"_s << u"copy"_s;
     } else {
-        bool severalVideos = false;
-        const StreamFacts *video = chosen_video(source, &severalVideos);
-        if (severalVideos) {
-            args << u"-map"_s << u"0:%1"_s.arg(video->index);
-            if (const StreamFacts *audio = chosen_audio(source))
-                args << u"-map"_s << u"0:%1"_s.arg(audio->index);
-        }
+        const StreamFacts *video = streams.video;
         const bool hdr = video && is_hdr(*video);
         const bool toneMap = hdr && engine.toneMapping;
         command.toneMappingUnavailable = hdr && !engine.toneMapping;
@@ -244,31 +264,46 @@ std::optional<TranscodeCommand> build_transcode_command(const EngineCapabilities
             filters << (std::min(video->width, video->height) > 1 ? EvenCropFilter : EvenPadFilter);
         }
         if (toneMap)
-            filters << ToneMapFilter;
-        if (!filters.isEmpty())
-            args << u"-vf"_s << filters.join(u',');
-        if (settings.fps != 0)
-            args << u"-r"_s << QString::number(settings.fps);
+            filters << tone_map_filter(*video);
         // Only the width limit decides the rate class, never the source's own size.
         const int limit = settings.width != 0 ? settings.width : 1920;
         const VideoEncoding encoding =
             video_encoding(engine.encoder.name, limit >= 1920, source_rate_in_h264(video),
                            video ? output_pixel_rate(*video, settings) : 0);
-        args << encoding.args;
-        // For the encoder only: the MP4 muxer would take it as leave to write the
-        // source's Dolby Vision record into an H.264 file.
-        if (engine.encoder.strict)
-            args << u"-strict:v"_s << u"-2"_s;
-        args << u"-pix_fmt"_s << u"yuv420p"_s;
-        if (toneMap)
-            args << u"-color_primaries"_s << u"bt709"_s << u"-color_trc"_s << u"bt709"_s << u"-colorspace"_s
-                 << u"bt709"_s;
-        const StreamFacts *audio = chosen_audio(source);
-        const qint64 audioRate = audio_rate(audio);
-        args << u"-c:a"_s << u"aac"_s << u"-b:a"_s << kbits(audioRate);
+        if (video || !streams.mapped) {
+            if (!filters.isEmpty())
+                args << u"-vf"_s << filters.join(u',');
+            if (settings.fps != 0)
+                args << u"-r"_s << QString::number(settings.fps);
+            args << encoding.args;
+            // For the encoder only: the MP4 muxer would take it as leave to write the
+            // source's Dolby Vision record into an H.264 file.
+            if (engine.encoder.strict)
+                args << u"-strict:v"_s << u"-2"_s;
+            args << u"-pix_fmt"_s << u"yuv420p"_s;
+            if (toneMap)
+                args << u"-color_primaries"_s << u"bt709"_s << u"-color_trc"_s << u"bt709"_s << u"-colorspace"_s
+                     << u"bt709"_s;
+        } else if (streams.cover) {
+            args << u"-c:v"_s << u"copy"_s;
+        }
+        args << u"-c:a"_s << u"aac"_s;
+        qint64 audioRates = 0;
+        if (streams.audio.size() <= 1) {
+            const qint64 rate = audio_rate(streams.audio.value(0));
+            args << u"-b:a"_s << kbits(rate);
+            audioRates = streams.audio.isEmpty() ? 0 : rate;
+        } else {
+            for (qsizetype i = 0; i < streams.audio.size(); ++i) {
+                const qint64 rate = audio_rate(streams.audio[i]);
+                args << u"-b:a:%1"_s.arg(i) << kbits(rate);
+                audioRates += rate;
+            }
+        }
         if (!source.isEmpty())
-            command.expectedBitRate = (video ? encoding.expectedRate : 0) + (audio ? audioRate : 0);
+            command.expectedBitRate = (video ? encoding.expectedRate : 0) + audioRates;
     }
+    args << subtitle_codecs(streams, settings.muxer, settings.streamCopy) << track_titles(streams, settings.muxer);
     const bool quickTime = settings.muxer == "mp4"_L1 || settings.muxer == "mov"_L1;
     args << keep_format_metadata(format);
     args << u"-movflags"_s << (quickTime && format.quickTimeKeys ? u"+faststart+use_metadata_tags"_s : u"+faststart"_s)

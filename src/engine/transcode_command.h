@@ -2,6 +2,7 @@
 
 #include "presets.h"
 #include "probe.h"
+#include "stream_choice.h"
 #include "tools.h"
 
 #include <QStringList>
@@ -19,6 +20,7 @@ struct TranscodeCommand
     // and the audio's. 0 when unknown: for a stream copy, or when the probe told nothing
     // of the streams.
     qint64 expectedBitRate = 0;
+    LeftOut leftOut; // what the output leaves out of the source that a user may miss
 };
 
 // The scaling filter for a limit on the width, or on the long edge; empty for no limit.
@@ -27,8 +29,9 @@ QString build_vf(int limit, bool longEdge = false);
 // The one place that decides a file's command, from the output settings, what the
 // engine offers and what the probe learned of the source's streams and of the file;
 // pure. A stream copy copies the streams as they are. Either way the output keeps the
-// source's recording date (the file's modification time where it has none inside) and
-// its phone's or camera's tags. Fails, with ENGINE_MISSING_MESSAGE in *error, when no
+// streams choose_streams() keeps, with their languages and titles, the source's
+// recording date (the file's modification time where it has none inside) and its
+// phone's or camera's tags. Fails, with ENGINE_MISSING_MESSAGE in *error, when no
 // H.264 encoder is available.
 std::optional<TranscodeCommand> build_transcode_command(const EngineCapabilities &engine,
                                                         const OutputSettings &settings, const SourceFacts &source,

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QMap>
 
@@ -39,6 +41,8 @@ private slots:
     void pause_holds_a_real_encoder_and_cancel_ends_it();
     void dates_and_places_are_kept_data();
     void dates_and_places_are_kept();
+    void every_language_and_subtitle_is_kept_data();
+    void every_language_and_subtitle_is_kept();
 
 private:
     BatchResult run_batch(int children, const QString &outFolder);
@@ -213,6 +217,33 @@ QDateTime creation_time(const QMap<QString, QString> &tags)
     return QDateTime::fromString(tags.value(u"creation_time"_s), Qt::ISODateWithMs);
 }
 
+// A camera's AVI, dated as such cameras date them: a wall-clock time without a zone, in
+// an IDIT chunk laid over the start of the padding ffmpeg leaves in the header.
+bool make_camera_avi(const QString &path)
+{
+    if (!make_clip(path, 320, 240, 1.0, {u"-c:v"_s, u"mpeg4"_s, u"-c:a"_s, u"mp3"_s}))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.readAll();
+    const qsizetype junk = bytes.indexOf("JUNK");
+    const QByteArray date("THU OCT 27 10:01:24 2005\n", 26);
+    const auto le32 = [](quint32 value) {
+        QByteArray field(4, '\0');
+        qToLittleEndian(value, field.data());
+        return field;
+    };
+    if (junk < 0)
+        return false;
+    const quint32 padding = qFromLittleEndian<quint32>(bytes.constData() + junk + 4);
+    if (padding < quint32(date.size()) + 8)
+        return false;
+    const QByteArray chunks = "IDIT" + le32(quint32(date.size())) + date + "JUNK" + le32(padding - date.size() - 8);
+    bytes.replace(junk, chunks.size(), chunks);
+    return file.seek(0) && file.write(bytes) == bytes.size();
+}
+
 } // namespace
 
 void TestTranscodeRunReal::dates_and_places_are_kept_data()
@@ -253,7 +284,17 @@ void TestTranscodeRunReal::dates_and_places_are_kept()
         QVERIFY(file.setFileTime(longAgo, QFileDevice::FileModificationTime));
     }
     QVERIFY(format_tags(undated).contains(u"location"_s));
-    QStringList sources{tagged, undated};
+    // A camera's clock knows no zone: its time is the hour it showed where the video was
+    // shot, and the output shows that hour on this machine, as ffmpeg takes such a time
+    // as local. A zone far from UTC makes a shift show; the Windows leg keeps the
+    // system's zone.
+#ifndef Q_OS_WIN
+    qputenv("TZ", "CST-8");
+#endif
+    const QString camera = dir.filePath(u"camera.avi"_s);
+    QVERIFY(make_camera_avi(camera));
+    QCOMPARE(format_tags(camera).value(u"creation_time"_s), u"2005-10-27 10:01:24"_s);
+    QStringList sources{tagged, undated, camera};
     if (const QString iphone = corpus_file(u"iphone6-h264-rotated-gps.mov"_s); !iphone.isEmpty())
         sources << iphone;
 
@@ -277,6 +318,8 @@ void TestTranscodeRunReal::dates_and_places_are_kept()
         const QDateTime expected = i == 1 ? longAgo : creation_time(before);
         QVERIFY(expected.isValid());
         QCOMPARE(creation_time(after), expected);
+        if (sources[i] == camera)
+            QCOMPARE(creation_time(after).toLocalTime().toString(Qt::ISODate), u"2005-10-27T10:01:24"_s);
         for (auto it = before.cbegin(); it != before.cend(); ++it) {
             if (it.key().startsWith("com.apple.quicktime."_L1) || it.key() == "location"_L1)
                 QCOMPARE(after.value(it.key()), it.value());
@@ -284,6 +327,168 @@ void TestTranscodeRunReal::dates_and_places_are_kept()
         // Sorted by date, the output stands beside its source.
         QCOMPARE(QFileInfo(output).lastModified().toUTC(), QFileInfo(sources[i]).lastModified().toUTC());
     }
+}
+
+namespace {
+
+// One display set of an HD-DVD/Blu-ray subtitle stream (a .sup file): a 16x4 block at
+// `pts` (90 kHz), or the clearing of the screen.
+QByteArray pgs_display_set(quint32 pts, bool show)
+{
+    const auto segment = [pts](char type, const QByteArray &data) {
+        QByteArray bytes("PG");
+        for (const quint32 value : {pts, quint32(0)})
+            bytes += QByteArray::fromHex(QByteArray::number(value, 16).rightJustified(8, '0'));
+        bytes += type;
+        bytes += char(data.size() >> 8);
+        bytes += char(data.size() & 0xff);
+        return bytes + data;
+    };
+    const auto hex = [](const char *text) { return QByteArray::fromHex(text); };
+    // Presentation: 320x240, one object at (100, 200) or none; a window of 16x4.
+    QByteArray sets = segment(0x16, show ? hex("014000f01000008000000100000000006400c8") : hex("014000f010000100000000"));
+    sets += segment(0x17, hex("0100006400c800100004"));
+    if (show) {
+        sets += segment(0x14, hex("0000" "01eb8080ff"));
+        // Four lines of 16 pixels of colour 1, each closed by its end of line.
+        const QByteArray rle = hex("00900100 00").repeated(4);
+        QByteArray object = hex("00100004") + rle;
+        const int length = int(object.size());
+        sets += segment(0x15, hex("000000c0") + char(length >> 16) + char((length >> 8) & 0xff) + char(length & 0xff)
+                                  + object);
+    }
+    return sets + segment(char(0x80), {});
+}
+
+bool write_file(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A film as downloads have it: Chinese and English sound with their titles, Chinese
+// SubRip subtitles and English DVD ones.
+bool make_film(const QString &path, const QString &scratch)
+{
+    const QString srt = scratch + u"/zh.srt"_s;
+    const QString sup = scratch + u"/en.sup"_s;
+    return write_file(srt, "1\n00:00:00,000 --> 00:00:01,500\n\xe4\xbd\xa0\xe5\xa5\xbd\n\n")
+           && write_file(sup, pgs_display_set(9000, true) + pgs_display_set(150000, false))
+           && run_ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=size=320x240:rate=25:duration=2"_s, u"-f"_s,
+                          u"lavfi"_s, u"-i"_s, u"sine=frequency=440:duration=2"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
+                          u"sine=frequency=880:duration=2"_s, u"-i"_s, srt, u"-i"_s, sup, u"-map"_s, u"0"_s,
+                          u"-map"_s, u"1"_s, u"-map"_s, u"2"_s, u"-map"_s, u"3"_s, u"-map"_s, u"4"_s, u"-c:a"_s,
+                          u"aac"_s, u"-c:s:0"_s, u"srt"_s, u"-c:s:1"_s, u"dvdsub"_s, u"-metadata:s:a:0"_s,
+                          u"language=chi"_s, u"-metadata:s:a:0"_s, u"title=国语"_s, u"-metadata:s:a:1"_s,
+                          u"language=eng"_s, u"-metadata:s:a:1"_s, u"title=English"_s, u"-disposition:a:1"_s,
+                          u"0"_s, u"-metadata:s:s:0"_s, u"language=chi"_s, u"-metadata:s:s:1"_s,
+                          u"language=eng"_s, path});
+}
+
+// A phone's clip with a second sound this ffmpeg cannot read, as recent iPhones add:
+// its sample entry renamed to a format ffmpeg does not know.
+bool make_unreadable_sound_clip(const QString &path)
+{
+    if (!run_ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=size=320x240:rate=25:duration=1"_s, u"-f"_s,
+                     u"lavfi"_s, u"-i"_s, u"sine=frequency=440:duration=1"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
+                     u"sine=frequency=880:duration=1"_s, u"-map"_s, u"0"_s, u"-map"_s, u"1"_s, u"-map"_s, u"2"_s,
+                     u"-c:a"_s, u"aac"_s, path}))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.readAll();
+    const qsizetype entry = bytes.lastIndexOf("mp4a");
+    const qsizetype description = bytes.indexOf("esds", entry);
+    if (entry < 0 || description < 0)
+        return false;
+    bytes.replace(entry, 4, "apac");
+    bytes.replace(description, 4, "free");
+    return file.seek(0) && file.write(bytes) == bytes.size();
+}
+
+// The streams of one type, as ffprobe reports them.
+QList<QJsonObject> streams_of(const QString &path, const QString &type)
+{
+    QList<QJsonObject> found;
+    const QJsonArray streams = probe_entries(path, u"stream=codec_type,codec_name:stream_tags"_s)
+                                   .value("streams"_L1)
+                                   .toArray();
+    for (const QJsonValue &stream : streams) {
+        if (stream.toObject().value("codec_type"_L1).toString() == type)
+            found << stream.toObject();
+    }
+    return found;
+}
+
+QString tag(const QJsonObject &stream, const QString &key)
+{
+    return stream.value("tags"_L1).toObject().value(key).toString();
+}
+
+} // namespace
+
+void TestTranscodeRunReal::every_language_and_subtitle_is_kept_data()
+{
+    QTest::addColumn<PresetChoice>("choice");
+    QTest::addColumn<QString>("titleKey"); // where the container keeps a track's title
+    QTest::addColumn<QStringList>("subtitles"); // codecs, then languages
+    QTest::addColumn<QString>("filmNote");
+    CustomOptions mkv;
+    mkv.fmt = u"mkv"_s;
+    CustomOptions copy;
+    copy.keep_codec = true;
+    QTest::newRow("short, mp4") << PresetChoice{PresetKey::Short, std::nullopt} << u"handler_name"_s
+                                << QStringList{u"mov_text"_s, u"chi"_s} << u"（MP4 格式无法保存其中 1 条字幕，已略过）"_s;
+    QTest::newRow("custom, mkv") << PresetChoice{PresetKey::Custom, mkv} << u"title"_s
+                                 << QStringList{u"subrip"_s, u"dvd_subtitle"_s, u"chi"_s, u"eng"_s} << QString();
+    QTest::newRow("stream copy, mp4") << PresetChoice{PresetKey::Custom, copy} << u"handler_name"_s
+                                      << QStringList{u"mov_text"_s, u"chi"_s}
+                                      << u"（MP4 格式无法保存其中 1 条字幕，已略过）"_s;
+}
+
+void TestTranscodeRunReal::every_language_and_subtitle_is_kept()
+{
+    QFETCH(PresetChoice, choice);
+    QFETCH(QString, titleKey);
+    QFETCH(QStringList, subtitles);
+    QFETCH(QString, filmNote);
+    QTemporaryDir dir;
+    const QString film = dir.filePath(u"双语 电影.mkv"_s);
+    QVERIFY(make_film(film, dir.path()));
+    const QString phone = dir.filePath(u"phone.mp4"_s);
+    QVERIFY(make_unreadable_sound_clip(phone));
+    QCOMPARE(streams_of(phone, u"audio"_s).size(), 2);
+
+    PlanInputs inputs;
+    for (const QString &source : {film, phone}) {
+        inputs.items << probed_item(source);
+        inputs.ids << quint64(inputs.ids.size());
+    }
+    inputs.request = RunRequest{choice, dir.filePath(u"out"_s), false};
+    inputs.tools = locate_tools();
+    inputs.engine = detect_engine_and_wait(inputs.tools.ffmpeg);
+    const BatchResult result = run_inputs(inputs);
+    QCOMPARE(result.messages,
+             (QStringList{u"完成"_s + filmNote, u"完成（其中 1 条音轨本机 FFmpeg 无法读取，已略过）"_s}));
+
+    const QList<QJsonObject> sounds = streams_of(result.outputs[0], u"audio"_s);
+    QCOMPARE(sounds.size(), 2);
+    QCOMPARE(tag(sounds[0], u"language"_s), u"chi"_s);
+    QCOMPARE(tag(sounds[1], u"language"_s), u"eng"_s);
+    QCOMPARE(tag(sounds[0], titleKey), u"国语"_s);
+    QCOMPARE(tag(sounds[1], titleKey), u"English"_s);
+    QStringList kept;
+    const QList<QJsonObject> texts = streams_of(result.outputs[0], u"subtitle"_s);
+    for (const QJsonObject &subtitle : texts)
+        kept << subtitle.value("codec_name"_L1).toString();
+    for (const QJsonObject &subtitle : texts)
+        kept << tag(subtitle, u"language"_s);
+    QCOMPARE(kept, subtitles);
+    QCOMPARE(streams_of(result.outputs[0], u"video"_s).size(), 1);
+
+    QCOMPARE(streams_of(result.outputs[1], u"audio"_s).size(), 1);
+    QCOMPARE(streams_of(result.outputs[1], u"video"_s).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestTranscodeRunReal)

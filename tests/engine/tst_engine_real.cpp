@@ -12,6 +12,46 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// How the real ffmpeg ended on a file's command.
+struct Conversion
+{
+    bool built = false; // false: no command, for the reason in `errors`
+    int exitCode = -1;
+    QByteArray errors; // its standard error
+    bool ok() const { return built && exitCode == 0; }
+};
+
+// The file's command, as the probe's findings make it, run with the real ffmpeg.
+Conversion convert(const QString &src, const QString &dst, const PresetChoice &choice)
+{
+    Conversion conversion;
+    const ToolPaths tools = locate_tools();
+    const std::optional<ProbeResult> probed = probe_and_wait(src);
+    if (!probed) {
+        conversion.errors = "the probe failed";
+        return conversion;
+    }
+    QString error;
+    const std::optional<TranscodeCommand> command =
+        build_transcode_command(detect_engine_and_wait(tools.ffmpeg), output_settings(choice), probed->streams, src,
+                                dst, &error);
+    if (!command) {
+        conversion.errors = error.toUtf8();
+        return conversion;
+    }
+    conversion.built = true;
+    QProcess ffmpeg;
+    ffmpeg.start(tools.ffmpeg, command->args);
+    ffmpeg.waitForFinished(120000);
+    conversion.exitCode = ffmpeg.exitStatus() == QProcess::NormalExit ? ffmpeg.exitCode() : -1;
+    conversion.errors = ffmpeg.readAllStandardError();
+    return conversion;
+}
+
+} // namespace
+
 // The real ffmpeg and ffprobe beside the program, on clips made here.
 class TestEngineReal : public QObject
 {
@@ -28,6 +68,8 @@ private slots:
     void shape();
     void interlaced_dv_that_does_not_say_so();
     void progressive_frames_pass_the_scan_filter();
+    void odd_stream_layouts_data();
+    void odd_stream_layouts();
 
 private:
     QTemporaryDir m_dir;
@@ -148,19 +190,8 @@ void TestEngineReal::transcode()
     QFETCH(PresetChoice, choice);
     QFETCH(QString, output);
     const QString dst = m_dir.filePath(output);
-    const ToolPaths tools = locate_tools();
-    const std::optional<ProbeResult> probed = probe_and_wait(m_dir.filePath(source));
-    QVERIFY(probed);
-    QString error;
-    const std::optional<TranscodeCommand> command =
-        build_transcode_command(detect_engine_and_wait(tools.ffmpeg), output_settings(choice), probed->streams,
-                                m_dir.filePath(source), dst, &error);
-    QVERIFY2(command, qPrintable(error));
-
-    QProcess ffmpeg;
-    ffmpeg.start(tools.ffmpeg, command->args);
-    QVERIFY(ffmpeg.waitForFinished(120000));
-    QVERIFY2(ffmpeg.exitCode() == 0, ffmpeg.readAllStandardError().right(500).constData());
+    const Conversion conversion = convert(m_dir.filePath(source), dst, choice);
+    QVERIFY2(conversion.ok(), conversion.errors.right(500).constData());
 
     const ClipFacts facts = probe_streams(dst);
     QVERIFY(facts.ok);
@@ -174,7 +205,7 @@ void TestEngineReal::transcode()
 
     // OpenH264 is given a bit rate: the stream comes near it.
     QFETCH(int, kbps);
-    if (kbps > 0 && command->args.contains(u"libopenh264"_s)) {
+    if (kbps > 0 && detect_engine_and_wait(locate_tools().ffmpeg).encoder.name == "libopenh264"_L1) {
         // The whole file's rate: every container states it, the video's own not always.
         const int measured = tool_output(system_ffprobe(), {u"-v"_s, u"error"_s, u"-show_entries"_s,
                                                             u"format=bit_rate"_s, u"-of"_s, u"default=nw=1:nk=1"_s, dst})
@@ -264,24 +295,15 @@ void TestEngineReal::shape()
     QFETCH(int, height);
     const QString src = m_dir.filePath(source);
     const QString dst = m_dir.filePath(QString::fromUtf8(QTest::currentDataTag()) + u".mp4"_s);
-    const ToolPaths tools = locate_tools();
-    const EngineCapabilities engine = detect_engine_and_wait(tools.ffmpeg);
-    const std::optional<ProbeResult> probed = probe_and_wait(src);
-    QVERIFY(probed);
-    const std::optional<TranscodeCommand> command =
-        build_transcode_command(engine, output_settings(choice), probed->streams, src, dst);
-    QVERIFY(command);
-    QProcess ffmpeg;
-    ffmpeg.start(tools.ffmpeg, command->args);
-    QVERIFY(ffmpeg.waitForFinished(120000));
-    const QByteArray errors = ffmpeg.readAllStandardError();
+    const Conversion conversion = convert(src, dst, choice);
+    QVERIFY(conversion.built);
     // OpenH264 takes no picture under 16 pixels across; the failure names the cause.
-    if (engine.encoder.name == u"libopenh264"_s && std::min(width, height) < 16) {
-        QVERIFY(ffmpeg.exitCode() != 0);
-        QVERIFY2(errors.contains("less than 16"), errors.right(300).constData());
+    if (detect_engine_and_wait(locate_tools().ffmpeg).encoder.name == u"libopenh264"_s && std::min(width, height) < 16) {
+        QVERIFY(conversion.exitCode != 0);
+        QVERIFY2(conversion.errors.contains("less than 16"), conversion.errors.right(300).constData());
         return;
     }
-    QVERIFY2(ffmpeg.exitCode() == 0, errors.right(500).constData());
+    QVERIFY2(conversion.ok(), conversion.errors.right(500).constData());
     int outWidth = 0;
     int outHeight = 0;
     const double shown = display_aspect(dst, &outWidth, &outHeight);
@@ -330,17 +352,8 @@ void TestEngineReal::interlaced_dv_that_does_not_say_so()
     const QString src = m_dir.filePath(u"pal dv.avi"_s);
     const QString dst = m_dir.filePath(u"pal dv.mp4"_s);
     QCOMPARE(interlaced_frames(src).first, 100);
-    const ToolPaths tools = locate_tools();
-    const std::optional<ProbeResult> probed = probe_and_wait(src);
-    QVERIFY(probed);
-    const std::optional<TranscodeCommand> command =
-        build_transcode_command(detect_engine_and_wait(tools.ffmpeg), output_settings({PresetKey::Hd, std::nullopt}),
-                                probed->streams, src, dst);
-    QVERIFY(command);
-    QProcess ffmpeg;
-    ffmpeg.start(tools.ffmpeg, command->args);
-    QVERIFY(ffmpeg.waitForFinished(120000));
-    QVERIFY2(ffmpeg.exitCode() == 0, ffmpeg.readAllStandardError().right(500).constData());
+    const Conversion conversion = convert(src, dst, {PresetKey::Hd, std::nullopt});
+    QVERIFY2(conversion.ok(), conversion.errors.right(500).constData());
     const auto [interlaced, frames] = interlaced_frames(dst);
     QCOMPARE(frames, 100);
     QVERIFY2(interlaced <= frames / 10, qPrintable(u"%1 of %2 frames interlaced"_s.arg(interlaced).arg(frames)));
@@ -354,6 +367,64 @@ void TestEngineReal::progressive_frames_pass_the_scan_filter()
     const QStringList plain = frame_digests(src, {});
     QCOMPARE(plain.size(), 25);
     QCOMPARE(frame_digests(src, {u"-vf"_s, u"bwdif=mode=send_frame:parity=auto:deint=interlaced"_s}), plain);
+}
+
+void TestEngineReal::odd_stream_layouts_data()
+{
+    QTest::addColumn<QStringList>("make"); // the source's inputs and options, before its name
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<double>("seconds"); // the output's length
+    QTest::addColumn<QString>("videoCodec"); // of the output's picture, empty for none
+    QTest::addColumn<bool>("attachedPicture"); // that picture is cover art
+    QTest::addColumn<QString>("transfer"); // of the output's picture, empty for unsaid
+
+    const QStringList lavfi{u"-f"_s, u"lavfi"_s, u"-i"_s};
+    QTest::newRow("a still before the moving stream, in Matroska")
+        << lavfi + QStringList{u"testsrc2=size=320x240:rate=25:duration=0.04"_s} + lavfi
+               + QStringList{u"testsrc2=size=320x240:rate=25:duration=3"_s} + lavfi
+               + QStringList{u"sine=duration=3"_s, u"-map"_s, u"0:v"_s, u"-map"_s, u"1:v"_s, u"-map"_s, u"2:a"_s,
+                             u"-c:v:0"_s, u"mjpeg"_s, u"-c:v:1"_s, u"mpeg4"_s, u"-c:a"_s, u"aac"_s}
+        << u"still first.mkv"_s << 3.0 << u"h264"_s << false << QString();
+    QTest::newRow("a song with its cover, saved as .mp4")
+        << lavfi + QStringList{u"sine=duration=2"_s} + lavfi
+               + QStringList{u"testsrc2=size=320x320:rate=1:duration=1"_s, u"-map"_s, u"0"_s, u"-map"_s, u"1"_s,
+                             u"-frames:v"_s, u"1"_s, u"-c:a"_s, u"aac"_s, u"-c:v"_s, u"mjpeg"_s,
+                             u"-disposition:v"_s, u"attached_pic"_s}
+        << u"song.mp4"_s << 2.0 << u"mjpeg"_s << true << QString();
+    QTest::newRow("PQ tagged only in its transfer")
+        << lavfi + QStringList{u"testsrc2=size=320x240:rate=25:duration=1"_s, u"-c:v"_s, u"ffv1"_s,
+                               u"-color_trc"_s, u"smpte2084"_s}
+        << u"pq transfer only.mkv"_s << 1.0 << u"h264"_s << false << u"bt709"_s;
+}
+
+void TestEngineReal::odd_stream_layouts()
+{
+    QFETCH(QStringList, make);
+    QFETCH(QString, source);
+    const QString src = m_dir.filePath(source);
+    QVERIFY(run_ffmpeg(make + QStringList{src}));
+    const QString dst = m_dir.filePath(source.section(u'.', 0, 0) + u" out.mp4"_s);
+    const Conversion conversion = convert(src, dst, {PresetKey::Short, std::nullopt});
+    QVERIFY2(conversion.ok(), conversion.errors.right(500).constData());
+
+    const QJsonObject report = probe_entries(
+        dst, u"format=duration:stream=codec_type,codec_name,color_transfer:stream_disposition=attached_pic"_s);
+    QFETCH(double, seconds);
+    const double length = report.value("format"_L1).toObject().value("duration"_L1).toString().toDouble();
+    QVERIFY2(qAbs(length - seconds) < 0.2, qPrintable(QString::number(length)));
+    QStringList pictures;
+    for (const QJsonValue &each : report.value("streams"_L1).toArray()) {
+        const QJsonObject stream = each.toObject();
+        if (stream.value("codec_type"_L1).toString() == "audio"_L1)
+            QCOMPARE(stream.value("codec_name"_L1).toString(), u"aac"_s);
+        if (stream.value("codec_type"_L1).toString() != "video"_L1)
+            continue;
+        pictures << stream.value("codec_name"_L1).toString();
+        QTEST(stream.value("disposition"_L1).toObject().value("attached_pic"_L1).toInt() == 1, "attachedPicture");
+        QTEST(stream.value("color_transfer"_L1).toString(), "transfer");
+    }
+    QFETCH(QString, videoCodec);
+    QCOMPARE(pictures, QStringList{videoCodec});
 }
 
 QTEST_GUILESS_MAIN(TestEngineReal)

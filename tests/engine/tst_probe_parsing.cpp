@@ -18,6 +18,7 @@ private slots:
     void stream_rates_data();
     void stream_rates();
     void stream_shape();
+    void stream_kinds();
     void format_tags_data();
     void format_tags();
     void input_description_data();
@@ -156,6 +157,35 @@ void TestProbeParsing::stream_shape()
     QVERIFY(!result->streams.at(1).quarterTurned);
     QVERIFY(qAbs(result->streams.at(1).sampleAspect - 64.0 / 45) < 1e-9);
     QCOMPARE(result->streams.at(1).frameRate, 0.0);
+}
+
+void TestProbeParsing::stream_kinds()
+{
+    // A Matroska film as ffprobe reports it: lengths only in tags, colours half said, a
+    // sound whose format ffmpeg does not know, and subtitles.
+    const std::optional<ProbeResult> result = parse_probe_report(
+        R"({"streams":[{"index":0,"codec_type":"video","codec_name":"mjpeg","tags":{"DURATION":"00:00:00.040000000"}},
+                       {"index":1,"codec_type":"video","codec_name":"hevc","color_transfer":"smpte2084",
+                        "color_primaries":"unknown","tags":{"DURATION-eng":"01:02:03.500000000"}},
+                       {"index":2,"codec_type":"audio","tags":{"title":"空间音频"}},
+                       {"index":3,"codec_type":"subtitle","codec_name":"subrip","duration":"12.5",
+                        "tags":{"DURATION":"00:00:20.000000000","title":"简体"}},
+                       {"index":4,"codec_type":"attachment","codec_name":"ttf"}]})");
+    QVERIFY(result);
+    const SourceFacts &streams = result->streams;
+    QCOMPARE(streams.size(), 5);
+    QCOMPARE(streams[0].duration, 0.04);
+    QCOMPARE(streams[1].duration, 3723.5);
+    QCOMPARE(streams[1].colorTransfer, u"smpte2084"_s);
+    QVERIFY(streams[1].colorPrimaries.isEmpty());
+    QVERIFY(streams[1].colorMatrix.isEmpty());
+    QCOMPARE(streams[2].type, StreamFacts::Type::Audio);
+    QVERIFY(streams[2].codec.isEmpty());
+    QCOMPARE(streams[2].title, u"空间音频"_s);
+    QCOMPARE(streams[3].type, StreamFacts::Type::Subtitle);
+    QCOMPARE(streams[3].duration, 12.5); // the stream's own length first
+    QCOMPARE(streams[3].title, u"简体"_s);
+    QCOMPARE(streams[4].type, StreamFacts::Type::Other);
 }
 
 void TestProbeParsing::format_tags_data()

@@ -5,6 +5,7 @@
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(FormatFacts)
+Q_DECLARE_METATYPE(LeftOut)
 
 namespace {
 
@@ -39,6 +40,7 @@ StreamFacts video(int index, qint64 frames = 60, double duration = 2.0)
     StreamFacts facts = stream(index, StreamFacts::Type::Video);
     facts.frames = frames;
     facts.duration = duration;
+    facts.codec = u"h264"_s;
     facts.fieldOrder = u"progressive"_s;
     facts.colorTransfer = u"bt709"_s;
     return facts;
@@ -47,6 +49,7 @@ StreamFacts video(int index, qint64 frames = 60, double duration = 2.0)
 StreamFacts audio(int index, int channels)
 {
     StreamFacts facts = stream(index, StreamFacts::Type::Audio);
+    facts.codec = u"aac"_s;
     facts.channels = channels;
     return facts;
 }
@@ -87,6 +90,8 @@ private slots:
     void rates_follow_the_source();
     void dates_and_device_tags_are_kept_data();
     void dates_and_device_tags_are_kept();
+    void a_film_keeps_its_languages_and_subtitles_data();
+    void a_film_keeps_its_languages_and_subtitles();
 };
 
 void TestTranscodeCommand::full_lists_data()
@@ -195,10 +200,15 @@ void TestTranscodeCommand::each_fact_adds_only_its_own_part_data()
     const PresetChoice shortPreset{PresetKey::Short, std::nullopt};
     StreamFacts pq = video(0);
     pq.colorTransfer = u"smpte2084"_s;
-    StreamFacts hlg = video(0);
+    pq.colorPrimaries = u"bt2020"_s;
+    pq.colorMatrix = u"bt2020nc"_s;
+    StreamFacts hlg = pq;
     hlg.colorTransfer = u"arib-std-b67"_s;
-    const QString toneMap = u"zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,"
-                            u"tonemap=tonemap=hable:desat=0,zscale=t=bt709:m=bt709:r=tv,format=yuv420p"_s;
+    StreamFacts pqTransferOnly = video(0);
+    pqTransferOnly.colorTransfer = u"smpte2084"_s;
+    const QString toneMapTail = u",format=gbrpf32le,zscale=p=bt709,"
+                                u"tonemap=tonemap=hable:desat=0,zscale=t=bt709:m=bt709:r=tv,format=yuv420p"_s;
+    const QString toneMap = u"zscale=t=linear:npl=100"_s + toneMapTail;
     StreamFacts interlaced = video(0);
     interlaced.fieldOrder = u"tt"_s;
     StreamFacts still = video(1, 1, 0.5);
@@ -210,6 +220,9 @@ void TestTranscodeCommand::each_fact_adds_only_its_own_part_data()
         << shortPreset << SourceFacts{pq, audio(1, 2)} << true << QStringList() << QString() << toneMap << true << false;
     QTest::newRow("HLG too") << shortPreset << SourceFacts{hlg} << true << QStringList() << QString() << toneMap << true
                              << false;
+    QTest::newRow("PQ tagged only in its transfer has BT.2020 colours")
+        << shortPreset << SourceFacts{pqTransferOnly} << true << QStringList() << QString()
+        << u"zscale=t=linear:npl=100:pin=bt2020:p=bt2020:min=bt2020nc"_s + toneMapTail << true << false;
     QTest::newRow("HDR without the filters converts as it stands")
         << shortPreset << SourceFacts{pq} << false << QStringList() << QString() << QString() << false << true;
     StreamFacts unsaid = video(0);
@@ -220,9 +233,9 @@ void TestTranscodeCommand::each_fact_adds_only_its_own_part_data()
     QTest::newRow("interlaced is deinterlaced first")
         << shortPreset << SourceFacts{interlaced, audio(1, 2)} << true << QStringList() << deinterlace << QString()
         << false << false;
-    QTest::newRow("the video with the most frames, and the audio with the most channels")
-        << shortPreset << SourceFacts{still, audio(2, 2), video(3), audio(4, 6)} << true
-        << QStringList{u"-map"_s, u"0:3"_s, u"-map"_s, u"0:4"_s} << QString() << QString() << false << false;
+    QTest::newRow("the video with the most frames, and the audio")
+        << shortPreset << SourceFacts{still, audio(2, 2), video(3)} << true
+        << QStringList{u"-map"_s, u"0:3"_s, u"-map"_s, u"0:2"_s} << QString() << QString() << false << false;
     QTest::newRow("equal frames: the longer one")
         << shortPreset << SourceFacts{video(0, 60, 1.0), video(1, 60, 2.0)} << true
         << QStringList{u"-map"_s, u"0:1"_s} << QString() << QString() << false << false;
@@ -259,10 +272,10 @@ void TestTranscodeCommand::each_fact_adds_only_its_own_part()
         expected.insert(expected.indexOf(u"-pix_fmt"_s) + 2, u"-color_primaries bt709 -color_trc bt709 -colorspace bt709"_s);
     QCOMPARE(command->args.join(u' '), expected.join(u' '));
 
-    // A stream copy is a copy, whatever the source holds.
+    // A stream copy keeps the same streams, as they are.
     const OutputSettings copy = output_settings(custom(u"mkv"_s, 0, 0, true));
-    QCOMPARE(build_transcode_command(engine, copy, facts, S, D)->args,
-             build_transcode_command(engine, copy, {}, S, D)->args);
+    const QStringList copied = build_transcode_command(engine, copy, {}, S, D)->args;
+    QCOMPARE(build_transcode_command(engine, copy, facts, S, D)->args, copied.mid(0, 3) + mapping + copied.mid(3));
 }
 
 void TestTranscodeCommand::shape_data()
@@ -376,14 +389,6 @@ void TestTranscodeCommand::rates_follow_the_source_data()
     QTest::newRow("7.1 never gets more than the preset")
         << OpenH264 << hd << SourceFacts{rated_video(u"h264"_s, 8000000), rated_audio(448000, 8)} << QString()
         << u"192k"_s;
-    QTest::newRow("the audio ffmpeg takes decides")
-        << OpenH264 << hd
-        << SourceFacts{rated_video(u"h264"_s, 8000000), rated_audio(48000, 1), [] {
-                           StreamFacts stereo = rated_audio(96000, 2);
-                           stereo.index = 2;
-                           return stereo;
-                       }()}
-        << QString() << u"96k"_s;
     QTest::newRow("a stream copy is a copy")
         << OpenH264 << custom(u"mkv"_s, 0, 0, true) << SourceFacts{rated_video(u"h264"_s, 300000), stereo128}
         << QString() << QString();
@@ -452,6 +457,55 @@ void TestTranscodeCommand::dates_and_device_tags_are_kept()
     for (qsizetype i = 0; i < added.size(); ++i)
         expected.insert(flags + i, added[i]);
     QCOMPARE(build_transcode_command(engine, output_settings(choice), facts, S, D, nullptr, format)->args, expected);
+}
+
+void TestTranscodeCommand::a_film_keeps_its_languages_and_subtitles_data()
+{
+    QTest::addColumn<PresetChoice>("choice");
+    QTest::addColumn<QString>("streams"); // from the maps to the container's flags
+    QTest::addColumn<LeftOut>("leftOut");
+
+    const QString maps = u"-map 0:0 -map 0:1 -map 0:2 -map 0:3 -map 0:4"_s;
+    const QString encoding = u"-c:v libopenh264 -b:v 5000k -maxrate 5000k -bufsize 10000k -pix_fmt yuv420p"_s;
+    const QString titles = u"-metadata:s:a:0 handler_name=国语 -metadata:s:s:1 handler_name=English"_s;
+    QTest::newRow("mp4") << custom(u"mp4"_s, 0, 0, false)
+                         << maps + u" "_s + encoding + u" -c:a aac -b:a:0 192k -b:a:1 64k -c:s mov_text "_s + titles
+                         << LeftOut{0, 1, false, 0};
+    QTest::newRow("mkv") << custom(u"mkv"_s, 0, 0, false)
+                         << maps + u" -map 0:5 "_s + encoding
+                                + u" -c:a aac -b:a:0 192k -b:a:1 64k -c:s copy -c:s:1 srt"_s
+                         << LeftOut{};
+    QTest::newRow("stream copy into mp4") << custom(u"mp4"_s, 0, 0, true)
+                                          << maps + u" -c copy -c:s mov_text "_s + titles << LeftOut{0, 1, false, 0};
+}
+
+void TestTranscodeCommand::a_film_keeps_its_languages_and_subtitles()
+{
+    QFETCH(PresetChoice, choice);
+    StreamFacts chinese = audio(1, 6);
+    chinese.title = u"国语"_s;
+    StreamFacts english = audio(2, 1);
+    english.bitRate = 48000;
+    StreamFacts srt{};
+    srt.index = 3;
+    srt.type = StreamFacts::Type::Subtitle;
+    srt.codec = u"subrip"_s;
+    StreamFacts movText = srt;
+    movText.index = 4;
+    movText.codec = u"mov_text"_s;
+    movText.title = u"English"_s;
+    StreamFacts dvd = srt;
+    dvd.index = 5;
+    dvd.codec = u"dvd_subtitle"_s;
+    const SourceFacts film{video(0), chinese, english, srt, movText, dvd};
+
+    const std::optional<TranscodeCommand> command = build_transcode_command(
+        EngineCapabilities{OpenH264, true}, output_settings(choice), film, S, D);
+    QVERIFY(command);
+    const QString args = command->args.join(u' ');
+    QFETCH(QString, streams);
+    QCOMPARE(args.mid(args.indexOf(u"-map"_s), args.indexOf(u" -movflags"_s) - args.indexOf(u"-map"_s)), streams);
+    QTEST(command->leftOut, "leftOut");
 }
 
 QTEST_GUILESS_MAIN(TestTranscodeCommand)

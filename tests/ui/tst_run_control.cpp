@@ -170,7 +170,7 @@ void TestRunControl::preview_rows()
     // A first file without a frame size.
     RunPlan plan;
     plan.items = {RunItem{0, BatchItem{u"/a/b.mp4"_s, u"b.mp4"_s, 2.0, std::nullopt, std::nullopt, 10, {}, {}},
-                          u"/r/b_转码.mp4"_s, {}, {}, false, 0, {}}};
+                          u"/r/b_转码.mp4"_s, {}, {}, {}, 0, {}}};
     plan.root = u"/r"_s;
     QCOMPARE(::preview_rows(plan)[5], u"原尺寸：未知    原时长：00:00:02"_s);
 

@@ -1,0 +1,149 @@
+#include "stream_choice.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(LeftOut)
+
+namespace {
+
+using Type = StreamFacts::Type;
+
+StreamFacts stream(int index, Type type, const QString &codec)
+{
+    StreamFacts facts;
+    facts.index = index;
+    facts.type = type;
+    facts.codec = codec;
+    return facts;
+}
+
+StreamFacts moving(int index, const QString &codec = u"h264"_s, std::optional<double> duration = std::nullopt)
+{
+    StreamFacts facts = stream(index, Type::Video, codec);
+    facts.duration = duration;
+    return facts;
+}
+
+StreamFacts cover(int index, const QString &codec = u"mjpeg"_s)
+{
+    StreamFacts facts = stream(index, Type::Video, codec);
+    facts.attachedPicture = true;
+    return facts;
+}
+
+StreamFacts sound(int index, const QString &codec = u"aac"_s)
+{
+    return stream(index, Type::Audio, codec);
+}
+
+StreamFacts subtitle(int index, const QString &codec)
+{
+    return stream(index, Type::Subtitle, codec);
+}
+
+OutputSettings settings(const QString &fmt, bool copy = false)
+{
+    CustomOptions options;
+    options.fmt = fmt;
+    options.keep_codec = copy;
+    return output_settings({PresetKey::Custom, options});
+}
+
+LeftOut left(int audio, int subtitles, bool cover = false, int copies = 0)
+{
+    return LeftOut{audio, subtitles, cover, copies};
+}
+
+} // namespace
+
+class TestStreamChoice : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void choice_data();
+    void choice();
+};
+
+void TestStreamChoice::choice_data()
+{
+    QTest::addColumn<OutputSettings>("settings");
+    QTest::addColumn<SourceFacts>("source");
+    QTest::addColumn<bool>("mapped");
+    QTest::addColumn<QList<int>>("kept"); // stream indices, in the output's order
+    QTest::addColumn<LeftOut>("leftOut");
+
+    const OutputSettings mp4 = settings(u"mp4"_s);
+    const OutputSettings mkv = settings(u"mkv"_s);
+    const OutputSettings mov = settings(u"mov"_s);
+    const OutputSettings avi = settings(u"avi"_s);
+    const StreamFacts data = stream(3, Type::Other, u"bin_data"_s);
+    const SourceFacts film{moving(0),           sound(1),
+                           sound(2, u"ac3"_s),  subtitle(3, u"subrip"_s),
+                           subtitle(4, u"ass"_s), subtitle(5, u"dvd_subtitle"_s),
+                           subtitle(6, u"hdmv_pgs_subtitle"_s)};
+
+    QTest::newRow("one picture, one sound: ffmpeg's own choice")
+        << mp4 << SourceFacts{moving(0), sound(1)} << false << QList<int>{0, 1} << left(0, 0);
+    QTest::newRow("data, timecode and a video's cover art change nothing")
+        << mp4 << SourceFacts{moving(0), sound(1), cover(2), data} << false << QList<int>{0, 1} << left(0, 0);
+    QTest::newRow("a film into MP4: every sound, the text subtitles")
+        << mp4 << film << true << QList<int>{0, 1, 2, 3, 4} << left(0, 2);
+    QTest::newRow("into MOV likewise") << mov << film << true << QList<int>{0, 1, 2, 3, 4} << left(0, 2);
+    QTest::newRow("into Matroska: pictures too") << mkv << film << true << QList<int>{0, 1, 2, 3, 4, 5, 6}
+                                                 << left(0, 0);
+    QTest::newRow("into AVI: no subtitles") << avi << film << true << QList<int>{0, 1, 2} << left(0, 4);
+    QTest::newRow("sound this ffmpeg cannot read is left out")
+        << mp4 << SourceFacts{moving(0), sound(1), sound(2, QString())} << true << QList<int>{0, 1} << left(1, 0);
+    QTest::newRow("a still first, in Matroska: the moving one by its length")
+        << mp4 << SourceFacts{moving(0, u"mjpeg"_s, 0.04), moving(1, u"h264"_s, 3.0), sound(2)} << true
+        << QList<int>{1, 2} << left(0, 0);
+    QTest::newRow("a still first, lengths unknown: not the image")
+        << mp4 << SourceFacts{moving(0, u"mjpeg"_s), moving(1, u"h264"_s), sound(2)} << true << QList<int>{1, 2}
+        << left(0, 0);
+    QTest::newRow("a sound file's cover, kept in MP4")
+        << mp4 << SourceFacts{sound(0), cover(1)} << true << QList<int>{1, 0} << left(0, 0);
+    QTest::newRow("and left out elsewhere")
+        << mkv << SourceFacts{sound(0), cover(1)} << true << QList<int>{0} << left(0, 0, true);
+    QTest::newRow("a cover MP4 cannot hold")
+        << mp4 << SourceFacts{sound(0), cover(1, u"gif"_s)} << true << QList<int>{0} << left(0, 0, true);
+    QTest::newRow("copy into MP4: what it cannot hold is left out")
+        << settings(u"mp4"_s, true)
+        << SourceFacts{moving(0), sound(1, u"flac"_s), sound(2), subtitle(3, u"subrip"_s), subtitle(4, u"dvd_subtitle"_s)}
+        << true << QList<int>{0, 2, 3} << left(0, 1, false, 1);
+    QTest::newRow("copy into MOV: Opus and VP9 are left out")
+        << settings(u"mov"_s, true) << SourceFacts{moving(0, u"vp9"_s), sound(1, u"opus"_s), sound(2, u"mp3"_s)}
+        << true << QList<int>{2} << left(0, 0, false, 2);
+    QTest::newRow("copy into Matroska keeps all") << settings(u"mkv"_s, true) << film << true
+                                                   << QList<int>{0, 1, 2, 3, 4, 5, 6} << left(0, 0);
+    QTest::newRow("copy of a plain file that fits: ffmpeg's own choice")
+        << settings(u"avi"_s, true) << SourceFacts{moving(0, u"mpeg4"_s), sound(1, u"mp3"_s)} << false
+        << QList<int>{0, 1} << left(0, 0);
+    QTest::newRow("nothing that fits: ffmpeg says why")
+        << settings(u"mp4"_s, true) << SourceFacts{moving(0, u"wmv2"_s), sound(1, u"wmav2"_s)} << false
+        << QList<int>{} << left(0, 0, false, 2);
+}
+
+void TestStreamChoice::choice()
+{
+    QFETCH(OutputSettings, settings);
+    QFETCH(SourceFacts, source);
+    const StreamChoice choice = choose_streams(source, settings);
+    QList<int> kept;
+    for (const StreamFacts *stream : {choice.video, choice.cover}) {
+        if (stream)
+            kept << stream->index;
+    }
+    for (const QList<const StreamFacts *> &list : {choice.audio, choice.subtitles}) {
+        for (const StreamFacts *stream : list)
+            kept << stream->index;
+    }
+    QTEST(choice.mapped, "mapped");
+    QTEST(kept, "kept");
+    QTEST(choice.leftOut, "leftOut");
+}
+
+QTEST_GUILESS_MAIN(TestStreamChoice)
+#include "tst_stream_choice.moc"
