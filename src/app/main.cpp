@@ -1,5 +1,6 @@
 #include "app_setup.h"
 #include "main_window.h"
+#include "undecodable_names.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,8 +15,9 @@ int main(int argc, char *argv[])
     window.show();
     // Files opened with the program (from a file manager or a desktop entry) join the
     // list as if they had been dropped onto it; relative names are taken from the
-    // folder the program was started in.
-    if (const QStringList files = QCoreApplication::arguments().mid(1); !files.isEmpty())
-        window.add_paths(command_line_paths(files, QDir::currentPath()));
+    // folder the program was started in. Names that are not text are counted, as in a
+    // folder.
+    if (const ProgramArguments given = program_arguments(argc, argv); !given.names.isEmpty() || given.undecodable > 0)
+        window.add_paths(command_line_paths(given.names, QDir::currentPath()), given.undecodable);
     return app.exec();
 }

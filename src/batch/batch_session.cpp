@@ -25,7 +25,7 @@ void BatchSession::shutdown()
     m_probes.clear();
 }
 
-void BatchSession::add_paths(const QStringList &paths, bool isFolder)
+void BatchSession::add_paths(const QStringList &paths, bool isFolder, int undecodableNames)
 {
     QSet<QString> known;
     known.reserve(m_files.size());
@@ -35,8 +35,8 @@ void BatchSession::add_paths(const QStringList &paths, bool isFolder)
     QStringList skipped;
     if (intake.notVideos > 0)
         skipped << SessionText::SkippedTypes.arg(intake.notVideos);
-    if (intake.unreadableNames > 0)
-        skipped << SessionText::SkippedNames.arg(intake.unreadableNames);
+    if (const int unreadable = intake.unreadableNames + undecodableNames; unreadable > 0)
+        skipped << SessionText::SkippedNames.arg(unreadable);
     if (!skipped.isEmpty())
         notify(Notice::Kind::Information, SessionText::Notice, skipped.join(u'\n'));
     if (intake.added.isEmpty())

@@ -27,8 +27,9 @@ public:
     bool locked() const { return m_locked; }
     void set_locked(bool locked) { m_locked = locked; }
 
-    // Adds the video files that the paths name; see collect_new_videos.
-    void add_paths(const QStringList &paths, bool isFolder = false);
+    // Adds the video files that the paths name; see collect_new_videos. Names given
+    // that could not be read as text are counted with those found in folders.
+    void add_paths(const QStringList &paths, bool isFolder = false, int undecodableNames = 0);
     // Empties the list and drops every pending probe; refused while locked.
     void clear();
     // Removes the rows and drops their pending probes; refused while locked.

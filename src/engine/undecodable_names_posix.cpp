@@ -26,3 +26,17 @@ int count_undecodable_names(const QString &folder, const std::function<bool(cons
     ::closedir(dir);
     return undecodable;
 }
+
+ProgramArguments program_arguments(int argc, char **argv)
+{
+    ProgramArguments given;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray raw(argv[i]);
+        const QString name = QFile::decodeName(raw);
+        if (QFile::encodeName(name) == raw)
+            given.names << name;
+        else
+            ++given.undecodable;
+    }
+    return given;
+}

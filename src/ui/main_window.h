@@ -39,8 +39,9 @@ public:
 
     BatchSession *session() const { return m_session; }
     RunControl *run_control() const { return m_run; }
-    // Adds files and folders as if they had been dropped onto the window.
-    void add_paths(const QStringList &paths);
+    // Adds files and folders as if they had been dropped onto the window, with a count
+    // of names given that could not be read as text.
+    void add_paths(const QStringList &paths, int undecodableNames = 0);
     // What the preset controls say.
     PresetChoice current_preset() const;
 

@@ -179,9 +179,9 @@ void MainWindow::show_failure(int row)
         m_prompts->error_details(this, *details);
 }
 
-void MainWindow::add_paths(const QStringList &paths)
+void MainWindow::add_paths(const QStringList &paths, int undecodableNames)
 {
-    m_session->add_paths(paths);
+    m_session->add_paths(paths, false, undecodableNames);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

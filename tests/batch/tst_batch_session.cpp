@@ -1,6 +1,7 @@
 #include "batch_session.h"
 #include "fake_tools.h"
 #include "run_control.h"
+#include "undecodable_names.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -530,6 +531,25 @@ void TestBatchSession::names_that_are_not_text_are_counted()
     QCOMPARE(column(FileListModel::ColName), QStringList{u"fine.mp4"_s});
     QCOMPARE(m_notices.size(), 1);
     QVERIFY2(m_notices.first().contains(u"有 2 个文件"_s), qPrintable(m_notices.first()));
+
+    // Given by name on the command line, a file or a folder, they are counted the same
+    // way, and never become rows.
+    QByteArray file = folder + "/\xb2\xe2\xca\xd4.mp4";
+    QByteArray zipFolder = folder;
+    zipFolder.replace("zip", "\xd1\xb9\xcb\xf5");
+    QByteArray fine = QFile::encodeName(m_dir->filePath(u"zip/fine.mp4"_s));
+    QByteArray other = QFile::encodeName(make_file(m_dir->filePath(u"other.mkv"_s)));
+    char program[] = "quorvane";
+    char *argv[] = {program, file.data(), zipFolder.data(), fine.data(), other.data(), nullptr};
+    const ProgramArguments given = program_arguments(5, argv);
+    QCOMPARE(given.undecodable, 2);
+    m_session->add_paths(given.names, false, given.undecodable);
+    QCOMPARE(column(FileListModel::ColName), (QStringList{u"fine.mp4"_s, u"other.mkv"_s}));
+    QCOMPARE(m_notices.size(), 2);
+    QVERIFY2(m_notices.last().contains(u"有 2 个文件"_s), qPrintable(m_notices.last()));
+    // Qt's removal cannot see them either.
+    for (const QByteArray &name : {QByteArray("\xb2\xe2\xca\xd4.mp4"), QByteArray("\xb2\xe2.avi")})
+        QCOMPARE(std::remove((folder + '/' + name).constData()), 0);
 #endif
 }
 
