@@ -175,7 +175,7 @@ void derive_unknown_rates(SourceFacts &streams, std::optional<qint64> fileRate)
 QStringList probe_report_arguments(const QString &path)
 {
     return {u"-v"_s, u"error"_s, u"-show_entries"_s,
-            u"format=duration,size,bit_rate:format_tags:stream=index,codec_name,codec_type,width,height,sample_aspect_ratio,avg_frame_rate,"
+            u"format=format_name,duration,size,bit_rate:format_tags:stream=index,codec_name,codec_type,width,height,sample_aspect_ratio,avg_frame_rate,"
             u"bit_rate,color_transfer,color_primaries,color_space,field_order,nb_frames,duration,channels:"
             u"stream_disposition=default,attached_pic:stream_side_data=rotation:"
             u"stream_tags=rotate,BPS,BPS-eng,DURATION,DURATION-eng,title"_s,
@@ -212,6 +212,13 @@ std::optional<ProbeResult> parse_probe_report(const QByteArray &json)
         sized = true;
     }
     derive_unknown_rates(result.streams, file_rate(format.toObject(), result.duration));
+    // A camcorder's or a broadcast's MPEG stream may turn interlaced midway: what its
+    // first pictures say holds for them alone.
+    static const QStringList switching{u"mpegts"_s, u"mpeg"_s};
+    if (switching.contains(format.toObject().value("format_name"_L1).toString())) {
+        for (StreamFacts &stream : result.streams)
+            stream.fieldOrder.clear();
+    }
     result.format = format_facts(format.toObject().value("tags"_L1).toObject());
     return result;
 }

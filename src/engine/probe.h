@@ -18,7 +18,9 @@ struct StreamFacts
     QString colorTransfer; // e.g. "smpte2084", "arib-std-b67"; empty when unknown
     QString colorPrimaries; // e.g. "bt2020"; empty when unknown
     QString colorMatrix; // ffprobe's color_space, e.g. "bt2020nc"; empty when unknown
-    QString fieldOrder; // "progressive", "tt", "bb", "tb", "bt"; empty when unknown
+    // "progressive", "tt", "bb", "tb", "bt"; empty when unknown, or when the stream lies in
+    // an MPEG transport or program stream, which may switch midway
+    QString fieldOrder;
     bool attachedPicture = false;
     bool isDefault = false;
     std::optional<qint64> frames;

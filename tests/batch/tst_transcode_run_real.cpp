@@ -221,7 +221,7 @@ QDateTime creation_time(const QMap<QString, QString> &tags)
 // an IDIT chunk laid over the start of the padding ffmpeg leaves in the header.
 bool make_camera_avi(const QString &path)
 {
-    if (!make_clip(path, 320, 240, 1.0, {u"-c:v"_s, u"mpeg4"_s, u"-c:a"_s, u"mp3"_s}))
+    if (!make_clip(path, 320, 240, 1.0, {u"-c:v"_s, u"mpeg4"_s, u"-c:a"_s, u"mp2"_s}))
         return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite))

@@ -68,6 +68,7 @@ private slots:
     void shape();
     void interlaced_dv_that_does_not_say_so();
     void progressive_frames_pass_the_scan_filter();
+    void camcorder_stream_turning_interlaced();
     void odd_stream_layouts_data();
     void odd_stream_layouts();
 
@@ -367,6 +368,38 @@ void TestEngineReal::progressive_frames_pass_the_scan_filter()
     const QStringList plain = frame_digests(src, {});
     QCOMPARE(plain.size(), 25);
     QCOMPARE(frame_digests(src, {u"-vf"_s, u"bwdif=mode=send_frame:parity=auto:deint=interlaced"_s}), plain);
+}
+
+void TestEngineReal::camcorder_stream_turning_interlaced()
+{
+    // A second of progressive MPEG-2, then two of interlaced, joined in one transport
+    // stream: its first pictures say progressive.
+    const QString progressive = m_dir.filePath(u"part1.ts"_s);
+    const QString interlaced = m_dir.filePath(u"part2.ts"_s);
+    // Soft pictures, in which idet sees no combs once they are encoded again.
+    QVERIFY(run_ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=size=360x288:rate=25:duration=1"_s, u"-vf"_s,
+                        u"scale=720:576,gblur=sigma=1.5"_s, u"-c:v"_s, u"mpeg2video"_s, u"-q:v"_s, u"4"_s, progressive}));
+    QVERIFY(run_ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=size=720x288:rate=50:duration=2"_s, u"-vf"_s,
+                        u"weave=first_field=top,setfield=tff"_s, u"-c:v"_s, u"mpeg2video"_s, u"-flags"_s,
+                        u"+ilme+ildct"_s, u"-top"_s, u"1"_s, u"-q:v"_s, u"4"_s, interlaced}));
+    QFile list(m_dir.filePath(u"parts.txt"_s));
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write("file part1.ts\nfile part2.ts\n");
+    list.close();
+    const QString src = m_dir.filePath(u"camcorder.ts"_s);
+    QVERIFY(run_ffmpeg({u"-f"_s, u"concat"_s, u"-i"_s, list.fileName(), u"-c"_s, u"copy"_s, src}));
+    QCOMPARE(tool_output(system_ffprobe(), {u"-v"_s, u"error"_s, u"-select_streams"_s, u"v:0"_s, u"-show_entries"_s,
+                                            u"stream=field_order"_s, u"-of"_s, u"default=nw=1:nk=1"_s, src})
+                 .section(u'\n', 0, 0)
+                 .trimmed(),
+             u"progressive"_s);
+
+    const QString dst = m_dir.filePath(u"camcorder.mp4"_s);
+    const Conversion conversion = convert(src, dst, {PresetKey::Hd, std::nullopt});
+    QVERIFY2(conversion.ok(), conversion.errors.right(500).constData());
+    const auto [combed, frames] = interlaced_frames(dst);
+    QCOMPARE(frames, 75);
+    QVERIFY2(combed <= frames / 10, qPrintable(u"%1 of %2 frames interlaced"_s.arg(combed).arg(frames)));
 }
 
 void TestEngineReal::odd_stream_layouts_data()

@@ -186,6 +186,14 @@ void TestProbeParsing::stream_kinds()
     QCOMPARE(streams[3].duration, 12.5); // the stream's own length first
     QCOMPARE(streams[3].title, u"简体"_s);
     QCOMPARE(streams[4].type, StreamFacts::Type::Other);
+
+    // A camcorder's transport stream may turn interlaced after its first pictures.
+    const QByteArray camcorder = R"({"format":{"format_name":"%1"},
+                                     "streams":[{"codec_type":"video","field_order":"progressive"}]})";
+    QCOMPARE(parse_probe_report(QByteArray(camcorder).replace("%1", "mov,mp4,m4a,3gp,3g2,mj2"))->streams[0].fieldOrder,
+             u"progressive"_s);
+    for (const char *container : {"mpegts", "mpeg"})
+        QVERIFY(parse_probe_report(QByteArray(camcorder).replace("%1", container))->streams[0].fieldOrder.isEmpty());
 }
 
 void TestProbeParsing::format_tags_data()
