@@ -11,7 +11,8 @@ namespace {
 const QStringList Mp4Holds{u"h264"_s, u"hevc"_s, u"mpeg4"_s, u"mpeg2video"_s, u"mpeg1video"_s, u"mjpeg"_s,
                            u"png"_s,  u"av1"_s,  u"vp9"_s,   u"aac"_s,        u"ac3"_s,        u"eac3"_s,
                            u"dts"_s,  u"mp2"_s,  u"mp3"_s,   u"opus"_s,       u"vorbis"_s,     u"alac"_s};
-const QStringList MovRefuses{u"vp8"_s, u"vp9"_s, u"av1"_s, u"opus"_s, u"flac"_s, u"truehd"_s, u"adpcm_ms"_s};
+const QStringList MovRefuses{u"vp8"_s,      u"vp9"_s,    u"av1"_s,   u"opus"_s,  u"flac"_s,
+                             u"truehd"_s,   u"adpcm_ms"_s, u"amr_nb"_s, u"amr_wb"_s};
 const QStringList AviRefuses{u"opus"_s, u"pcm_s16be"_s, u"alac"_s, u"truehd"_s};
 const QStringList TextSubtitles{u"subrip"_s, u"ass"_s, u"ssa"_s, u"webvtt"_s, u"mov_text"_s, u"text"_s};
 // The picture subtitles Matroska holds.
