@@ -411,7 +411,7 @@ bool make_unreadable_sound_clip(const QString &path)
 QList<QJsonObject> streams_of(const QString &path, const QString &type)
 {
     QList<QJsonObject> found;
-    const QJsonArray streams = probe_entries(path, u"stream=codec_type,codec_name:stream_tags"_s)
+    const QJsonArray streams = probe_entries(path, u"stream=codec_type,codec_name:stream_tags:stream_disposition=default"_s)
                                    .value("streams"_L1)
                                    .toArray();
     for (const QJsonValue &stream : streams) {
@@ -478,6 +478,8 @@ void TestTranscodeRunReal::every_language_and_subtitle_is_kept()
     QCOMPARE(tag(sounds[1], u"language"_s), u"eng"_s);
     QCOMPARE(tag(sounds[0], titleKey), u"国语"_s);
     QCOMPARE(tag(sounds[1], titleKey), u"English"_s);
+    QCOMPARE(sounds[0].value("disposition"_L1).toObject().value("default"_L1).toInt(), 1);
+    QCOMPARE(sounds[1].value("disposition"_L1).toObject().value("default"_L1).toInt(), 0);
     QStringList kept;
     const QList<QJsonObject> texts = streams_of(result.outputs[0], u"subtitle"_s);
     for (const QJsonObject &subtitle : texts)
