@@ -53,8 +53,7 @@ bool moves_more(const StreamFacts &stream, const StreamFacts &best)
     return ImageCodecs.contains(best.codec) && !ImageCodecs.contains(stream.codec);
 }
 
-} // namespace
-
+// The moving picture; none when there is none.
 const StreamFacts *chosen_video(const SourceFacts &source)
 {
     const StreamFacts *best = nullptr;
@@ -69,6 +68,8 @@ bool is_text_subtitle(const StreamFacts &stream)
 {
     return TextSubtitles.contains(stream.codec);
 }
+
+} // namespace
 
 StreamChoice choose_streams(const SourceFacts &source, const OutputSettings &settings)
 {

@@ -34,17 +34,11 @@ struct StreamChoice
     LeftOut leftOut;
 };
 
-// Among several pictures (a motion photo holds a video and a still; some files put a
-// still first) the moving one: the most frames, then the longest, then not an image
-// format, then the first. Cover art is never a candidate.
-const StreamFacts *chosen_video(const SourceFacts &source);
-
-// Text subtitles (SubRip, ASS/SSA, WebVTT, mov_text) can be rewritten for any container
-// that holds subtitles; pictures only copied.
-bool is_text_subtitle(const StreamFacts &stream);
-
-// Which streams of `source` the output of `settings` keeps: the moving picture; every
-// sound this ffmpeg can read (in a stream copy, every sound the container holds); the
-// subtitles the container can hold; a sound file's cover art where MP4 holds it. Data,
-// timecode, attachments and the cover art of a video are left out without a word.
+// Which streams of `source` the output of `settings` keeps:
+// - the moving picture: among several (a motion photo, a file with a still first) the
+//   one with the most frames, then the longest, then not an image format, then the first;
+// - every sound this ffmpeg can read (in a stream copy, every sound the container holds);
+// - the subtitles the container can hold, text ones rewritten for it, pictures copied;
+// - a sound file's cover art, where MP4 holds it.
+// Data, timecode, attachments and the cover art of a video are left out without a word.
 StreamChoice choose_streams(const SourceFacts &source, const OutputSettings &settings);
