@@ -217,16 +217,25 @@ QDateTime creation_time(const QMap<QString, QString> &tags)
     return QDateTime::fromString(tags.value(u"creation_time"_s), Qt::ISODateWithMs);
 }
 
+QByteArray read_file(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool write_file(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 // A camera's AVI, dated as such cameras date them: a wall-clock time without a zone, in
 // an IDIT chunk laid over the start of the padding ffmpeg leaves in the header.
 bool make_camera_avi(const QString &path)
 {
     if (!make_clip(path, 320, 240, 1.0, {u"-c:v"_s, u"mpeg4"_s, u"-c:a"_s, u"mp2"_s}))
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
-        return false;
-    QByteArray bytes = file.readAll();
+    QByteArray bytes = read_file(path);
     const qsizetype junk = bytes.indexOf("JUNK");
     const QByteArray date("THU OCT 27 10:01:24 2005\n", 26);
     const auto le32 = [](quint32 value) {
@@ -241,7 +250,7 @@ bool make_camera_avi(const QString &path)
         return false;
     const QByteArray chunks = "IDIT" + le32(quint32(date.size())) + date + "JUNK" + le32(padding - date.size() - 8);
     bytes.replace(junk, chunks.size(), chunks);
-    return file.seek(0) && file.write(bytes) == bytes.size();
+    return write_file(path, bytes);
 }
 
 } // namespace
@@ -360,12 +369,6 @@ QByteArray pgs_display_set(quint32 pts, bool show)
     return sets + segment(char(0x80), {});
 }
 
-bool write_file(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 // A film as downloads have it: Chinese and English sound with their titles, Chinese
 // SubRip subtitles and English DVD ones.
 bool make_film(const QString &path, const QString &scratch)
@@ -394,17 +397,14 @@ bool make_unreadable_sound_clip(const QString &path)
                      u"sine=frequency=880:duration=1"_s, u"-map"_s, u"0"_s, u"-map"_s, u"1"_s, u"-map"_s, u"2"_s,
                      u"-c:a"_s, u"aac"_s, path}))
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
-        return false;
-    QByteArray bytes = file.readAll();
+    QByteArray bytes = read_file(path);
     const qsizetype entry = bytes.lastIndexOf("mp4a");
     const qsizetype description = bytes.indexOf("esds", entry);
     if (entry < 0 || description < 0)
         return false;
     bytes.replace(entry, 4, "apac");
     bytes.replace(description, 4, "free");
-    return file.seek(0) && file.write(bytes) == bytes.size();
+    return write_file(path, bytes);
 }
 
 // The streams of one type, as ffprobe reports them.
