@@ -23,6 +23,7 @@
 #include "presets.h"
 #include "media_probe.h"
 #include "probe_wait.h"
+#include "real_batch.h"
 #include "tools.h"
 #include "engine_detection.h"
 #include "run_plan.h"
@@ -134,7 +135,7 @@ int probe(const QString &dir)
         ours = std::min(ours, clock.nsecsElapsed() / 1e9);
         const QList<BatchItem> probed = session.files().items();
         if (probed.size() != paths.size()
-            || std::any_of(probed.cbegin(), probed.cend(), [](const BatchItem &item) { return !item.duration; }))
+            || std::any_of(probed.cbegin(), probed.cend(), [](const BatchItem &item) { return !item.duration(); }))
             return not_measured("probe_ratio", QStringLiteral("the session did not read every file"));
     }
     print("probe_files", paths.size());
@@ -177,26 +178,14 @@ void write_commands(const RunPlan &plan, const QString &out)
 // cannot be read or the plan cannot be made.
 std::optional<RunPlan> plan_for(const QString &dir, const QString &out)
 {
-    PlanInputs inputs;
-    for (const QString &path : files_in(dir)) {
-        BatchItem item;
-        item.path = path;
-        item.name = QFileInfo(path).fileName();
-        const std::optional<ProbeResult> probed = probe_and_wait(path);
-        if (!probed || !probed->duration)
-            return std::nullopt;
-        item.duration = probed->duration;
-        item.streams = probed->streams;
-        inputs.items << item;
-        inputs.ids << quint64(inputs.ids.size());
-    }
-    inputs.request = RunRequest{PresetChoice{PresetKey::Short, std::nullopt}, out, false};
-    inputs.tools = locate_tools();
-    inputs.engine = detect_engine_and_wait(inputs.tools.ffmpeg);
-    if (inputs.items.isEmpty() || !inputs.engine.encoder.found())
+    const PlanInputs inputs =
+        probed_inputs(files_in(dir), RunRequest{PresetChoice{PresetKey::Short, std::nullopt}, out, false});
+    if (inputs.items.isEmpty() || !inputs.engine.encoder.found()
+        || std::any_of(inputs.items.cbegin(), inputs.items.cend(), [](const BatchItem &item) { return !item.duration(); }))
         return std::nullopt;
     NativeFileSystem disk;
-    return make_run_plan(inputs, disk, native_path_flavor(), nullptr);
+    Result<RunPlan> plan = make_run_plan(inputs, disk, native_path_flavor());
+    return plan ? std::optional<RunPlan>(std::move(*plan)) : std::nullopt;
 }
 
 int commands(const QString &dir, const QString &out)
@@ -330,7 +319,7 @@ int print_args(const QString &encoder, const QString &in, const QString &out)
 {
     const EngineCapabilities engine{H264Encoder{encoder, encoder == QLatin1String("h264")}, true};
     const OutputSettings settings = output_settings(PresetChoice{PresetKey::Short, std::nullopt});
-    const QStringList args = build_transcode_command(engine, settings, {}, in, out)->args;
+    const QStringList args = build_transcode_command(engine, settings, {}, in)->args + QStringList{out};
     for (const QString &arg : args)
         std::printf("%s\n", arg.toUtf8().constData());
     return 0;
@@ -347,14 +336,15 @@ int preset_args(const QString &encoder, const QString &preset, const QString &fa
                           : preset == QLatin1String("custom") ? PresetKey::Custom
                                                               : PresetKey::Short;
     const OutputSettings settings = output_settings(PresetChoice{key, std::nullopt});
-    SourceFacts streams;
+    ProbeResult probed;
     if (facts == QLatin1String("fitted")) {
-        const std::optional<ProbeResult> probed = probe_and_wait(local);
-        if (!probed)
+        const std::optional<ProbeResult> answer = probe_and_wait(local);
+        if (!answer)
             return 1;
-        streams = probed->streams;
+        probed = *answer;
     }
-    const QStringList args = build_transcode_command(engine, settings, streams, in, out)->args;
+    const QStringList args =
+        build_transcode_command(engine, settings, probed.streams, in, probed.format)->args + QStringList{out};
     for (const QString &arg : args)
         std::printf("%s\n", arg.toUtf8().constData());
     return 0;
@@ -369,8 +359,8 @@ int footage(const QString &file, const QString &out)
         return not_measured("footage_with_filters_s", QStringLiteral("could not read ") + file);
     const OutputSettings settings = output_settings(PresetChoice{PresetKey::Short, std::nullopt});
     const QString dst = QDir(out).filePath(QStringLiteral("footage.mp4"));
-    const QStringList withFacts = build_transcode_command(engine, settings, probed->streams, file, dst)->args;
-    const QStringList asBefore = build_transcode_command(engine, settings, {}, file, dst)->args;
+    const QStringList withFacts = build_transcode_command(engine, settings, probed->streams, file)->args + QStringList{dst};
+    const QStringList asBefore = build_transcode_command(engine, settings, {}, file)->args + QStringList{dst};
     print("footage_command_changed", withFacts != asBefore ? 1 : 0);
     if (withFacts == asBefore)
         return 0;

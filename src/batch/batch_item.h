@@ -1,20 +1,28 @@
 #pragma once
 
+#include "path_rules.h"
 #include "probe.h"
 
 #include <QString>
 
 #include <optional>
 
-// One file of the list: one table row, and one item of a run.
+// Stays with a file's row for the row's life and is never given to another row.
+using ItemId = quint64;
+
+// One file of the list, from the moment it is added through its probe to a run: one
+// table row, and one item of a run.
 struct BatchItem
 {
+    ItemId id = 0;
     QString path; // lexically normalised, unique within the list
     QString name; // last component of path
-    std::optional<double> duration; // seconds; absent until a probe yields one
-    std::optional<int> width;
-    std::optional<int> height;
-    std::optional<qint64> size;
-    SourceFacts streams; // what the probe report told of its streams
-    FormatFacts format; // and of the file as a whole
+    std::optional<ProbeResult> probe; // absent until a probe answers with a report
+
+    // What the probe found; nothing is known before it answers.
+    const ProbeResult &facts() const;
+    std::optional<double> duration() const { return probe ? probe->duration : std::nullopt; }
 };
+
+// A file as the list takes it, not yet probed.
+BatchItem list_item(ItemId id, const QString &path, PathFlavor flavor = native_path_flavor());

@@ -30,7 +30,7 @@ void BatchSession::add_paths(const QStringList &paths, bool isFolder, int undeco
     QSet<QString> known;
     known.reserve(m_files.size());
     for (int row = 0; row < m_files.size(); ++row)
-        known.insert(m_files.item(row).path);
+        known.insert(path_identity(m_files.item(row).path, native_path_flavor()));
     const Intake intake = collect_new_videos(paths, isFolder, known, native_path_flavor());
     QStringList skipped;
     if (intake.notVideos > 0)
@@ -53,7 +53,7 @@ void BatchSession::queue_unprobed()
     m_probes.set_tools(m_tools);
     // Rows still without a duration, those whose earlier probe failed among them.
     for (int row = 0; row < m_files.size(); ++row) {
-        if (!m_files.item(row).duration)
+        if (!m_files.item(row).duration())
             m_probes.enqueue(m_files.id_at(row), m_files.item(row).path);
     }
 }

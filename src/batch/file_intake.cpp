@@ -54,9 +54,10 @@ Intake collect_new_videos(const QStringList &paths, bool isFolder, QSet<QString>
 {
     Intake intake;
     auto add = [&](const QString &path) {
-        if (known.contains(path))
+        const QString identity = path_identity(path, flavor);
+        if (known.contains(identity))
             return;
-        known.insert(path);
+        known.insert(identity);
         intake.added << path;
     };
     for (const QString &given : paths) {

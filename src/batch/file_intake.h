@@ -20,8 +20,8 @@ struct Intake
 // A folder (every path when `isFolder`, otherwise a path that is an existing folder)
 // gives the video files directly inside it, in code-point order of their names; a
 // folder that cannot be listed gives nothing. A single path counts by its extension
-// alone, whether or not a file is there. Paths already in `known` are skipped; every
-// path returned is added to it.
+// alone, whether or not a file is there. `known` holds the identities (path_identity)
+// of the paths listed already: those are skipped, and every path returned adds its own.
 Intake collect_new_videos(const QStringList &paths, bool isFolder, QSet<QString> &known, PathFlavor flavor);
 
 // The paths, each relative one made absolute against `base`.

@@ -43,17 +43,18 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
 
 QVariant FileListModel::display(const Row &row, int column) const
 {
-    const BatchItem &item = row.item;
+    const ProbeResult &facts = row.item.facts();
     switch (column) {
     case ColName:
-        return item.name;
+        return row.item.name;
     case ColDuration:
-        return row.probed ? format_duration(item.duration) : SessionText::Reading;
+        return row.probed ? format_duration(facts.duration) : SessionText::Reading;
     case ColResolution:
-        return item.width.value_or(0) != 0 && item.height ? SessionText::FrameSize.arg(*item.width).arg(*item.height)
-                                                          : SessionText::Dash;
+        return facts.width.value_or(0) != 0 && facts.height
+                   ? SessionText::FrameSize.arg(*facts.width).arg(*facts.height)
+                   : SessionText::Dash;
     case ColSize:
-        return format_size(item.size);
+        return row.item.probe ? format_size(facts.size) : format_size(std::nullopt);
     case ColStatus:
         return row.status;
     default:
@@ -83,8 +84,8 @@ QList<BatchItem> FileListModel::items() const
 int FileListModel::row_of(ItemId id) const
 {
     const auto it = std::lower_bound(m_rows.cbegin(), m_rows.cend(), id,
-                                     [](const Row &row, ItemId wanted) { return row.id < wanted; });
-    return it != m_rows.cend() && it->id == id ? int(it - m_rows.cbegin()) : -1;
+                                     [](const Row &row, ItemId wanted) { return row.item.id < wanted; });
+    return it != m_rows.cend() && it->item.id == id ? int(it - m_rows.cbegin()) : -1;
 }
 
 void FileListModel::append(const QStringList &paths)
@@ -96,10 +97,7 @@ void FileListModel::append(const QStringList &paths)
     m_rows.reserve(m_rows.size() + paths.size());
     const PathFlavor flavor = native_path_flavor();
     for (const QString &path : paths) {
-        Row row{m_nextId++, {}, false, SessionText::Waiting, Tone::Plain, std::nullopt};
-        row.item.path = path;
-        row.item.name = file_name_part(path, flavor);
-        m_rows << row;
+        m_rows << Row{list_item(m_nextId++, path, flavor), false, SessionText::Waiting, Tone::Plain, std::nullopt};
     }
     endInsertRows();
 }
@@ -108,17 +106,10 @@ void FileListModel::set_probe_result(int row, const std::optional<ProbeResult> &
 {
     Row &entry = m_rows[row];
     entry.probed = true;
-    if (result) {
-        entry.item.duration = result->duration;
-        entry.item.width = result->width;
-        entry.item.height = result->height;
-        entry.item.size = result->size;
-        entry.item.streams = result->streams;
-        entry.item.format = result->format;
-    }
+    entry.item.probe = result;
     // Only rows without a duration are probed, and no run holds them: their status is
     // theirs to set.
-    const bool readable = entry.item.duration.has_value();
+    const bool readable = entry.item.duration().has_value();
     entry.status = readable ? SessionText::Waiting : SessionText::Unreadable;
     entry.tone = readable ? Tone::Plain : Tone::Failed;
     emit dataChanged(index(row, ColDuration), index(row, ColStatus));

@@ -20,8 +20,7 @@ public:
     enum class Tone { Plain, Working, Done, Failed };
     // The Tone of a status cell, as an int.
     static constexpr int ToneRole = Qt::UserRole + 1;
-    // Stays with its row for the row's life and is never given to another row.
-    using ItemId = quint64;
+    using ItemId = ::ItemId;
 
     explicit FileListModel(QObject *parent = nullptr);
 
@@ -34,7 +33,7 @@ public:
     bool isEmpty() const { return m_rows.isEmpty(); }
     const BatchItem &item(int row) const { return m_rows[row].item; }
     QList<BatchItem> items() const;
-    ItemId id_at(int row) const { return m_rows[row].id; }
+    ItemId id_at(int row) const { return m_rows[row].item.id; }
     // The row that holds the item, or -1 when it is no longer listed.
     int row_of(ItemId id) const;
 
@@ -44,7 +43,7 @@ public:
     // unreadable.
     void set_probe_result(int row, const std::optional<ProbeResult> &result);
     // Probed, and still without a duration.
-    bool unreadable(int row) const { return m_rows[row].probed && !m_rows[row].item.duration; }
+    bool unreadable(int row) const { return m_rows[row].probed && !m_rows[row].item.duration(); }
     void set_status(int row, const QString &text, Tone tone = Tone::Plain);
     // What the last run left of a failed row; null when it has none.
     void set_failure(int row, const FailureDetails &details);
@@ -58,7 +57,6 @@ public:
 private:
     struct Row
     {
-        ItemId id;
         BatchItem item;
         bool probed = false; // a probe has answered at least once
         QString status;

@@ -1,6 +1,7 @@
 #include "output_files.h"
 
 #include "file_moves.h"
+#include "file_times.h"
 #include "mp4_boxes.h"
 #include "output_planner.h"
 #include "platform_log.h"
@@ -19,7 +20,7 @@ constexpr int TemporaryStemLength = 40;
 
 } // namespace
 
-std::optional<QString> reserve_temporary(const QString &planned, PathFlavor flavor, QString *error)
+Result<QString> reserve_temporary(const QString &planned, PathFlavor flavor)
 {
     const QString folder = folder_part(planned, flavor);
     const QList<uint> name = file_name_part(planned, flavor).toUcs4();
@@ -33,22 +34,21 @@ std::optional<QString> reserve_temporary(const QString &planned, PathFlavor flav
             return path;
         const QFileInfo entry(path);
         if (!entry.exists() && !entry.isSymLink()) {
-            *error = reserved.errorString();
-            return std::nullopt;
+            qCWarning(lcPlatform) << "could not reserve" << path << ":" << reserved.errorString();
+            return Failure{reserved.errorString()};
         }
     }
-    *error = planned;
-    return std::nullopt;
+    return Failure{planned};
 }
 
-bool holds_no_media(const QString &temporary, const QString &muxer)
+bool holds_no_media(const QString &temporary, const ContainerTraits &container)
 {
     const QFileInfo entry(temporary);
     if (!entry.isFile() || entry.isSymLink())
         return false;
     if (entry.size() == 0)
         return true;
-    if (muxer != "mp4"_L1 && muxer != "mov"_L1)
+    if (!container.quickTime)
         return false;
     QFile file(temporary);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -58,14 +58,16 @@ bool holds_no_media(const QString &temporary, const QString &muxer)
     return mp4_holds_no_media(file.read(Mp4HeadSize), entry.size());
 }
 
-void discard_if_no_media(const QString &temporary, const QString &muxer)
+void discard_if_no_media(const QString &temporary, const ContainerTraits &container)
 {
-    if (!holds_no_media(temporary, muxer))
+    if (!holds_no_media(temporary, container))
         return;
     QFile file(temporary);
     if (!file.remove())
         qCWarning(lcPlatform) << "could not remove the partial" << temporary << "without media:" << file.errorString();
 }
+
+namespace {
 
 void drop_dolby_brand(const QString &path)
 {
@@ -82,18 +84,35 @@ void drop_dolby_brand(const QString &path)
         qCWarning(lcPlatform) << "could not mend the brands of" << path << ":" << file.errorString();
 }
 
-FinishedOutput finish_output(const QString &written, const QString &planned, const QString &base,
-                             const QString &container, PathFlavor flavor)
+Result<QString> move_to_free_name(const QString &written, const QString &planned, const QString &base,
+                                  const QString &extension, PathFlavor flavor)
 {
     const QString folder = folder_part(planned, flavor);
     QString target = planned;
     for (int n = 1;; ++n) {
-        QString error;
-        const MoveResult moved = move_without_replacing(written, target, &error);
-        if (moved == MoveResult::Moved)
-            return {true, target, {}};
-        if (moved == MoveResult::Failed)
-            return {false, written, error};
-        target = append_name(folder, numbered_output_name(base, n, container, flavor), flavor);
+        const Result<MoveResult> moved = move_without_replacing(written, target);
+        if (!moved)
+            return Failure{moved.error()};
+        if (*moved == MoveResult::Moved)
+            return target;
+        target = append_name(folder, numbered_output_name(base, n, extension, flavor), flavor);
     }
+}
+
+} // namespace
+
+Result<QString> finish_output(const QString &written, const QString &planned, const QString &source,
+                              const OutputSettings &settings, PathFlavor flavor)
+{
+    // Nothing of the source's Dolby Vision is left in an H.264 output but the brand.
+    if (!settings.streamCopy && settings.container.copiesSourceBrands)
+        drop_dolby_brand(written);
+    const Result<QString> moved = move_to_free_name(written, planned, output_base_name(file_name_part(source, flavor)),
+                                                    settings.container.extension, flavor);
+    if (!moved)
+        return moved;
+    // A file that cannot be dated is still complete.
+    if (const QDateTime shot = QFileInfo(source).lastModified(); shot.isValid())
+        set_file_times(*moved, shot);
+    return moved;
 }

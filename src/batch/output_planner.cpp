@@ -2,6 +2,7 @@
 
 #include "batch_texts.h"
 #include "failure_reason.h"
+#include "platform_log.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -33,7 +34,7 @@ bool NativeFileSystem::exists(const QString &path) const
     return !ec && status.type() != std::filesystem::file_type::not_found;
 }
 
-QString NativeFileSystem::make_path(const QString &folder)
+Result<void> NativeFileSystem::make_path(const QString &folder)
 {
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(folder.toStdU16String()), ec);
@@ -41,7 +42,8 @@ QString NativeFileSystem::make_path(const QString &folder)
         ec = std::make_error_code(std::errc::not_a_directory);
     if (!ec)
         return {};
-    return u"%1: %2"_s.arg(QString::fromLocal8Bit(ec.message().c_str()), QDir::toNativeSeparators(folder));
+    qCWarning(lcPlatform) << "could not make the folder" << folder << ":" << ec.message().c_str();
+    return Failure{u"%1: %2"_s.arg(QString::fromLocal8Bit(ec.message().c_str()), QDir::toNativeSeparators(folder))};
 }
 
 QString NativeFileSystem::resolved(const QString &path) const
@@ -115,17 +117,11 @@ QString numbered_output_name(const QString &base, int n, const QString &containe
     return name();
 }
 
-std::optional<OutputPlan> plan_output_paths(const QString &root, const QStringList &sources, bool mirror,
-                                            const QString &container, PlanFileSystem &fs, PathFlavor flavor,
-                                            QString *error)
+Result<OutputPlan> plan_output_paths(const QString &root, const QStringList &sources, bool mirror,
+                                     const QString &container, PlanFileSystem &fs, PathFlavor flavor)
 {
-    auto fail = [error](const QString &reason) {
-        if (error)
-            *error = folder_error(reason);
-        return std::nullopt;
-    };
-    if (const QString reason = fs.make_path(root); !reason.isEmpty())
-        return fail(reason);
+    if (const Result<void> made = fs.make_path(root); !made)
+        return Failure{folder_error(made.error())};
 
     OutputPlan plan{root, {}, {}};
     plan.paths.reserve(sources.size());
@@ -140,8 +136,8 @@ std::optional<OutputPlan> plan_output_paths(const QString &root, const QStringLi
         if (const QString folderId = path_identity(folder, flavor); !madeFolders.contains(folderId)) {
             if (!stays_within_root(fs, folder, root, flavor)) {
                 plan.outsideRoot.insert(plan.paths.size());
-            } else if (const QString reason = fs.make_path(folder); !reason.isEmpty()) {
-                return fail(reason);
+            } else if (const Result<void> made = fs.make_path(folder); !made) {
+                return Failure{folder_error(made.error())};
             } else {
                 madeFolders.insert(folderId);
             }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "path_rules.h"
+#include "result.h"
 
 #include <QSet>
 #include <QString>
@@ -16,9 +17,9 @@ public:
     virtual ~PlanFileSystem() = default;
     // Whether an entry of any kind (file, folder, link, dangling or not) is at `path`.
     virtual bool exists(const QString &path) const = 0;
-    // Creates the folder and its missing parents; an existing folder is fine. Returns
-    // the system's description of a failure, or an empty text on success.
-    virtual QString make_path(const QString &folder) = 0;
+    // Creates the folder and its missing parents; an existing folder is fine. Fails with
+    // the system's description.
+    virtual Result<void> make_path(const QString &folder) = 0;
     // The path as the system will follow it: the part that exists with its links
     // resolved, the rest as written.
     virtual QString resolved(const QString &path) const = 0;
@@ -29,7 +30,7 @@ class NativeFileSystem : public PlanFileSystem
 {
 public:
     bool exists(const QString &path) const override;
-    QString make_path(const QString &folder) override;
+    Result<void> make_path(const QString &folder) override;
     QString resolved(const QString &path) const override;
 };
 
@@ -61,11 +62,10 @@ bool stays_within_root(const PlanFileSystem &fs, const QString &folder, const QS
 // each output goes below a copy of its source's folders (without drive or share);
 // otherwise straight into the root. Names never clash with each other or with anything
 // on disk. A source whose folder would lead outside the root through a link gets no
-// folder and is named in `outsideRoot`. On failure, `error` gets the message for the
-// user and nothing is returned; folders made until then stay.
-std::optional<OutputPlan> plan_output_paths(const QString &root, const QStringList &sources, bool mirror,
-                                            const QString &container, PlanFileSystem &fs, PathFlavor flavor,
-                                            QString *error);
+// folder and is named in `outsideRoot`. A folder that cannot be made fails the whole
+// plan; folders made until then stay.
+Result<OutputPlan> plan_output_paths(const QString &root, const QStringList &sources, bool mirror,
+                                     const QString &container, PlanFileSystem &fs, PathFlavor flavor);
 
 // The source's file name without its last extension, followed by "_转码".
 QString output_base_name(const QString &fileName);

@@ -3,6 +3,7 @@
 #include "batch_session.h"
 #include "batch_texts.h"
 #include "engine_detection.h"
+#include "engine_texts.h"
 #include "format.h"
 
 #include <QDir>
@@ -100,7 +101,7 @@ bool RunControl::ready_to_start()
     m_tools = locate_tools(m_tools);
     if (m_tools.ffmpeg.isEmpty()) {
         notify(Notice::Kind::Warning, SessionText::EngineMissingTitle,
-               ENGINE_MISSING_MESSAGE + QStringLiteral("\n\n") + SessionText::EngineMissingHelp);
+               EngineText::EngineMissing + QStringLiteral("\n\n") + SessionText::EngineMissingHelp);
         return false;
     }
     if (m_session.pending_probes() > 0) {
@@ -109,7 +110,7 @@ bool RunControl::ready_to_start()
     }
     int unreadable = 0;
     for (int row = 0; row < files.size(); ++row)
-        unreadable += files.item(row).duration ? 0 : 1;
+        unreadable += files.item(row).duration() ? 0 : 1;
     if (unreadable > 0) {
         notify(Notice::Kind::Information, SessionText::Notice, SessionText::UnreadableFiles.arg(unreadable));
         return false;
@@ -138,14 +139,11 @@ void RunControl::start(const RunRequest &request)
 void RunControl::plan_run(const RunRequest &request)
 {
     const FileListModel &files = m_session.files();
-    PlanInputs inputs{files.items(), {}, request, m_tools, m_engine, root_defaults(), m_machine()};
-    for (int row = 0; row < files.size(); ++row)
-        inputs.ids << files.id_at(row);
+    PlanInputs inputs{files.items(), request, m_tools, m_engine, root_defaults(), m_machine()};
     NativeFileSystem disk;
-    QString error;
-    std::optional<RunPlan> plan = make_run_plan(inputs, disk, native_path_flavor(), &error);
+    Result<RunPlan> plan = make_run_plan(inputs, disk, native_path_flavor());
     if (!plan) {
-        notify(Notice::Kind::Warning, SessionText::ErrorTitle, error);
+        notify(Notice::Kind::Warning, SessionText::ErrorTitle, plan.error());
         return;
     }
     // A root confirmed once is not asked about again, whatever else changed.
@@ -155,10 +153,10 @@ void RunControl::plan_run(const RunRequest &request)
     }
     if (!plan->engine.encoder.found()) {
         notify(Notice::Kind::Warning, SessionText::EngineMissingTitle,
-               ENGINE_MISSING_MESSAGE + QStringLiteral("\n\n") + SessionText::EngineMissingHelp);
+               EngineText::EngineMissing + QStringLiteral("\n\n") + SessionText::EngineMissingHelp);
         return;
     }
-    ask(Pending{Pending::Step::Preview, request, std::move(plan)},
+    ask(Pending{Pending::Step::Preview, request, std::move(*plan)},
         [this] { emit preview_requested(*m_pending->plan); });
 }
 
@@ -297,7 +295,7 @@ void RunControl::show_running_names()
 {
     QStringList names;
     for (const RunItem &item : m_run->plan().items) {
-        if (m_runningIds.contains(item.id))
+        if (m_runningIds.contains(item.file.id))
             names << item.file.name;
     }
     const QString name = names.join(SessionText::NameSeparator);

@@ -11,7 +11,7 @@ QString done_note(const TranscodeCommand &command, const OutputSettings &setting
     if (command.toneMappingUnavailable)
         note += WorkerText::NoToneMapping;
     const LeftOut &left = command.leftOut;
-    const QString container = settings.container.toUpper();
+    const QString container = settings.container.extension.toUpper();
     if (left.audio > 0)
         note += WorkerText::AudioLeftOut.arg(left.audio);
     if (left.copies > 0)
@@ -25,8 +25,7 @@ QString done_note(const TranscodeCommand &command, const OutputSettings &setting
 
 } // namespace
 
-std::optional<RunPlan> make_run_plan(const PlanInputs &inputs, PlanFileSystem &fs, PathFlavor flavor,
-                                     QString *error)
+Result<RunPlan> make_run_plan(const PlanInputs &inputs, PlanFileSystem &fs, PathFlavor flavor)
 {
     RunPlan plan;
     plan.tools = inputs.tools;
@@ -38,29 +37,28 @@ std::optional<RunPlan> make_run_plan(const PlanInputs &inputs, PlanFileSystem &f
     sources.reserve(inputs.items.size());
     for (const BatchItem &item : inputs.items)
         sources << item.path;
-    const std::optional<OutputPlan> paths =
+    const Result<OutputPlan> paths =
         plan_output_paths(resolve_out_root(inputs.request.outputField, inputs.defaults, fs, flavor), sources,
-                          inputs.request.mirror, plan.settings.container, fs, flavor, error);
+                          inputs.request.mirror, plan.settings.container.extension, fs, flavor);
     if (!paths)
-        return std::nullopt;
+        return Failure{paths.error()};
     plan.root = paths->root;
 
     for (qsizetype i = 0; i < inputs.items.size(); ++i) {
         const BatchItem &source = inputs.items[i];
         RunItem item;
-        item.id = inputs.ids.value(i);
         item.file = source;
         item.plannedPath = paths->paths[i];
-        item.needs = child_needs(source.width.value_or(0), source.height.value_or(0));
-        QString reason;
-        const std::optional<TranscodeCommand> command = build_transcode_command(
-            plan.engine, plan.settings, source.streams, source.path, item.plannedPath, &reason, source.format);
+        const ProbeResult &facts = source.facts();
+        item.needs = child_needs(facts.width.value_or(0), facts.height.value_or(0));
+        const Result<TranscodeCommand> command =
+            build_transcode_command(plan.engine, plan.settings, facts.streams, source.path, facts.format);
         if (paths->outsideRoot.contains(i) || !lies_under(item.plannedPath, plan.root, flavor)) {
             item.refusal = WorkerText::OutsideRoot.arg(plan.root);
         } else if (!command) {
-            item.refusal = WorkerText::ArgsFailed + reason;
+            item.refusal = WorkerText::ArgsFailed + command.error();
         } else {
-            item.args = command->args.mid(0, command->args.size() - 1);
+            item.args = command->args;
             item.doneNote = done_note(*command, plan.settings);
             item.expectedBitRate = command->expectedBitRate;
         }

@@ -16,8 +16,7 @@
 // One file of a run, settled at its start.
 struct RunItem
 {
-    quint64 id = 0; // the list row it came from
-    BatchItem file; // as the list had it at the start
+    BatchItem file; // as the list had it at the start, with the id of its row
     QString plannedPath;
     // The ffmpeg arguments up to the output file, which is the temporary name reserved
     // when the item is written; empty when `refusal` says why the item cannot run.
@@ -45,7 +44,6 @@ struct RunPlan
 struct PlanInputs
 {
     QList<BatchItem> items;
-    QList<quint64> ids; // one per item
     RunRequest request;
     ToolPaths tools;
     EngineCapabilities engine;
@@ -54,8 +52,7 @@ struct PlanInputs
 };
 
 // Resolves the root, plans every output path (creating the folders) and builds every
-// item's command. A failure of the folders fails the whole plan, with the message for
-// the user in `error`; an item whose command cannot be built, or whose output would lie
-// outside the root, carries its refusal and the others go on.
-std::optional<RunPlan> make_run_plan(const PlanInputs &inputs, PlanFileSystem &fs, PathFlavor flavor,
-                                     QString *error);
+// item's command. A failure of the folders fails the whole plan; an item whose command
+// cannot be built, or whose output would lie outside the root, carries its refusal and
+// the others go on.
+Result<RunPlan> make_run_plan(const PlanInputs &inputs, PlanFileSystem &fs, PathFlavor flavor);

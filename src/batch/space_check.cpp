@@ -22,9 +22,10 @@ std::optional<VolumeSpace> NativeSpaceSource::volume_of(const QString &folder) c
 
 qint64 estimated_output_size(const RunItem &item)
 {
-    if (item.expectedBitRate <= 0 || !item.file.duration)
-        return item.file.size.value_or(0);
-    return qint64(double(item.expectedBitRate) / 8 * *item.file.duration * ContainerOverhead);
+    const std::optional<double> duration = item.file.duration();
+    if (item.expectedBitRate <= 0 || !duration)
+        return item.file.facts().size;
+    return qint64(double(item.expectedBitRate) / 8 * *duration * ContainerOverhead);
 }
 
 QList<SpaceShortfall> space_shortfalls(const RunPlan &plan, const SpaceSource &space)

@@ -2,7 +2,6 @@
 
 #include "batch_texts.h"
 #include "failure_reason.h"
-#include "file_times.h"
 #include "output_files.h"
 #include "output_planner.h"
 #include "tool_runner.h"
@@ -32,7 +31,7 @@ TranscodeRun::TranscodeRun(RunPlan plan, QObject *parent)
     , m_plan(std::move(plan))
 {
     for (const RunItem &item : m_plan.items)
-        m_progress.items << RunProgress::Item{item.file.duration, 0, false};
+        m_progress.items << RunProgress::Item{item.file.duration(), 0, false};
 }
 
 TranscodeRun::~TranscodeRun()
@@ -42,8 +41,9 @@ TranscodeRun::~TranscodeRun()
     // nothing waits for its child.
     for (const std::unique_ptr<Active> &active : m_active) {
         active->child->disconnect(this);
-        if (holds_no_media(active->temporary, m_plan.settings.muxer) && active->child->kill_and_forget(ClosingWaitMs))
-            discard_if_no_media(active->temporary, m_plan.settings.muxer);
+        if (holds_no_media(active->temporary, m_plan.settings.container)
+            && active->child->kill_and_forget(ClosingWaitMs))
+            discard_if_no_media(active->temporary, m_plan.settings.container);
     }
 }
 
@@ -135,7 +135,7 @@ ChildNeeds TranscodeRun::needs_held() const
 void TranscodeRun::start_item(int index)
 {
     const RunItem &item = m_plan.items[index];
-    emit item_started(item.id, item.file.name);
+    emit item_started(item.file.id, item.file.name);
     FailureDetails details{{}, item.file.path, {}, WorkerText::NotRun, {}};
     if (!item.refusal.isEmpty()) {
         end_item(index, {false, item.refusal, details}, false);
@@ -147,10 +147,11 @@ void TranscodeRun::start_item(int index)
         end_item(index, {false, WorkerText::OutsideRoot.arg(m_plan.root), details}, false);
         return;
     }
-    QString error;
-    const std::optional<QString> temporary = reserve_temporary(item.plannedPath, native_path_flavor(), &error);
+    const Result<QString> temporary = reserve_temporary(item.plannedPath, native_path_flavor());
     if (!temporary) {
-        end_item(index, {false, WorkerText::Crashed + WorkerText::CannotReserve + error, details_of(details, error)},
+        end_item(index,
+                 {false, WorkerText::Crashed + WorkerText::CannotReserve + temporary.error(),
+                  details_of(details, temporary.error())},
                  false);
         return;
     }
@@ -160,7 +161,7 @@ void TranscodeRun::start_item(int index)
 
     auto *child = new ToolRunner(this);
     m_active.push_back(std::make_unique<Active>(Active{
-        index, child, *temporary, details, std::make_unique<ProgressTracker>(item.file.duration.value_or(0.0))}));
+        index, child, *temporary, details, std::make_unique<ProgressTracker>(item.file.duration().value_or(0.0))}));
     Active *active = m_active.back().get();
     child->set_standard_output(ToolRunner::Output::Lines);
     child->set_standard_error(ToolRunner::Output::Collect);
@@ -178,7 +179,7 @@ void TranscodeRun::on_lines(Active *active, const QStringList &lines)
         if (const std::optional<double> pct = active->tracker->feed(line)) {
             double &fraction = m_progress.items[active->index].fraction;
             fraction = std::max(fraction, std::clamp(*pct / 100.0, 0.0, 1.0));
-            emit progress_changed(m_plan.items[active->index].id, *pct);
+            emit progress_changed(m_plan.items[active->index].file.id, *pct);
             update_progress();
         }
     }
@@ -192,12 +193,28 @@ void TranscodeRun::on_child_finished(Active *active, const ToolOutcome &outcome)
     m_active.erase(it);
     ended->child->deleteLater();
     const Outcome judged = judge(*ended, outcome);
-    if (!judged.ok)
-        discard_if_no_media(ended->temporary, m_plan.settings.muxer);
-    end_item(ended->index, judged, true);
+    if (!judged.ok) {
+        discard_if_no_media(ended->temporary, m_plan.settings.container);
+        end_item(ended->index, judged, true);
+        return;
+    }
+    const RunItem &item = m_plan.items[ended->index];
+    const PathFlavor flavor = native_path_flavor();
+    const Result<QString> finished =
+        finish_output(ended->temporary, item.plannedPath, item.file.path, m_plan.settings, flavor);
+    if (!finished) {
+        end_item(ended->index,
+                 {false, WorkerText::Crashed + WorkerText::CannotRename + finished.error(),
+                  details_of(judged.details, finished.error())},
+                 true);
+        return;
+    }
+    const QString done =
+        *finished == item.plannedPath ? WorkerText::Done : WorkerText::DoneAs.arg(file_name_part(*finished, flavor));
+    end_item(ended->index, {true, done + item.doneNote, {}}, true);
 }
 
-TranscodeRun::Outcome TranscodeRun::judge(const Active &active, const ToolOutcome &outcome)
+TranscodeRun::Outcome TranscodeRun::judge(const Active &active, const ToolOutcome &outcome) const
 {
     FailureDetails details = active.details;
     using End = ToolOutcome::End;
@@ -218,28 +235,12 @@ TranscodeRun::Outcome TranscodeRun::judge(const Active &active, const ToolOutcom
     // The reserved file exists from the start: only what ffmpeg wrote into it counts.
     if (QFileInfo(active.temporary).size() == 0)
         return {false, WorkerText::Failed + WorkerText::NoOutput, details};
-
-    // Nothing of the source's Dolby Vision is left in an H.264 output but the brand.
-    if (!m_plan.settings.streamCopy && m_plan.settings.muxer == "mp4"_L1)
-        drop_dolby_brand(active.temporary);
-    const RunItem &item = m_plan.items[active.index];
-    const PathFlavor flavor = native_path_flavor();
-    const FinishedOutput finished = finish_output(active.temporary, item.plannedPath, output_base_name(item.file.name),
-                                                  m_plan.settings.container, flavor);
-    if (!finished.moved)
-        return {false, WorkerText::Crashed + WorkerText::CannotRename + finished.error, details_of(details, finished.error)};
-    // Sorted by date, the output stands where its source does. A file that cannot be
-    // dated is still complete.
-    if (const QDateTime shot = QFileInfo(item.file.path).lastModified(); shot.isValid())
-        set_file_times(finished.path, shot);
-    QString msg = finished.path == item.plannedPath ? WorkerText::Done
-                                                    : WorkerText::DoneAs.arg(file_name_part(finished.path, flavor));
-    return {true, msg + item.doneNote, {}};
+    return {true, {}, details};
 }
 
 void TranscodeRun::end_item(int index, const Outcome &outcome, bool ran)
 {
-    const quint64 id = m_plan.items[index].id;
+    const ItemId id = m_plan.items[index].file.id;
     // An item that never ran has no progress to report.
     if (ran || outcome.ok)
         emit progress_changed(id, outcome.ok ? 100.0 : 0.0);

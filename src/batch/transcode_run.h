@@ -81,6 +81,7 @@ private:
         FailureDetails details;
         std::unique_ptr<ProgressTracker> tracker;
     };
+    // How an item ended, as its row shows it.
     struct Outcome
     {
         bool ok;
@@ -92,7 +93,8 @@ private:
     void start_item(int index);
     void on_lines(Active *active, const QStringList &lines);
     void on_child_finished(Active *active, const ToolOutcome &outcome);
-    Outcome judge(const Active &active, const ToolOutcome &outcome);
+    // Whether the child left a complete output; nothing is done to it here.
+    Outcome judge(const Active &active, const ToolOutcome &outcome) const;
     void end_item(int index, const Outcome &outcome, bool ran);
     ChildNeeds needs_held() const;
     void update_progress();

@@ -17,19 +17,23 @@
 
 namespace {
 
-MoveResult failed(int error, QString *text)
+Failure failed(int error, const QByteArray &from, const QByteArray &to)
 {
-    if (text)
-        *text = QString::fromLocal8Bit(std::strerror(error));
-    return MoveResult::Failed;
+    const QString reason = QString::fromLocal8Bit(std::strerror(error));
+    qCWarning(lcPlatform) << "could not move" << from << "to" << to << ":" << reason;
+    return Failure{reason};
 }
 
 // Where the file system cannot rename without replacing: a hard link fails when the name
 // is taken, and the old name then goes; the file itself is never copied or removed.
-MoveResult link_then_unlink(const QByteArray &from, const QByteArray &to, QString *error)
+Result<MoveResult> link_then_unlink(const QByteArray &from, const QByteArray &to)
 {
     if (::link(from.constData(), to.constData()) != 0)
-        return errno == EEXIST ? MoveResult::NameTaken : failed(errno, error);
+        {
+        if (errno == EEXIST)
+            return MoveResult::NameTaken;
+        return failed(errno, from, to);
+    }
     if (::unlink(from.constData()) != 0) {
         const int reason = errno;
         qCWarning(lcPlatform) << "could not remove the temporary name" << from << ":" << std::strerror(reason);
@@ -39,7 +43,7 @@ MoveResult link_then_unlink(const QByteArray &from, const QByteArray &to, QStrin
 
 } // namespace
 
-MoveResult move_without_replacing(const QString &from, const QString &to, QString *error)
+Result<MoveResult> move_without_replacing(const QString &from, const QString &to)
 {
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
@@ -49,7 +53,7 @@ MoveResult move_without_replacing(const QString &from, const QString &to, QStrin
     if (errno == EEXIST)
         return MoveResult::NameTaken;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        return failed(errno, error);
+        return failed(errno, source, target);
 #endif
-    return link_then_unlink(source, target, error);
+    return link_then_unlink(source, target);
 }

@@ -1,10 +1,12 @@
 #include "file_moves.h"
 
+#include "platform_log.h"
+
 #include <QDir>
 
 #include <windows.h>
 
-MoveResult move_without_replacing(const QString &from, const QString &to, QString *error)
+Result<MoveResult> move_without_replacing(const QString &from, const QString &to)
 {
     // Without MOVEFILE_REPLACE_EXISTING the move fails when the name is taken.
     const std::wstring source = QDir::toNativeSeparators(from).toStdWString();
@@ -14,7 +16,7 @@ MoveResult move_without_replacing(const QString &from, const QString &to, QStrin
     const DWORD code = GetLastError();
     if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS)
         return MoveResult::NameTaken;
-    if (error)
-        *error = qt_error_string(int(code));
-    return MoveResult::Failed;
+    const QString reason = qt_error_string(int(code));
+    qCWarning(lcPlatform) << "could not move" << from << "to" << to << ":" << reason;
+    return Failure{reason};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "containers.h"
+
 #include <QString>
 
 #include <optional>
@@ -39,8 +41,7 @@ QString preset_key_name(PresetKey key);
 // A preset choice resolved once into what every output of a run gets.
 struct OutputSettings
 {
-    QString container; // the output files' extension: mp4, mkv, mov or avi
-    QString muxer; // named after "-f"
+    ContainerTraits container; // the output files' container
     int width = 0; // size limit, 0 keeps the source size
     bool longEdge = false; // the limit holds the long edge (the custom choices), else the width
     int fps = 0; // 0 keeps the source rate
@@ -48,6 +49,3 @@ struct OutputSettings
 };
 
 OutputSettings output_settings(const PresetChoice &choice);
-
-// The message of the error raised when no usable engine is found.
-extern const QString ENGINE_MISSING_MESSAGE;

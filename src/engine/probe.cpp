@@ -1,5 +1,7 @@
 #include "probe.h"
 
+#include "containers.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -138,7 +140,7 @@ std::optional<qint64> file_rate(const QJsonObject &format, std::optional<double>
 // for all but the thinnest sound.
 qint64 assumed_audio_rate(const StreamFacts &audio)
 {
-    return 64000 * std::max(1, (audio.channels + 1) / 2);
+    return audio_rate_floor(audio.channels);
 }
 
 void derive_unknown_rates(SourceFacts &streams, std::optional<qint64> fileRate)

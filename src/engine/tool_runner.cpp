@@ -2,7 +2,7 @@
 
 #include "child_process.h"
 #include "platform_log.h"
-#include "presets.h"
+#include "engine_texts.h"
 
 #include <QPointer>
 
@@ -38,7 +38,7 @@ void ToolRunner::start(const QString &program, const QStringList &arguments)
 {
     m_program = program;
     if (program.isEmpty()) {
-        m_outcome.errorString = ENGINE_MISSING_MESSAGE;
+        m_outcome.errorString = EngineText::EngineMissing;
         QMetaObject::invokeMethod(this, &ToolRunner::finish, Qt::QueuedConnection);
         return;
     }

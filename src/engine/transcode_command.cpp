@@ -1,5 +1,7 @@
 #include "transcode_command.h"
 
+#include "containers.h"
+#include "engine_texts.h"
 #include "stream_choice.h"
 
 #include <algorithm>
@@ -20,7 +22,6 @@ struct QualitySpend
 constexpr QualitySpend HighQualitySpend{0.06, 0.24}; // -crf 23
 constexpr QualitySpend LowQualitySpend{0.05, 0.20}; // -crf 26
 constexpr qint64 PresetAudioRate = 192000;
-constexpr qint64 AudioRatePerChannelPair = 64000;
 
 QString kbits(qint64 bitsPerSecond)
 {
@@ -92,8 +93,7 @@ qint64 audio_rate(const StreamFacts *audio)
 {
     if (!audio || !audio->bitRate)
         return PresetAudioRate;
-    const qint64 floor = AudioRatePerChannelPair * std::max(1, (audio->channels + 1) / 2);
-    return std::min(PresetAudioRate, std::max(*audio->bitRate, floor));
+    return std::min(PresetAudioRate, std::max(*audio->bitRate, audio_rate_floor(audio->channels)));
 }
 
 bool is_hdr(const StreamFacts &stream)
@@ -175,30 +175,32 @@ QStringList map_arguments(const StreamChoice &streams)
     return args;
 }
 
-// MP4 and MOV hold text subtitles as mov_text only; Matroska holds them as they are,
-// but for mov_text, which it takes as SubRip.
-QStringList subtitle_codecs(const StreamChoice &streams, const QString &muxer, bool copy)
+// Where the container writes every text subtitle as one codec, one option says so;
+// elsewhere each is named only where it changes.
+QStringList subtitle_codecs(const StreamChoice &streams, const ContainerTraits &container, bool copy)
 {
     if (streams.subtitles.isEmpty())
         return {};
-    if (muxer != "matroska"_L1)
+    if (container.textSubtitles == ContainerTraits::TextSubtitles::AsMovText)
         return {u"-c:s"_s, u"mov_text"_s};
     QStringList args;
     if (!copy)
         args << u"-c:s"_s << u"copy"_s;
     for (qsizetype i = 0; i < streams.subtitles.size(); ++i) {
-        if (streams.subtitles[i]->codec == "mov_text"_L1)
-            args << u"-c:s:%1"_s.arg(i) << u"srt"_s;
+        const QString &codec = streams.subtitles[i]->codec;
+        const QString written = container.text_subtitle_codec(codec);
+        if (!written.isEmpty() && written != codec)
+            args << u"-c:s:%1"_s.arg(i) << written;
     }
     return args;
 }
 
 // MP4 and MOV players show a track's handler name as its title; ffmpeg copies the
 // title tag itself, which Matroska shows.
-QStringList track_titles(const StreamChoice &streams, const QString &muxer)
+QStringList track_titles(const StreamChoice &streams, const ContainerTraits &container)
 {
     QStringList args;
-    if (muxer != "mp4"_L1 && muxer != "mov"_L1)
+    if (!container.quickTime)
         return args;
     for (const auto &[kind, list] : {std::pair{u"a"_s, streams.audio}, std::pair{u"s"_s, streams.subtitles}}) {
         for (qsizetype i = 0; i < list.size(); ++i) {
@@ -226,16 +228,12 @@ QString build_vf(int limit, bool longEdge)
     return u"scale='min(%1,iw)':'-2':force_original_aspect_ratio=decrease:force_divisible_by=2,setsar=1"_s.arg(width);
 }
 
-std::optional<TranscodeCommand> build_transcode_command(const EngineCapabilities &engine,
-                                                        const OutputSettings &settings, const SourceFacts &source,
-                                                        const QString &src, const QString &dst, QString *error,
-                                                        const FormatFacts &format)
+Result<TranscodeCommand> build_transcode_command(const EngineCapabilities &engine, const OutputSettings &settings,
+                                                 const SourceFacts &source, const QString &src,
+                                                 const FormatFacts &format)
 {
-    if (!engine.encoder.found()) {
-        if (error)
-            *error = ENGINE_MISSING_MESSAGE;
-        return std::nullopt;
-    }
+    if (!engine.encoder.found())
+        return Failure{EngineText::EngineMissing};
 
     TranscodeCommand command;
     QStringList &args = command.args;
@@ -303,10 +301,11 @@ std::optional<TranscodeCommand> build_transcode_command(const EngineCapabilities
         if (!source.isEmpty())
             command.expectedBitRate = (video ? encoding.expectedRate : 0) + audioRates;
     }
-    args << subtitle_codecs(streams, settings.muxer, settings.streamCopy) << track_titles(streams, settings.muxer);
-    const bool quickTime = settings.muxer == "mp4"_L1 || settings.muxer == "mov"_L1;
+    const ContainerTraits &container = settings.container;
+    args << subtitle_codecs(streams, container, settings.streamCopy) << track_titles(streams, container);
     args << keep_format_metadata(format);
-    args << u"-movflags"_s << (quickTime && format.quickTimeKeys ? u"+faststart+use_metadata_tags"_s : u"+faststart"_s)
-         << u"-f"_s << settings.muxer << dst;
+    args << u"-movflags"_s
+         << (container.quickTime && format.quickTimeKeys ? u"+faststart+use_metadata_tags"_s : u"+faststart"_s)
+         << u"-f"_s << container.muxer;
     return command;
 }

@@ -2,14 +2,14 @@
 
 #include "presets.h"
 #include "probe.h"
+#include "result.h"
 #include "stream_choice.h"
 #include "tools.h"
 
 #include <QStringList>
 
-#include <optional>
-
-// One file's ffmpeg argument list (without the program and the progress options).
+// One file's ffmpeg argument list, without the program and the progress options before
+// it and the output file after it.
 struct TranscodeCommand
 {
     QStringList args;
@@ -31,9 +31,7 @@ QString build_vf(int limit, bool longEdge = false);
 // pure. A stream copy copies the streams as they are. Either way the output keeps the
 // streams choose_streams() keeps, with their languages and titles, the source's
 // recording date (the file's modification time where it has none inside) and its
-// phone's or camera's tags. Fails, with ENGINE_MISSING_MESSAGE in *error, when no
-// H.264 encoder is available.
-std::optional<TranscodeCommand> build_transcode_command(const EngineCapabilities &engine,
-                                                        const OutputSettings &settings, const SourceFacts &source,
-                                                        const QString &src, const QString &dst,
-                                                        QString *error = nullptr, const FormatFacts &format = {});
+// phone's or camera's tags. Fails when no H.264 encoder is available.
+Result<TranscodeCommand> build_transcode_command(const EngineCapabilities &engine, const OutputSettings &settings,
+                                                 const SourceFacts &source, const QString &src,
+                                                 const FormatFacts &format = {});

@@ -229,7 +229,7 @@ out {"streams":[{"codec_type":"video","width":0,"height":0}],"format":{"duration
     QCOMPARE(column(FileListModel::ColSize), (QStringList{u"1.2 KB"_s, u"1 B"_s, u"1 B"_s}));
     // An answer without a duration marks the row unreadable, as no answer does.
     QCOMPARE(column(FileListModel::ColStatus), (QStringList{u"等待"_s, u"等待"_s, u"无法读取"_s}));
-    QCOMPARE(m_session->files().item(0).duration, 3723.9);
+    QCOMPARE(m_session->files().item(0).duration(), 3723.9);
 
     // The row keeps a run from starting, and it is probed again at the next addition
     // while the others are not.

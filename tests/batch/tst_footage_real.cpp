@@ -1,7 +1,6 @@
 #include "media_clips.h"
 #include "probe_wait.h"
-#include "run_plan.h"
-#include "transcode_run.h"
+#include "real_batch.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -76,33 +75,11 @@ void TestFootageReal::initTestCase()
 
 QString TestFootageReal::convert(const QString &source)
 {
-    const std::optional<ProbeResult> probed = probe_and_wait(source);
-    if (!probed)
+    const BatchResult result = run_batch(probed_inputs(
+        {source}, RunRequest{PresetChoice{PresetKey::Short, std::nullopt}, m_dir.filePath(u"out"_s), false}));
+    if (result.messages.size() != 1 || !result.messages.first().startsWith(u"完成"_s))
         return {};
-    PlanInputs inputs;
-    BatchItem item;
-    item.path = source;
-    item.name = source.section(u'/', -1);
-    item.duration = probed->duration;
-    item.streams = probed->streams;
-    inputs.items = {item};
-    inputs.ids = {1};
-    inputs.request = RunRequest{PresetChoice{PresetKey::Short, std::nullopt}, m_dir.filePath(u"out"_s), false};
-    inputs.tools = locate_tools();
-    inputs.engine = m_engine;
-    NativeFileSystem disk;
-    const std::optional<RunPlan> plan = make_run_plan(inputs, disk, native_path_flavor(), nullptr);
-    if (!plan)
-        return {};
-    TranscodeRun run(*plan);
-    bool finished = false;
-    bool ok = false;
-    connect(&run, &TranscodeRun::item_finished, this, [&ok](const ItemEnd &end) { ok = end.ok; });
-    connect(&run, &TranscodeRun::finished, this, [&finished] { finished = true; });
-    run.start();
-    if (!QTest::qWaitFor([&finished] { return finished; }, 120000) || !ok)
-        return {};
-    return plan->items.first().plannedPath;
+    return result.outputs.first();
 }
 
 void TestFootageReal::hdr_is_tone_mapped_data()

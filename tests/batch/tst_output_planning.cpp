@@ -29,12 +29,12 @@ public:
         return files.contains(key) || folders.contains(key);
     }
 
-    QString make_path(const QString &folder) override
+    Result<void> make_path(const QString &folder) override
     {
         if (refusing.contains(folder.toCaseFolded()))
-            return u"[WinError 5] 拒绝访问。: '%1'"_s.arg(folder);
+            return Failure{u"[WinError 5] 拒绝访问。: '%1'"_s.arg(folder)};
         if (files.contains(folder.toCaseFolded()))
-            return u"[WinError 183] 当文件已存在时，无法创建该文件。: '%1'"_s.arg(folder);
+            return Failure{u"[WinError 183] 当文件已存在时，无法创建该文件。: '%1'"_s.arg(folder)};
         if (!folders.contains(folder.toCaseFolded()))
             created << folder;
         folders.insert(folder.toCaseFolded());
@@ -45,6 +45,7 @@ public:
 };
 
 const RootDefaults WindowsHome{u"C:\\Users\\u"_s, u"C:\\Users\\u\\Desktop"_s};
+const RootDefaults PosixHome{u"/home/u"_s, u"/home/u/桌面"_s};
 
 } // namespace
 
@@ -53,10 +54,8 @@ class TestOutputPlanning : public QObject
     Q_OBJECT
 
 private slots:
-    void windows_root_data();
-    void windows_root();
-    void posix_root_data();
-    void posix_root();
+    void root_data();
+    void root();
     void default_root_without_a_reported_desktop();
     void native_root_is_a_file();
     void base_name_data();
@@ -72,57 +71,48 @@ private slots:
     void names_fit_the_file_system();
 };
 
-void TestOutputPlanning::windows_root_data()
+void TestOutputPlanning::root_data()
 {
+    QTest::addColumn<PathFlavor>("flavor");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("root");
-    QTest::newRow("drive path") << u"D:\\out"_s << u"D:\\out"_s;
-    QTest::newRow("forward slashes and trailing") << u"D:/out/"_s << u"D:\\out"_s;
-    QTest::newRow("drive root") << u"D:\\"_s << u"D:\\"_s;
-    QTest::newRow("share") << u"\\\\server\\share\\out"_s << u"\\\\server\\share\\out"_s;
-    QTest::newRow("share root keeps its separator") << u"//server/share/"_s << u"\\\\server\\share\\"_s;
-    QTest::newRow("relative") << u"out"_s << u"C:\\Users\\u\\out"_s;
-    QTest::newRow("dot relative") << u".\\out"_s << u"C:\\Users\\u\\out"_s;
-    QTest::newRow("chinese relative") << u"视频\\成品"_s << u"C:\\Users\\u\\视频\\成品"_s;
-    QTest::newRow("dot-dot kept") << u"..\\out"_s << u"C:\\Users\\u\\..\\out"_s;
-    QTest::newRow("root without drive") << u"\\out"_s << u"C:\\out"_s;
-    QTest::newRow("home drive without root") << u"C:out"_s << u"C:\\Users\\u\\out"_s;
-    QTest::newRow("other drive without root") << u"D:out"_s << u"D:out"_s;
-    QTest::newRow("tilde not expanded") << u"~\\out"_s << u"C:\\Users\\u\\~\\out"_s;
-    QTest::newRow("runs of separators") << u"D:\\\\a//b\\.\\c\\"_s << u"D:\\a\\b\\c"_s;
-    QTest::newRow("letter case kept") << u"d:\\Out"_s << u"d:\\Out"_s;
-    QTest::newRow("white space trimmed") << u" \t D:\\out \u3000"_s << u"D:\\out"_s;
-    QTest::newRow("empty: the reported desktop") << QString() << u"C:\\Users\\u\\Desktop\\转码输出"_s;
-    QTest::newRow("full-width spaces only") << u"\u3000 \u3000"_s << u"C:\\Users\\u\\Desktop\\转码输出"_s;
+    const auto W = PathFlavor::Windows;
+    const auto P = PathFlavor::Posix;
+    QTest::newRow("win: drive path") << W << u"D:\\out"_s << u"D:\\out"_s;
+    QTest::newRow("win: forward slashes and trailing") << W << u"D:/out/"_s << u"D:\\out"_s;
+    QTest::newRow("win: drive root") << W << u"D:\\"_s << u"D:\\"_s;
+    QTest::newRow("win: share") << W << u"\\\\server\\share\\out"_s << u"\\\\server\\share\\out"_s;
+    QTest::newRow("win: share root keeps its separator") << W << u"//server/share/"_s << u"\\\\server\\share\\"_s;
+    QTest::newRow("win: relative") << W << u"out"_s << u"C:\\Users\\u\\out"_s;
+    QTest::newRow("win: dot relative") << W << u".\\out"_s << u"C:\\Users\\u\\out"_s;
+    QTest::newRow("win: chinese relative") << W << u"视频\\成品"_s << u"C:\\Users\\u\\视频\\成品"_s;
+    QTest::newRow("win: dot-dot kept") << W << u"..\\out"_s << u"C:\\Users\\u\\..\\out"_s;
+    QTest::newRow("win: root without drive") << W << u"\\out"_s << u"C:\\out"_s;
+    QTest::newRow("win: home drive without root") << W << u"C:out"_s << u"C:\\Users\\u\\out"_s;
+    QTest::newRow("win: other drive without root") << W << u"D:out"_s << u"D:out"_s;
+    QTest::newRow("win: tilde not expanded") << W << u"~\\out"_s << u"C:\\Users\\u\\~\\out"_s;
+    QTest::newRow("win: runs of separators") << W << u"D:\\\\a//b\\.\\c\\"_s << u"D:\\a\\b\\c"_s;
+    QTest::newRow("win: letter case kept") << W << u"d:\\Out"_s << u"d:\\Out"_s;
+    QTest::newRow("win: white space trimmed") << W << u" \t D:\\out \u3000"_s << u"D:\\out"_s;
+    QTest::newRow("win: empty: the reported desktop") << W << QString() << u"C:\\Users\\u\\Desktop\\转码输出"_s;
+    QTest::newRow("win: full-width spaces only") << W << u"\u3000 \u3000"_s << u"C:\\Users\\u\\Desktop\\转码输出"_s;
+    QTest::newRow("posix: absolute") << P << u"/srv/out/"_s << u"/srv/out"_s;
+    QTest::newRow("posix: root") << P << u"/"_s << u"/"_s;
+    QTest::newRow("posix: relative") << P << u"out"_s << u"/home/u/out"_s;
+    QTest::newRow("posix: dot-dot kept") << P << u"../out"_s << u"/home/u/../out"_s;
+    QTest::newRow("posix: backslash is a name character") << P << u"a\\b"_s << u"/home/u/a\\b"_s;
+    QTest::newRow("posix: runs and dots") << P << u"//srv//./out/"_s << u"/srv/out"_s;
+    QTest::newRow("posix: tilde not expanded") << P << u"~/out"_s << u"/home/u/~/out"_s;
+    QTest::newRow("posix: empty") << P << u" "_s << u"/home/u/桌面/转码输出"_s;
 }
 
-void TestOutputPlanning::windows_root()
+void TestOutputPlanning::root()
 {
+    QFETCH(PathFlavor, flavor);
     QFETCH(QString, field);
     FakeWindowsDisk disk;
-    QTEST(resolve_out_root(field, WindowsHome, disk, PathFlavor::Windows), "root");
+    QTEST(resolve_out_root(field, flavor == PathFlavor::Windows ? WindowsHome : PosixHome, disk, flavor), "root");
     QVERIFY(disk.created.isEmpty());
-}
-
-void TestOutputPlanning::posix_root_data()
-{
-    QTest::addColumn<QString>("field");
-    QTest::addColumn<QString>("root");
-    QTest::newRow("absolute") << u"/srv/out/"_s << u"/srv/out"_s;
-    QTest::newRow("root") << u"/"_s << u"/"_s;
-    QTest::newRow("relative") << u"out"_s << u"/home/u/out"_s;
-    QTest::newRow("dot-dot kept") << u"../out"_s << u"/home/u/../out"_s;
-    QTest::newRow("backslash is a name character") << u"a\\b"_s << u"/home/u/a\\b"_s;
-    QTest::newRow("runs and dots") << u"//srv//./out/"_s << u"/srv/out"_s;
-    QTest::newRow("tilde not expanded") << u"~/out"_s << u"/home/u/~/out"_s;
-    QTest::newRow("empty") << u" "_s << u"/home/u/桌面/转码输出"_s;
-}
-
-void TestOutputPlanning::posix_root()
-{
-    QFETCH(QString, field);
-    FakeWindowsDisk disk;
-    QTEST(resolve_out_root(field, RootDefaults{u"/home/u"_s, u"/home/u/桌面"_s}, disk, PathFlavor::Posix), "root");
 }
 
 void TestOutputPlanning::default_root_without_a_reported_desktop()
@@ -142,13 +132,15 @@ void TestOutputPlanning::native_root_is_a_file()
     const QString file = dir.filePath(u"taken"_s);
     QFile(file).open(QIODevice::WriteOnly);
     NativeFileSystem disk;
-    QString error;
-    QVERIFY(!plan_output_paths(file, {u"/a/b.mp4"_s}, false, u"mp4"_s, disk, PathFlavor::Posix, &error));
-    QVERIFY2(error.startsWith(u"无法创建输出文件夹："_s), qPrintable(error));
-    QVERIFY2(error.contains(QDir::toNativeSeparators(file)), qPrintable(error));
+    const Result<OutputPlan> onFile = plan_output_paths(file, {u"/a/b.mp4"_s}, false, u"mp4"_s, disk, PathFlavor::Posix);
+    QVERIFY(!onFile);
+    QVERIFY2(onFile.error().startsWith(u"无法创建输出文件夹："_s), qPrintable(onFile.error()));
+    QVERIFY2(onFile.error().contains(QDir::toNativeSeparators(file)), qPrintable(onFile.error()));
 
-    QVERIFY(!plan_output_paths(file + u"/below"_s, {u"/a/b.mp4"_s}, false, u"mp4"_s, disk, PathFlavor::Posix, &error));
-    QVERIFY2(error.contains(QDir::toNativeSeparators(file + u"/below"_s)), qPrintable(error));
+    const Result<OutputPlan> below =
+        plan_output_paths(file + u"/below"_s, {u"/a/b.mp4"_s}, false, u"mp4"_s, disk, PathFlavor::Posix);
+    QVERIFY(!below);
+    QVERIFY2(below.error().contains(QDir::toNativeSeparators(file + u"/below"_s)), qPrintable(below.error()));
 }
 
 void TestOutputPlanning::base_name_data()
@@ -211,10 +203,9 @@ void TestOutputPlanning::windows_plans()
     FakeWindowsDisk disk;
     for (const QString &path : onDisk)
         disk.files.insert(path.toCaseFolded());
-    QString error;
-    const std::optional<OutputPlan> plan =
-        plan_output_paths(u"E:\\out"_s, sources, mirror, container, disk, PathFlavor::Windows, &error);
-    QVERIFY2(plan, qPrintable(error));
+    const Result<OutputPlan> plan =
+        plan_output_paths(u"E:\\out"_s, sources, mirror, container, disk, PathFlavor::Windows);
+    QVERIFY2(plan, qPrintable(plan.error()));
     QCOMPARE(plan->root, u"E:\\out"_s);
     QTEST(plan->paths, "outputs");
 }
@@ -229,17 +220,16 @@ void TestOutputPlanning::posix_plans_on_disk()
     QFile(root + u"/clip_转码.mp4"_s).open(QIODevice::WriteOnly);
     QFile(root + u"/Clip_转码(1).mp4"_s).open(QIODevice::WriteOnly);
     NativeFileSystem disk;
-    QString error;
 
-    std::optional<OutputPlan> plan = plan_output_paths(
+    Result<OutputPlan> plan = plan_output_paths(
         root, {u"/src/x/clip.mp4"_s, u"/src/y/Clip.mp4"_s, u"/src/z/clip.mp4"_s}, false, u"mp4"_s, disk,
-        PathFlavor::Posix, &error);
-    QVERIFY2(plan, qPrintable(error));
+        PathFlavor::Posix);
+    QVERIFY2(plan, qPrintable(plan.error()));
     QCOMPARE(plan->paths, (QStringList{root + u"/clip_转码(1).mp4"_s, root + u"/Clip_转码.mp4"_s,
                                        root + u"/clip_转码(2).mp4"_s}));
 
-    plan = plan_output_paths(root, {u"/src/x/a.avi"_s, u"/a.avi"_s}, true, u"mp4"_s, disk, PathFlavor::Posix, &error);
-    QVERIFY2(plan, qPrintable(error));
+    plan = plan_output_paths(root, {u"/src/x/a.avi"_s, u"/a.avi"_s}, true, u"mp4"_s, disk, PathFlavor::Posix);
+    QVERIFY2(plan, qPrintable(plan.error()));
     QCOMPARE(plan->paths, (QStringList{root + u"/src/x/a_转码.mp4"_s, root + u"/a_转码.mp4"_s}));
     QVERIFY(QFileInfo(root + u"/src/x"_s).isDir());
 }
@@ -248,10 +238,11 @@ void TestOutputPlanning::failing_folder_keeps_earlier_ones()
 {
     FakeWindowsDisk disk;
     disk.refusing.insert(u"e:\\out\\locked"_s);
-    QString error;
-    QVERIFY(!plan_output_paths(u"E:\\out"_s, {u"C:\\ok\\a.mp4"_s, u"C:\\locked\\b.mp4"_s, u"C:\\later\\c.mp4"_s},
-                               true, u"mp4"_s, disk, PathFlavor::Windows, &error));
-    QCOMPARE(error, u"无法创建输出文件夹：[WinError 5] 拒绝访问。: 'E:\\out\\locked'"_s);
+    const Result<OutputPlan> plan =
+        plan_output_paths(u"E:\\out"_s, {u"C:\\ok\\a.mp4"_s, u"C:\\locked\\b.mp4"_s, u"C:\\later\\c.mp4"_s}, true,
+                          u"mp4"_s, disk, PathFlavor::Windows);
+    QVERIFY(!plan);
+    QCOMPARE(plan.error(), u"无法创建输出文件夹：[WinError 5] 拒绝访问。: 'E:\\out\\locked'"_s);
     QCOMPARE(disk.created, (QStringList{u"E:\\out"_s, u"E:\\out\\ok"_s}));
 }
 
@@ -264,21 +255,20 @@ void TestOutputPlanning::windows_plans_on_disk()
     QVERIFY(QDir().mkpath(root));
     QFile(root + u"\\CLIP_转码.MP4"_s).open(QIODevice::WriteOnly);
     NativeFileSystem disk;
-    QString error;
     // Forward slashes in the root, and a name that differs from one on disk only in case.
-    std::optional<OutputPlan> plan =
+    Result<OutputPlan> plan =
         plan_output_paths(normal_form(dir.filePath(u"out"_s), PathFlavor::Windows),
                           {u"D:\\素材\\clip.mov"_s, u"\\\\server\\share\\x\\Clip.mkv"_s, u"E:/y/clip.avi"_s},
-                          true, u"mp4"_s, disk, PathFlavor::Windows, &error);
-    QVERIFY2(plan, qPrintable(error));
+                          true, u"mp4"_s, disk, PathFlavor::Windows);
+    QVERIFY2(plan, qPrintable(plan.error()));
     const QString out = QDir::toNativeSeparators(dir.filePath(u"out"_s));
     QCOMPARE(plan->paths, (QStringList{out + u"\\素材\\clip_转码.mp4"_s, out + u"\\x\\Clip_转码.mp4"_s,
                                        out + u"\\y\\clip_转码.mp4"_s}));
     QVERIFY(QFileInfo(out + u"\\素材"_s).isDir());
 
     plan = plan_output_paths(root, {u"C:\\a\\clip.mov"_s, u"C:\\b\\CLIP.mov"_s}, false, u"mp4"_s, disk,
-                             PathFlavor::Windows, &error);
-    QVERIFY2(plan, qPrintable(error));
+                             PathFlavor::Windows);
+    QVERIFY2(plan, qPrintable(plan.error()));
     QCOMPARE(plan->paths, (QStringList{root + u"\\clip_转码(1).mp4"_s, root + u"\\CLIP_转码(2).mp4"_s}));
 }
 
@@ -294,10 +284,9 @@ void TestOutputPlanning::links_take_their_names()
     QVERIFY(QFile::link(dir.filePath(u"nowhere/target.mp4"_s), root + u"/a_转码.mp4"_s));
     QVERIFY(QFile::link(dir.path(), root + u"/b_转码.mp4"_s));
     NativeFileSystem disk;
-    QString error;
-    const std::optional<OutputPlan> plan =
-        plan_output_paths(root, {u"/src/a.mov"_s, u"/src/b.mov"_s}, false, u"mp4"_s, disk, PathFlavor::Posix, &error);
-    QVERIFY2(plan, qPrintable(error));
+    const Result<OutputPlan> plan =
+        plan_output_paths(root, {u"/src/a.mov"_s, u"/src/b.mov"_s}, false, u"mp4"_s, disk, PathFlavor::Posix);
+    QVERIFY2(plan, qPrintable(plan.error()));
     QCOMPARE(plan->paths, (QStringList{root + u"/a_转码(1).mp4"_s, root + u"/b_转码(1).mp4"_s}));
     QVERIFY(!QFileInfo::exists(dir.filePath(u"nowhere"_s)));
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{u"out"_s});
@@ -315,19 +304,13 @@ void TestOutputPlanning::links_out_of_the_root_are_refused()
     QVERIFY(QFile::link(dir.filePath(u"outside"_s), root + u"/tmp"_s));
     QVERIFY(QFile::link(root, root + u"/home"_s)); // leads back into the root
     PlanInputs inputs;
-    for (const QString &source : {u"/tmp/trip/a.mov"_s, u"/tmp/b.mov"_s, u"/home/c.mov"_s}) {
-        BatchItem item;
-        item.path = source;
-        item.name = source.section(u'/', -1);
-        inputs.items << item;
-        inputs.ids << quint64(inputs.ids.size());
-    }
+    for (const QString &source : {u"/tmp/trip/a.mov"_s, u"/tmp/b.mov"_s, u"/home/c.mov"_s})
+        inputs.items << list_item(ItemId(inputs.items.size()), source, PathFlavor::Posix);
     inputs.request = RunRequest{PresetChoice{PresetKey::Short, std::nullopt}, root, true};
     inputs.engine.encoder.name = u"libx264"_s;
     NativeFileSystem disk;
-    QString error;
-    const std::optional<RunPlan> plan = make_run_plan(inputs, disk, PathFlavor::Posix, &error);
-    QVERIFY2(plan, qPrintable(error));
+    const Result<RunPlan> plan = make_run_plan(inputs, disk, PathFlavor::Posix);
+    QVERIFY2(plan, qPrintable(plan.error()));
     const QString refusal = u"参数构建失败: 输出位置不在输出文件夹 %1 之内，已跳过"_s.arg(root);
     QCOMPARE(plan->items[0].refusal, refusal);
     QCOMPARE(plan->items[1].refusal, refusal);

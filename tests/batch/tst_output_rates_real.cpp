@@ -99,12 +99,12 @@ void TestOutputRatesReal::a_small_source_is_not_outspent()
     const QString dst = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + u".mp4"_s);
     const std::optional<ProbeResult> probed = probe_and_wait(src);
     QVERIFY(probed);
-    const std::optional<TranscodeCommand> command =
-        build_transcode_command(m_engine, output_settings(choice), probed->streams, src, dst);
+    const Result<TranscodeCommand> command =
+        build_transcode_command(m_engine, output_settings(choice), probed->streams, src);
     QVERIFY(command);
 
     QProcess ffmpeg;
-    ffmpeg.start(locate_tools().ffmpeg, command->args);
+    ffmpeg.start(locate_tools().ffmpeg, command->args + QStringList{dst});
     QVERIFY(ffmpeg.waitForFinished(120000));
     QVERIFY2(ffmpeg.exitCode() == 0, ffmpeg.readAllStandardError().right(500).constData());
 
@@ -121,8 +121,7 @@ void TestOutputRatesReal::a_small_source_is_not_outspent()
     QFETCH(bool, estimated);
     if (estimated) {
         RunItem item;
-        item.file.duration = probed->duration;
-        item.file.size = probed->size;
+        item.file.probe = probed;
         item.expectedBitRate = command->expectedBitRate;
         const double estimate = estimated_output_size(item);
         const double written = QFileInfo(dst).size();
@@ -146,9 +145,8 @@ void TestOutputRatesReal::a_rich_source_keeps_the_plain_command()
     const std::optional<ProbeResult> probed = probe_and_wait(src);
     QVERIFY(probed);
     const OutputSettings settings = output_settings(choice);
-    const QString dst = m_dir.filePath(u"rich.mp4"_s);
-    QCOMPARE(build_transcode_command(m_engine, settings, probed->streams, src, dst)->args,
-             build_transcode_command(m_engine, settings, {}, src, dst)->args);
+    QCOMPARE(build_transcode_command(m_engine, settings, probed->streams, src)->args,
+             build_transcode_command(m_engine, settings, {}, src)->args);
 }
 
 QTEST_GUILESS_MAIN(TestOutputRatesReal)

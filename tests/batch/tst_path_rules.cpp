@@ -24,6 +24,8 @@ private slots:
     void command_line_names_become_absolute_data();
     void command_line_names_become_absolute();
     void dots_after_a_link_follow_the_file_system();
+    void a_file_is_listed_once_data();
+    void a_file_is_listed_once();
 };
 
 void TestPathRules::lexical_normalisation_data()
@@ -140,6 +142,36 @@ void TestPathRules::dots_after_a_link_follow_the_file_system()
                                              known, PathFlavor::Posix);
     const QString base = QFileInfo(dir.path()).canonicalFilePath();
     QCOMPARE(intake.added, (QStringList{base + u"/far/d.mp4"_s, dir.filePath(u"link/e.mp4"_s)}));
+}
+
+void TestPathRules::a_file_is_listed_once_data()
+{
+    QTest::addColumn<PathFlavor>("flavor");
+    QTest::addColumn<QString>("listed");
+    QTest::addColumn<QStringList>("given");
+    QTest::addColumn<QStringList>("added");
+    const auto W = PathFlavor::Windows;
+    const auto P = PathFlavor::Posix;
+    QTest::newRow("win: letter case") << W << u"C:\\A.mp4"_s << QStringList{u"c:\\a.mp4"_s} << QStringList();
+    QTest::newRow("win: separators") << W << u"C:\\v\\a.mp4"_s << QStringList{u"c:/V/a.MP4"_s} << QStringList();
+    QTest::newRow("win: twice in one drop") << W << QString() << QStringList{u"D:\\x.mkv"_s, u"d:\\X.MKV"_s}
+                                            << QStringList{u"D:\\x.mkv"_s};
+    QTest::newRow("win: another file") << W << u"C:\\A.mp4"_s << QStringList{u"C:\\B.mp4"_s}
+                                       << QStringList{u"C:\\B.mp4"_s};
+    QTest::newRow("posix: letter case is another file") << P << u"/v/A.mp4"_s << QStringList{u"/v/a.mp4"_s}
+                                                        << QStringList{u"/v/a.mp4"_s};
+    QTest::newRow("posix: the same file") << P << u"/v/a.mp4"_s << QStringList{u"/v//./a.mp4"_s} << QStringList();
+}
+
+void TestPathRules::a_file_is_listed_once()
+{
+    QFETCH(PathFlavor, flavor);
+    QFETCH(QString, listed);
+    QFETCH(QStringList, given);
+    QSet<QString> known;
+    if (!listed.isEmpty())
+        known.insert(path_identity(listed, flavor));
+    QTEST(collect_new_videos(given, false, known, flavor).added, "added");
 }
 
 QTEST_GUILESS_MAIN(TestPathRules)

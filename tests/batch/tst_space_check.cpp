@@ -25,8 +25,10 @@ RunItem item(const QString &path, qint64 bitRate, double seconds, qint64 sourceS
     RunItem item;
     item.plannedPath = path;
     item.expectedBitRate = bitRate;
-    item.file.duration = seconds;
-    item.file.size = sourceSize;
+    ProbeResult facts;
+    facts.duration = seconds;
+    facts.size = sourceSize;
+    item.file.probe = facts;
     return item;
 }
 
@@ -62,7 +64,7 @@ void TestSpaceCheck::estimate()
     QFETCH(qint64, sourceSize);
     RunItem estimated = item(u"/o/a.mp4"_s, bitRate, seconds, sourceSize);
     if (seconds < 0)
-        estimated.file.duration.reset();
+        estimated.file.probe->duration.reset();
     QTEST(estimated_output_size(estimated), "bytes");
 }
 

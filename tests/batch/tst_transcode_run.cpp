@@ -161,12 +161,12 @@ TranscodeRun *TestTranscodeRun::start(int count, const QList<double> &durations,
     plan.capacity = m_capacity;
     m_outputs.clear();
     for (int i = 0; i < count; ++i) {
+        const QString name = namePrefix + QString::number(i);
         RunItem item;
-        item.id = quint64(i);
-        item.file.name = namePrefix + QString::number(i);
-        item.file.path = m_dir->filePath(item.file.name + u".mov"_s);
+        item.file = list_item(ItemId(i), m_dir->filePath(name + u".mov"_s));
+        item.file.name = name;
         if (i < durations.size() && durations[i] >= 0)
-            item.file.duration = durations[i];
+            item.file.probe = ProbeResult{durations[i], {}, {}, 0, {}, {}};
         item.plannedPath = m_dir->filePath(item.file.name + u"_转码.mp4"_s);
         // The item's name goes into the list so the fake's script can pick its section.
         if (argsFail.contains(i))

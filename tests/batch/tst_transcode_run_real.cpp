@@ -1,7 +1,7 @@
 #include "fake_tools.h"
 #include "media_clips.h"
 #include "probe_wait.h"
-#include "run_plan.h"
+#include "real_batch.h"
 #include "transcode_run.h"
 
 #include <QDir>
@@ -16,19 +16,6 @@
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// What a run of a batch left.
-struct BatchResult
-{
-    QStringList outputs;
-    QStringList messages;
-    QString summary;
-    int mostAtOnce = 0; // the most items under way at one time
-};
-
-} // namespace
 
 // Tiny clips planned and run with the real ffmpeg beside the program.
 class TestTranscodeRunReal : public QObject
@@ -45,74 +32,34 @@ private slots:
     void every_language_and_subtitle_is_kept();
 
 private:
-    BatchResult run_batch(int children, const QString &outFolder);
-    BatchResult run_inputs(const PlanInputs &inputs);
+    BatchResult run_at_once(int children, const QString &outFolder);
 
     QTemporaryDir m_dir;
-    PlanInputs m_inputs;
+    QStringList m_sources;
 };
 
 void TestTranscodeRunReal::initTestCase()
 {
-    const QStringList names{u"a.mp4"_s, u"b 空格.avi"_s, u"我的 视频/家庭 聚会.mkv"_s, u"d.mov"_s};
-    for (const QString &name : names) {
-        BatchItem item;
-        item.path = m_dir.filePath(name);
-        item.name = name.section(u'/', -1);
-        QDir().mkpath(QFileInfo(item.path).path());
-        QVERIFY(make_clip(item.path, 320, 240, 1.0 + 0.5 * double(m_inputs.items.size())));
-        const std::optional<ProbeResult> probed = probe_and_wait(item.path);
-        QVERIFY(probed);
-        item.duration = probed->duration;
-        item.width = probed->width;
-        item.height = probed->height;
-        item.streams = probed->streams;
-        m_inputs.items << item;
-        m_inputs.ids << quint64(m_inputs.ids.size());
+    for (const QString &name : {u"a.mp4"_s, u"b 空格.avi"_s, u"我的 视频/家庭 聚会.mkv"_s, u"d.mov"_s}) {
+        const QString path = m_dir.filePath(name);
+        QDir().mkpath(QFileInfo(path).path());
+        QVERIFY(make_clip(path, 320, 240, 1.0 + 0.5 * double(m_sources.size())));
+        m_sources << path;
     }
-    m_inputs.tools = locate_tools();
-    m_inputs.engine = detect_engine_and_wait(m_inputs.tools.ffmpeg);
 }
 
-BatchResult TestTranscodeRunReal::run_batch(int children, const QString &outFolder)
+BatchResult TestTranscodeRunReal::run_at_once(int children, const QString &outFolder)
 {
-    PlanInputs inputs = m_inputs;
-    inputs.request = RunRequest{PresetChoice{PresetKey::Hd, std::nullopt}, m_dir.filePath(outFolder), false};
+    PlanInputs inputs = probed_inputs(
+        m_sources, RunRequest{PresetChoice{PresetKey::Hd, std::nullopt}, m_dir.filePath(outFolder), false});
     inputs.machine = MachineResources{children == 1 ? 1 : children * 2, 0};
-    return run_inputs(inputs);
-}
-
-BatchResult TestTranscodeRunReal::run_inputs(const PlanInputs &inputs)
-{
-    NativeFileSystem disk;
-    QString error;
-    const std::optional<RunPlan> plan = make_run_plan(inputs, disk, native_path_flavor(), &error);
-    if (!plan) {
-        qWarning() << error;
-        return {};
-    }
-    BatchResult result;
-    for (const RunItem &item : plan->items)
-        result.outputs << item.plannedPath;
-
-    TranscodeRun run(*plan);
-    int underWay = 0;
-    connect(&run, &TranscodeRun::item_started, this, [&] { result.mostAtOnce = std::max(result.mostAtOnce, ++underWay); });
-    connect(&run, &TranscodeRun::item_finished, this, [&](const ItemEnd &end) {
-        --underWay;
-        result.messages << end.message;
-    });
-    connect(&run, &TranscodeRun::finished, this, [&result](bool, const QString &text) { result.summary = text; });
-    run.start();
-    if (!QTest::qWaitFor([&result] { return !result.summary.isEmpty(); }, 180000))
-        qWarning() << "the batch did not end";
-    return result;
+    return run_batch(inputs);
 }
 
 void TestTranscodeRunReal::one_or_two_at_once_give_the_same_outputs()
 {
-    const BatchResult one = run_batch(1, u"one"_s);
-    const BatchResult two = run_batch(2, u"two"_s);
+    const BatchResult one = run_at_once(1, u"one"_s);
+    const BatchResult two = run_at_once(2, u"two"_s);
     QCOMPARE(one.mostAtOnce, 1);
     QCOMPARE(two.mostAtOnce, 2);
     for (const BatchResult &result : {one, two}) {
@@ -140,15 +87,11 @@ void TestTranscodeRunReal::one_or_two_at_once_give_the_same_outputs()
 void TestTranscodeRunReal::pause_holds_a_real_encoder_and_cancel_ends_it()
 {
     QTemporaryDir dir;
-    BatchItem item;
-    item.path = dir.filePath(u"long.mp4"_s);
-    item.name = u"long.mp4"_s;
-    QVERIFY(make_clip(item.path, 1920, 1080, 20.0));
-    item.duration = 20.0;
-    PlanInputs inputs{{item}, {1}, RunRequest{PresetChoice{}, dir.filePath(u"out"_s), false}, locate_tools(), {}, {}, {}};
-    inputs.engine = detect_engine_and_wait(inputs.tools.ffmpeg);
+    const QString clip = dir.filePath(u"long.mp4"_s);
+    QVERIFY(make_clip(clip, 1920, 1080, 20.0));
+    const PlanInputs inputs = probed_inputs({clip}, RunRequest{PresetChoice{}, dir.filePath(u"out"_s), false});
     NativeFileSystem disk;
-    const std::optional<RunPlan> plan = make_run_plan(inputs, disk, native_path_flavor(), nullptr);
+    const Result<RunPlan> plan = make_run_plan(inputs, disk, native_path_flavor());
     QVERIFY(plan);
 
     TranscodeRun run(*plan);
@@ -185,21 +128,6 @@ void TestTranscodeRunReal::pause_holds_a_real_encoder_and_cancel_ends_it()
 }
 
 namespace {
-
-BatchItem probed_item(const QString &path)
-{
-    BatchItem item;
-    item.path = path;
-    item.name = QFileInfo(path).fileName();
-    if (const std::optional<ProbeResult> probed = probe_and_wait(path)) {
-        item.duration = probed->duration;
-        item.width = probed->width;
-        item.height = probed->height;
-        item.streams = probed->streams;
-        item.format = probed->format;
-    }
-    return item;
-}
 
 // A file's container tags by their lower-case keys, as MP4 and Matroska spell them.
 QMap<QString, QString> format_tags(const QString &path)
@@ -307,16 +235,9 @@ void TestTranscodeRunReal::dates_and_places_are_kept()
     if (const QString iphone = corpus_file(u"iphone6-h264-rotated-gps.mov"_s); !iphone.isEmpty())
         sources << iphone;
 
-    PlanInputs inputs;
-    for (const QString &source : sources) {
-        inputs.items << probed_item(source);
-        inputs.ids << quint64(inputs.ids.size());
-    }
-    QVERIFY(inputs.items[1].format.creationTime.isEmpty());
-    inputs.request = RunRequest{choice, dir.filePath(u"out"_s), false};
-    inputs.tools = locate_tools();
-    inputs.engine = detect_engine_and_wait(inputs.tools.ffmpeg);
-    const BatchResult result = run_inputs(inputs);
+    const PlanInputs inputs = probed_inputs(sources, RunRequest{choice, dir.filePath(u"out"_s), false});
+    QVERIFY(inputs.items[1].facts().format.creationTime.isEmpty());
+    const BatchResult result = run_batch(inputs);
     QCOMPARE(result.messages, QStringList(sources.size(), u"完成"_s));
 
     for (int i = 0; i < sources.size(); ++i) {
@@ -460,15 +381,7 @@ void TestTranscodeRunReal::every_language_and_subtitle_is_kept()
     QVERIFY(make_unreadable_sound_clip(phone));
     QCOMPARE(streams_of(phone, u"audio"_s).size(), 2);
 
-    PlanInputs inputs;
-    for (const QString &source : {film, phone}) {
-        inputs.items << probed_item(source);
-        inputs.ids << quint64(inputs.ids.size());
-    }
-    inputs.request = RunRequest{choice, dir.filePath(u"out"_s), false};
-    inputs.tools = locate_tools();
-    inputs.engine = detect_engine_and_wait(inputs.tools.ffmpeg);
-    const BatchResult result = run_inputs(inputs);
+    const BatchResult result = run_batch(probed_inputs({film, phone}, RunRequest{choice, dir.filePath(u"out"_s), false}));
     QCOMPARE(result.messages,
              (QStringList{u"完成"_s + filmNote, u"完成（其中 1 条音轨本机 FFmpeg 无法读取，已略过）"_s}));
 

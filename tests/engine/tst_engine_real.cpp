@@ -33,17 +33,15 @@ Conversion convert(const QString &src, const QString &dst, const PresetChoice &c
         conversion.errors = "the probe failed";
         return conversion;
     }
-    QString error;
-    const std::optional<TranscodeCommand> command =
-        build_transcode_command(detect_engine_and_wait(tools.ffmpeg), output_settings(choice), probed->streams, src,
-                                dst, &error);
+    const Result<TranscodeCommand> command =
+        build_transcode_command(detect_engine_and_wait(tools.ffmpeg), output_settings(choice), probed->streams, src);
     if (!command) {
-        conversion.errors = error.toUtf8();
+        conversion.errors = command.error().toUtf8();
         return conversion;
     }
     conversion.built = true;
     QProcess ffmpeg;
-    ffmpeg.start(tools.ffmpeg, command->args);
+    ffmpeg.start(tools.ffmpeg, command->args + QStringList{dst});
     ffmpeg.waitForFinished(120000);
     conversion.exitCode = ffmpeg.exitStatus() == QProcess::NormalExit ? ffmpeg.exitCode() : -1;
     conversion.errors = ffmpeg.readAllStandardError();

@@ -10,7 +10,6 @@ Q_DECLARE_METATYPE(LeftOut)
 namespace {
 
 const QString S = u"/in/my clip.mov"_s;
-const QString D = u"/out/我的 clip_转码.mp4"_s;
 const H264Encoder OpenH264{u"libopenh264"_s, false};
 
 QString filter(int width, bool longEdge = false)
@@ -21,8 +20,10 @@ QString filter(int width, bool longEdge = false)
 std::optional<QStringList> args_for(const H264Encoder &encoder, const PresetChoice &choice,
                                     const SourceFacts &facts = {}, QString *error = nullptr)
 {
-    const std::optional<TranscodeCommand> command =
-        build_transcode_command(EngineCapabilities{encoder, true}, output_settings(choice), facts, S, D, error);
+    const Result<TranscodeCommand> command =
+        build_transcode_command(EngineCapabilities{encoder, true}, output_settings(choice), facts, S);
+    if (!command && error)
+        *error = command.error();
     return command ? std::optional<QStringList>(command->args) : std::nullopt;
 }
 
@@ -67,7 +68,7 @@ PresetChoice custom(const QString &fmt, int width, int fps, bool keepCodec)
 QStringList tail(const QString &muxer)
 {
     return {u"-pix_fmt"_s, u"yuv420p"_s, u"-c:a"_s, u"aac"_s, u"-b:a"_s, u"192k"_s,
-            u"-movflags"_s, u"+faststart"_s, u"-f"_s, muxer, D};
+            u"-movflags"_s, u"+faststart"_s, u"-f"_s, muxer};
 }
 
 } // namespace
@@ -110,7 +111,7 @@ void TestTranscodeCommand::full_lists_data()
                         << head + QStringList{u"-vf"_s, filter(1280), u"-r"_s, u"25"_s} + low + tail(u"mp4"_s);
     QTest::newRow("stream copy into mkv")
         << OpenH264 << custom(u"mkv"_s, 1280, 30, true)
-        << head + QStringList{u"-c"_s, u"copy"_s, u"-movflags"_s, u"+faststart"_s, u"-f"_s, u"matroska"_s, D};
+        << head + QStringList{u"-c"_s, u"copy"_s, u"-movflags"_s, u"+faststart"_s, u"-f"_s, u"matroska"_s};
     // The strictness goes to the encoder alone: the muxer would take it as leave to
     // write a Dolby Vision record.
     QTest::newRow("mov, h264 with the strict flag")
@@ -183,7 +184,7 @@ void TestTranscodeCommand::missing_encoder_fails_even_for_stream_copy()
     QCOMPARE(error, u"未找到可用的 FFmpeg 引擎（ffmpeg.exe 缺失）"_s);
     error.clear();
     QVERIFY(!args_for(H264Encoder(), PresetChoice{PresetKey::Short, std::nullopt}, {}, &error));
-    QCOMPARE(error, ENGINE_MISSING_MESSAGE);
+    QCOMPARE(error, u"未找到可用的 FFmpeg 引擎（ffmpeg.exe 缺失）"_s);
 }
 
 void TestTranscodeCommand::each_fact_adds_only_its_own_part_data()
@@ -256,11 +257,11 @@ void TestTranscodeCommand::each_fact_adds_only_its_own_part()
 
     const EngineCapabilities engine{OpenH264, toneMapping};
     const OutputSettings settings = output_settings(choice);
-    const std::optional<TranscodeCommand> command = build_transcode_command(engine, settings, facts, S, D);
+    const Result<TranscodeCommand> command = build_transcode_command(engine, settings, facts, S);
     QVERIFY(command);
     QTEST(command->toneMappingUnavailable, "unavailable");
 
-    QStringList expected = build_transcode_command(engine, settings, {}, S, D)->args;
+    QStringList expected = build_transcode_command(engine, settings, {}, S)->args;
     expected = QStringList{expected.mid(0, 3)} + mapping + expected.mid(3);
     QStringList filters{build_vf(settings.width, settings.longEdge)};
     if (!before.isEmpty())
@@ -274,8 +275,8 @@ void TestTranscodeCommand::each_fact_adds_only_its_own_part()
 
     // A stream copy keeps the same streams, as they are.
     const OutputSettings copy = output_settings(custom(u"mkv"_s, 0, 0, true));
-    const QStringList copied = build_transcode_command(engine, copy, {}, S, D)->args;
-    QCOMPARE(build_transcode_command(engine, copy, facts, S, D)->args, copied.mid(0, 3) + mapping + copied.mid(3));
+    const QStringList copied = build_transcode_command(engine, copy, {}, S)->args;
+    QCOMPARE(build_transcode_command(engine, copy, facts, S)->args, copied.mid(0, 3) + mapping + copied.mid(3));
 }
 
 void TestTranscodeCommand::shape_data()
@@ -404,7 +405,7 @@ void TestTranscodeCommand::rates_follow_the_source()
 
     const EngineCapabilities engine{encoder, true};
     const OutputSettings settings = output_settings(choice);
-    QStringList expected = build_transcode_command(engine, settings, {}, S, D)->args;
+    QStringList expected = build_transcode_command(engine, settings, {}, S)->args;
     const qsizetype encoderAt = expected.indexOf(u"-c:v"_s) + 1;
     if (!videoRates.isEmpty()) {
         const qsizetype end = expected.indexOf(u"-pix_fmt"_s);
@@ -412,7 +413,7 @@ void TestTranscodeCommand::rates_follow_the_source()
     }
     if (!audioRate.isEmpty())
         expected[expected.indexOf(u"-b:a"_s) + 1] = audioRate;
-    QCOMPARE(build_transcode_command(engine, settings, facts, S, D)->args.join(u' '), expected.join(u' '));
+    QCOMPARE(build_transcode_command(engine, settings, facts, S)->args.join(u' '), expected.join(u' '));
 }
 
 void TestTranscodeCommand::dates_and_device_tags_are_kept_data()
@@ -451,12 +452,12 @@ void TestTranscodeCommand::dates_and_device_tags_are_kept()
     QFETCH(QString, movflags);
     const EngineCapabilities engine{OpenH264, true};
     const SourceFacts facts{video(0), audio(1, 2)};
-    QStringList expected = build_transcode_command(engine, output_settings(choice), facts, S, D)->args;
+    QStringList expected = build_transcode_command(engine, output_settings(choice), facts, S)->args;
     const qsizetype flags = expected.indexOf(u"-movflags"_s);
     expected[flags + 1] = movflags;
     for (qsizetype i = 0; i < added.size(); ++i)
         expected.insert(flags + i, added[i]);
-    QCOMPARE(build_transcode_command(engine, output_settings(choice), facts, S, D, nullptr, format)->args, expected);
+    QCOMPARE(build_transcode_command(engine, output_settings(choice), facts, S, format)->args, expected);
 }
 
 void TestTranscodeCommand::a_film_keeps_its_languages_and_subtitles_data()
@@ -499,8 +500,8 @@ void TestTranscodeCommand::a_film_keeps_its_languages_and_subtitles()
     dvd.codec = u"dvd_subtitle"_s;
     const SourceFacts film{video(0), chinese, english, srt, movText, dvd};
 
-    const std::optional<TranscodeCommand> command = build_transcode_command(
-        EngineCapabilities{OpenH264, true}, output_settings(choice), film, S, D);
+    const Result<TranscodeCommand> command = build_transcode_command(
+        EngineCapabilities{OpenH264, true}, output_settings(choice), film, S);
     QVERIFY(command);
     const QString args = command->args.join(u' ');
     QFETCH(QString, streams);

@@ -169,8 +169,11 @@ void TestRunControl::preview_rows()
 
     // A first file without a frame size.
     RunPlan plan;
-    plan.items = {RunItem{0, BatchItem{u"/a/b.mp4"_s, u"b.mp4"_s, 2.0, std::nullopt, std::nullopt, 10, {}, {}},
-                          u"/r/b_转码.mp4"_s, {}, {}, {}, 0, {}}};
+    RunItem first;
+    first.file = list_item(1, u"/a/b.mp4"_s, PathFlavor::Posix);
+    first.file.probe = ProbeResult{2.0, std::nullopt, std::nullopt, 10, {}, {}};
+    first.plannedPath = u"/r/b_转码.mp4"_s;
+    plan.items = {first};
     plan.root = u"/r"_s;
     QCOMPARE(::preview_rows(plan)[5], u"原尺寸：未知    原时长：00:00:02"_s);
 

@@ -1,0 +1,77 @@
+#include "containers.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 AudioRatePerChannelPair = 64000;
+
+// The cover art formats the MP4 muxer writes into its cover box.
+const QStringList CoverCodecs{u"mjpeg"_s, u"png"_s, u"bmp"_s};
+
+const ContainerTraits Mp4{
+    u"mp4"_s, u"mp4"_s, true, ContainerTraits::TextSubtitles::AsMovText, false, true, true, true,
+    {u"h264"_s, u"hevc"_s, u"mpeg4"_s, u"mpeg2video"_s, u"mpeg1video"_s, u"mjpeg"_s, u"png"_s, u"av1"_s, u"vp9"_s,
+     u"aac"_s, u"ac3"_s, u"eac3"_s, u"dts"_s, u"mp2"_s, u"mp3"_s, u"opus"_s, u"vorbis"_s, u"alac"_s}};
+const ContainerTraits Mov{u"mov"_s, u"mov"_s, true, ContainerTraits::TextSubtitles::AsMovText, false, false, false,
+                          false,
+                          {u"vp8"_s, u"vp9"_s, u"av1"_s, u"opus"_s, u"flac"_s, u"truehd"_s, u"adpcm_ms"_s,
+                           u"amr_nb"_s, u"amr_wb"_s}};
+const ContainerTraits Mkv{u"mkv"_s, u"matroska"_s, false, ContainerTraits::TextSubtitles::AsTheyAre, true, false,
+                          false, false, {}};
+const ContainerTraits Avi{u"avi"_s, u"avi"_s, false, ContainerTraits::TextSubtitles::None, false, false, false, false,
+                          {u"opus"_s, u"pcm_s16be"_s, u"alac"_s, u"truehd"_s}};
+
+const QStringList PictureSubtitleCodecs{u"hdmv_pgs_subtitle"_s, u"dvd_subtitle"_s, u"dvb_subtitle"_s};
+const QStringList TextSubtitleCodecs{u"subrip"_s, u"ass"_s, u"ssa"_s, u"webvtt"_s, u"mov_text"_s, u"text"_s};
+
+} // namespace
+
+bool ContainerTraits::holds_as_is(const QString &codec) const
+{
+    if (codec.isEmpty())
+        return false;
+    return onlyListed == listedCodecs.contains(codec);
+}
+
+bool ContainerTraits::holds_cover(const QString &codec) const
+{
+    return keepsCover && CoverCodecs.contains(codec);
+}
+
+bool ContainerTraits::holds_picture_subtitle(const QString &codec) const
+{
+    return pictureSubtitles && PictureSubtitleCodecs.contains(codec);
+}
+
+QString ContainerTraits::text_subtitle_codec(const QString &codec) const
+{
+    if (!TextSubtitleCodecs.contains(codec))
+        return {};
+    switch (textSubtitles) {
+    case TextSubtitles::None:
+        return {};
+    case TextSubtitles::AsMovText:
+        return u"mov_text"_s;
+    case TextSubtitles::AsTheyAre:
+        break;
+    }
+    // Matroska takes MP4's own text as SubRip.
+    return codec == "mov_text"_L1 ? u"srt"_s : codec;
+}
+
+const ContainerTraits &container_traits(const QString &extension)
+{
+    for (const ContainerTraits *traits : {&Mov, &Mkv, &Avi}) {
+        if (traits->extension == extension)
+            return *traits;
+    }
+    return Mp4;
+}
+
+qint64 audio_rate_floor(int channels)
+{
+    return AudioRatePerChannelPair * std::max(1, (channels + 1) / 2);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What an output container is and what it holds, in one table: every question the
+// program asks of a container is asked here.
+struct ContainerTraits
+{
+    // How the container handles text subtitles.
+    enum class TextSubtitles { None, AsMovText, AsTheyAre };
+
+    QString extension; // mp4, mkv, mov or avi: the preset's key and the file's extension
+    QString muxer; // named after "-f"
+    bool quickTime = false; // MP4 or MOV: boxes, handler names, Apple's metadata keys
+    TextSubtitles textSubtitles = TextSubtitles::None;
+    bool pictureSubtitles = false; // PGS, DVD and DVB subtitles as they are
+    bool keepsCover = false; // a sound file's cover art, in its own box
+    // ffmpeg's muxer copies the source's brands into the file type box, the Dolby one
+    // of a Dolby Vision source among them.
+    bool copiesSourceBrands = false;
+    // Codecs as ffmpeg 5.1's muxer answered a stream copy of each: the only ones it
+    // takes where `onlyListed`, else the ones it refuses.
+    bool onlyListed = false;
+    QStringList listedCodecs;
+
+    // Whether a stream of this codec can be stream-copied into the container as it is.
+    bool holds_as_is(const QString &codec) const;
+    // Whether a sound file's cover art in this codec can be kept.
+    bool holds_cover(const QString &codec) const;
+    // Whether a picture subtitle of this codec is held as it is.
+    bool holds_picture_subtitle(const QString &codec) const;
+    // The codec a text subtitle of `codec` is written as; empty where it is not held.
+    QString text_subtitle_codec(const QString &codec) const;
+};
+
+// The traits of the container with this extension; MP4's for any other.
+const ContainerTraits &container_traits(const QString &extension);
+
+// The least rate an AAC sound is given: 64 kbit/s for each channel pair, a mono one
+// counting as a pair.
+qint64 audio_rate_floor(int channels);

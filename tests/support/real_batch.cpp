@@ -1,0 +1,54 @@
+#include "real_batch.h"
+
+#include "probe_wait.h"
+#include "transcode_run.h"
+
+#include <QTest>
+
+#include <algorithm>
+
+BatchItem probed_item(ItemId id, const QString &path)
+{
+    BatchItem item = list_item(id, path);
+    item.probe = probe_and_wait(path);
+    return item;
+}
+
+PlanInputs probed_inputs(const QStringList &sources, const RunRequest &request)
+{
+    PlanInputs inputs;
+    for (const QString &source : sources)
+        inputs.items << probed_item(ItemId(inputs.items.size() + 1), source);
+    inputs.request = request;
+    inputs.tools = locate_tools();
+    inputs.engine = detect_engine_and_wait(inputs.tools.ffmpeg);
+    return inputs;
+}
+
+BatchResult run_batch(const PlanInputs &inputs)
+{
+    NativeFileSystem disk;
+    const Result<RunPlan> plan = make_run_plan(inputs, disk, native_path_flavor());
+    if (!plan) {
+        qWarning() << plan.error();
+        return {};
+    }
+    BatchResult result;
+    for (const RunItem &item : plan->items)
+        result.outputs << item.plannedPath;
+
+    TranscodeRun run(*plan);
+    int underWay = 0;
+    QObject::connect(&run, &TranscodeRun::item_started, &run,
+                     [&] { result.mostAtOnce = std::max(result.mostAtOnce, ++underWay); });
+    QObject::connect(&run, &TranscodeRun::item_finished, &run, [&](const ItemEnd &end) {
+        --underWay;
+        result.messages << end.message;
+    });
+    QObject::connect(&run, &TranscodeRun::finished, &run,
+                     [&result](bool, const QString &text) { result.summary = text; });
+    run.start();
+    if (!QTest::qWaitFor([&result] { return !result.summary.isEmpty(); }, 180000))
+        qWarning() << "the batch did not end";
+    return result;
+}
