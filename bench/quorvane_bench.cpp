@@ -20,6 +20,7 @@
 #include "batch_session.h"
 #include "main_window.h"
 #include "run_control.h"
+#include "start_gate.h"
 #include "presets.h"
 #include "media_probe.h"
 #include "probe_wait.h"
@@ -270,11 +271,11 @@ int program(int argc, char *argv[], const QString &dir, const QString &out, bool
     const MachineResources machine = machine_resources();
     // The rule gives one core one child.
     if (oneAtATime)
-        window.run_control()->set_machine([machine] { return MachineResources{1, machine.availableMemory}; });
+        window.start_gate()->set_machine([machine] { return MachineResources{1, machine.availableMemory}; });
     window.show();
     window.add_paths({dir});
     window.findChild<QLineEdit *>(QStringLiteral("outputFolderEdit"))->setText(out);
-    turn_events_until([&] { return window.session()->pending_probes() == 0 && window.run_control()->engine_known(); });
+    turn_events_until([&] { return window.session()->pending_probes() == 0 && window.session()->engine().known(); });
     QEventLoop loop;
     QObject::connect(window.run_control(), &RunControl::run_finished, &loop, &QEventLoop::quit);
     const double cpuBefore = cpu_seconds();
@@ -395,7 +396,7 @@ int list(int argc, char *argv[], const QString &dir, int count)
     window.show();
     // The folder comes once the window has settled, as from a user: the start-up's own
     // children do not share the machine with the adding.
-    turn_events_until([&] { return window.run_control()->engine_known(); });
+    turn_events_until([&] { return window.session()->engine().known(); });
     const long before = resident_kb();
 
     QElapsedTimer clock;

@@ -11,6 +11,7 @@ BatchSession::BatchSession(QObject *parent)
 {
     m_files.setParent(this);
     m_probes.setParent(this);
+    m_engine.setParent(this);
     connect(&m_probes, &ProbeQueue::probed, this, &BatchSession::on_probed);
     connect(&m_probes, &ProbeQueue::drained, this, [this] { set_hint(SessionText::DefaultHint); });
 }
@@ -49,8 +50,7 @@ void BatchSession::add_paths(const QStringList &paths, bool isFolder, int undeco
 void BatchSession::queue_unprobed()
 {
     // Tools copied beside the program since the last look are found now.
-    m_tools = locate_tools(m_tools);
-    m_probes.set_tools(m_tools);
+    m_probes.set_tools(m_engine.tools());
     // Rows still without a duration, those whose earlier probe failed among them.
     for (int row = 0; row < m_files.size(); ++row) {
         if (!m_files.item(row).duration())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine_state.h"
 #include "file_list_model.h"
 #include "probe_queue.h"
 #include "session_types.h"
@@ -8,8 +9,8 @@
 
 #include <optional>
 
-// The list behind the window: its files, the probe queue that reads them, and the hint
-// line about them. While a run reads the list it is locked: clearing and removing are
+// The list behind the window: its files, the probe queue that reads them, the hint
+// line about them, and the engine state that the probes and the start of a run share. While a run reads the list it is locked: clearing and removing are
 // refused with a notice. Everything runs on the thread the session lives on without
 // blocking it; only the probing children work alongside.
 class BatchSession : public QObject
@@ -22,6 +23,7 @@ public:
 
     FileListModel *model() { return &m_files; }
     const FileListModel &files() const { return m_files; }
+    EngineState &engine() { return m_engine; }
     QString hint() const { return m_hint; }
     int pending_probes() const { return m_probes.pending(); }
     bool locked() const { return m_locked; }
@@ -57,7 +59,7 @@ private:
 
     FileListModel m_files;
     ProbeQueue m_probes;
+    EngineState m_engine;
     QString m_hint;
-    ToolPaths m_tools;
     bool m_locked = false;
 };

@@ -95,7 +95,6 @@ void TranscodeRun::cancel()
     if (m_cancel || m_ended)
         return;
     m_cancel = true;
-    m_pause = false;
     // Ending on its own, ffmpeg would first finish the file (and rewrite it whole for
     // faststart): a cancelled item's partial need not be finished, so it is killed soon.
     for (const std::unique_ptr<Active> &active : m_active)

@@ -18,7 +18,7 @@ struct ToolOutcome;
 // How one item of a run ended.
 struct ItemEnd
 {
-    quint64 id = 0; // the list row it came from
+    ItemId id = 0; // the list row it came from
     bool ok = false;
     QString message; // its status for the user
     FailureDetails details; // what a failed item left; empty for one that succeeded
@@ -55,6 +55,7 @@ public:
     void pause();
     void resume();
     void cancel();
+    // As the user left it: a cancel does not change it.
     bool paused() const { return m_pause; }
     bool cancel_requested() const { return m_cancel; }
     // The running children's process ids, in list order.
@@ -63,8 +64,8 @@ public:
     QString time_left() const { return m_timeLeft; }
 
 signals:
-    void item_started(quint64 id, const QString &name);
-    void progress_changed(quint64 id, double pct);
+    void item_started(ItemId id, const QString &name);
+    void progress_changed(ItemId id, double pct);
     void item_finished(const ItemEnd &end);
     // The share of the run's items done, those under way counted by how far they got.
     void overall_progress_changed(int percent);

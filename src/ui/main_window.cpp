@@ -3,6 +3,7 @@
 
 #include "batch_session.h"
 #include "run_control.h"
+#include "start_gate.h"
 #include "custom_options.h"
 #include "file_table_view.h"
 #include "status_colors.h"
@@ -55,6 +56,7 @@ QRadioButton *make_radio(const QString &text, const QString &objectName, QWidget
 MainWindow::MainWindow()
     : m_session(new BatchSession(this))
     , m_run(new RunControl(*m_session, this))
+    , m_gate(new StartGate(*m_session, *m_run, this))
     , m_prompts(std::make_unique<QtUserPrompts>())
 {
     setWindowTitle(UiText::WindowTitle);
@@ -66,7 +68,8 @@ MainWindow::MainWindow()
 
 MainWindow::~MainWindow()
 {
-    // The run reads the list: it goes first.
+    // The run reads the list: it goes first, and the gate that hands it plans with it.
+    delete m_gate;
     delete m_run;
     m_session->shutdown();
 }

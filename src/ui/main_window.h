@@ -10,6 +10,7 @@
 
 class BatchSession;
 class RunControl;
+class StartGate;
 class QCloseEvent;
 class QComboBox;
 class QDragEnterEvent;
@@ -23,9 +24,9 @@ class FileTableView;
 class StatusLabel;
 class QWidget;
 
-// The program's single window. It shows the batch session's list and the run control's
-// state, forwards the user's actions to them, and shows the choosers and boxes they ask
-// for; the batch itself lives in them.
+// The program's single window. It shows the batch session's list and the run's state,
+// forwards the user's actions to the session, the start gate and the run control, and
+// shows the choosers and boxes they ask for; the batch itself lives in them.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -38,6 +39,7 @@ public:
     void set_prompts(std::unique_ptr<UserPrompts> prompts);
 
     BatchSession *session() const { return m_session; }
+    StartGate *start_gate() const { return m_gate; }
     RunControl *run_control() const { return m_run; }
     // Adds files and folders as if they had been dropped onto the window, with a count
     // of names given that could not be read as text.
@@ -70,6 +72,7 @@ private:
 
     BatchSession *m_session = nullptr;
     RunControl *m_run = nullptr;
+    StartGate *m_gate = nullptr;
     std::unique_ptr<UserPrompts> m_prompts;
 
     QRadioButton *m_presetShort = nullptr;

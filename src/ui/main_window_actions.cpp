@@ -6,6 +6,7 @@
 #include "about_dialog.h"
 #include "batch_session.h"
 #include "run_control.h"
+#include "start_gate.h"
 #include "error_details_dialog.h"
 #include "file_table_view.h"
 #include "preview_rows.h"
@@ -31,24 +32,26 @@ using namespace Qt::StringLiterals;
 void MainWindow::bind_session()
 {
     m_hintLabel->setText(m_session->hint());
-    m_statusLabel->set_status(m_run->status_text(), m_run->status_name());
-    m_totalBar->setValue(m_run->total_progress());
+    const RunStatus &status = m_run->status();
+    m_statusLabel->set_status(status.status_text(), status.status_name());
+    m_totalBar->setValue(status.total_progress());
     update_bar_text();
     update_run_buttons();
     connect(m_session, &BatchSession::hint_changed, m_hintLabel, &QLabel::setText);
     connect(m_session, &BatchSession::notice_raised, this, &MainWindow::show_notice);
-    connect(m_run, &RunControl::status_text_changed, this,
-            [this](const QString &text) { m_statusLabel->set_status(text, m_run->status_name()); });
-    connect(m_run, &RunControl::total_progress_changed, m_totalBar, &QProgressBar::setValue);
-    connect(m_run, &RunControl::total_progress_changed, this, &MainWindow::update_bar_text);
-    connect(m_run, &RunControl::time_left_changed, this, &MainWindow::update_bar_text);
+    connect(&status, &RunStatus::status_text_changed, this,
+            [this](const QString &text) { m_statusLabel->set_status(text, m_run->status().status_name()); });
+    connect(&status, &RunStatus::total_progress_changed, m_totalBar, &QProgressBar::setValue);
+    connect(&status, &RunStatus::total_progress_changed, this, &MainWindow::update_bar_text);
+    connect(&status, &RunStatus::time_left_changed, this, &MainWindow::update_bar_text);
     connect(m_run, &RunControl::run_state_changed, this, &MainWindow::update_run_buttons);
-    connect(m_run, &RunControl::notice_raised, this, &MainWindow::show_notice);
-    connect(m_run, &RunControl::preview_requested, this, [this](const RunPlan &plan) {
-        m_run->answer_preview(m_prompts->confirm_preview(this, preview_rows(plan)));
+    connect(m_gate, &StartGate::pending_changed, this, &MainWindow::update_run_buttons);
+    connect(m_gate, &StartGate::notice_raised, this, &MainWindow::show_notice);
+    connect(m_gate, &StartGate::preview_requested, this, [this](const RunPlan &plan) {
+        m_gate->answer_preview(m_prompts->confirm_preview(this, preview_rows(plan)));
     });
-    connect(m_run, &RunControl::space_warning_requested, this, [this](const QList<SpaceShortfall> &shortfalls) {
-        m_run->answer_space_warning(m_prompts->confirm_low_space(this, space_warning_text(shortfalls)));
+    connect(m_gate, &StartGate::space_warning_requested, this, [this](const QList<SpaceShortfall> &shortfalls) {
+        m_gate->answer_space_warning(m_prompts->confirm_low_space(this, space_warning_text(shortfalls)));
     });
     connect(m_run, &RunControl::run_finished, this, &MainWindow::show_outcome);
 }
@@ -56,7 +59,7 @@ void MainWindow::bind_session()
 void MainWindow::update_bar_text()
 {
     // The percentage, then the time left once it is known; a screen reader reads the same.
-    const QString timeLeft = m_run->time_left();
+    const QString timeLeft = m_run->status().time_left();
     m_totalBar->setFormat(u"%p%"_s + timeLeft);
     m_totalBar->setAccessibleDescription(QString::number(m_totalBar->value()) + u'%' + timeLeft);
 }
@@ -64,7 +67,7 @@ void MainWindow::update_bar_text()
 void MainWindow::update_run_buttons()
 {
     const bool running = m_run->running();
-    m_startButton->setEnabled(!running && !m_run->start_pending());
+    m_startButton->setEnabled(!running && !m_gate->start_pending());
     m_pauseButton->setEnabled(running);
     m_pauseButton->setText(m_run->paused() ? UiText::Resume : UiText::Pause);
     m_cancelButton->setEnabled(running && !m_run->cancel_requested());
@@ -122,7 +125,7 @@ void MainWindow::dropEvent(QDropEvent *event)
 void MainWindow::start()
 {
     const RunRequest request{current_preset(), m_outDirEdit->text(), m_modeMirror->isChecked()};
-    m_run->start(request);
+    m_gate->start(request);
 }
 
 void MainWindow::show_notice(const Notice &notice)

@@ -1,6 +1,6 @@
 #include "batch_session.h"
 #include "fake_tools.h"
-#include "run_control.h"
+#include "session_rig.h"
 #include "undecodable_names.h"
 
 #include <QAbstractItemModelTester>
@@ -64,8 +64,10 @@ private:
 
     std::unique_ptr<FakeTools> m_fakes;
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<BatchSession> m_session;
-    std::unique_ptr<RunControl> m_control;
+    std::unique_ptr<SessionRig> m_rig;
+    BatchSession *m_session = nullptr;
+    RunControl *m_control = nullptr;
+    StartGate *m_gate = nullptr;
     QStringList m_notices;
     // The runs previewed and the warnings given, each answered as these say.
     QList<RunPlan> m_previews;
@@ -95,27 +97,28 @@ void TestBatchSession::init()
 
 void TestBatchSession::make_session()
 {
-    m_control.reset();
-    m_session = std::make_unique<BatchSession>();
-    m_control = std::make_unique<RunControl>(*m_session);
+    m_rig.reset();
+    m_rig = std::make_unique<SessionRig>();
+    m_session = &m_rig->session;
+    m_control = &m_rig->control;
+    m_gate = &m_rig->gate;
     const auto note = [this](const Notice &notice) { m_notices << notice.title + u'|' + notice.text; };
-    connect(m_session.get(), &BatchSession::notice_raised, this, note);
-    connect(m_control.get(), &RunControl::notice_raised, this, note);
-    connect(m_control.get(), &RunControl::preview_requested, this, [this](const RunPlan &plan) {
+    connect(m_session, &BatchSession::notice_raised, this, note);
+    connect(m_gate, &StartGate::notice_raised, this, note);
+    connect(m_gate, &StartGate::preview_requested, this, [this](const RunPlan &plan) {
         m_previews << plan;
-        m_control->answer_preview(m_previewAnswer);
+        m_gate->answer_preview(m_previewAnswer);
     });
-    connect(m_control.get(), &RunControl::space_warning_requested, this,
+    connect(m_gate, &StartGate::space_warning_requested, this,
             [this](const QList<SpaceShortfall> &shortfalls) {
                 m_warnings << shortfalls;
-                m_control->answer_space_warning(m_spaceAnswer);
+                m_gate->answer_space_warning(m_spaceAnswer);
             });
 }
 
 void TestBatchSession::cleanup()
 {
-    m_control.reset();
-    m_session.reset();
+    m_rig.reset();
     m_fakes->clear_log(u"ffprobe"_s);
     m_fakes->clear_log(u"ffmpeg"_s);
 }
@@ -144,18 +147,18 @@ void TestBatchSession::start_waits_for_the_encoder_listing()
     const QString clip = touch(u"a.mp4"_s);
     m_session->add_paths({clip});
     wait_for_probes();
-    QVERIFY(!m_control->engine_known());
+    QVERIFY(!m_session->engine().known());
 
-    m_control->start({PresetChoice{}, m_dir->filePath(u"out"_s), false});
-    QVERIFY(m_control->start_pending());
+    m_gate->start({PresetChoice{}, m_dir->filePath(u"out"_s), false});
+    QVERIFY(m_gate->start_pending());
     QVERIFY(!m_control->running());
     QVERIFY(m_previews.isEmpty());
     // The event loop keeps turning meanwhile, and the run begins once the listing ends.
-    QTRY_VERIFY_WITH_TIMEOUT(m_control->running() || !m_control->start_pending(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_control->running() || !m_gate->start_pending(), 10000);
     QCOMPARE(m_previews.size(), 1);
     QCOMPARE(m_previews[0].engine.encoder.name, u"libopenh264"_s);
     QTRY_VERIFY_WITH_TIMEOUT(!m_control->running(), 10000);
-    QCOMPARE(m_control->status_text(), u"处理完成：成功 1 个"_s);
+    QCOMPARE(m_control->status().status_text(), u"处理完成：成功 1 个"_s);
     QCOMPARE(encoder_listings(*m_fakes), 1);
     QVERIFY(m_notices.isEmpty());
 }
@@ -169,7 +172,7 @@ void TestBatchSession::adding_files_and_folders()
                                 u"z.dv"_s, u"z.mod"_s, u"z.tod"_s})
         touch(u"d/"_s + name);
     QDir(m_dir->path()).mkpath(u"d/folder.mp4"_s);
-    QSignalSpy hints(m_session.get(), &BatchSession::hint_changed);
+    QSignalSpy hints(m_session, &BatchSession::hint_changed);
     m_session->add_paths({m_dir->filePath(u"d/"_s)}, true);
 
     // Code-point order, video extensions only, one level deep.
@@ -233,7 +236,7 @@ out {"streams":[{"codec_type":"video","width":0,"height":0}],"format":{"duration
 
     // The row keeps a run from starting, and it is probed again at the next addition
     // while the others are not.
-    m_control->start({});
+    m_gate->start({});
     QCOMPARE(m_notices, QStringList{u"提示|有 1 个文件无法读取（已标红），请先将其移出列表再开始。"_s});
     m_fakes->clear_log(u"ffprobe"_s);
     m_session->add_paths({touch(u"later.mp4"_s)});
@@ -323,7 +326,7 @@ void TestBatchSession::clearing_drops_pending_probes()
     QCOMPARE(m_session->model()->rowCount(), 0);
     QCOMPARE(m_session->pending_probes(), 0);
     QCOMPARE(m_session->hint(), DefaultHint);
-    QCOMPARE(m_control->status_text(), u"待开始"_s);
+    QCOMPARE(m_control->status().status_text(), u"待开始"_s);
     for (const FakeCall &call : m_fakes->calls(u"ffprobe"_s))
         QTRY_VERIFY_WITH_TIMEOUT(process_reaped(call.pid), 20000);
 
@@ -347,13 +350,13 @@ void TestBatchSession::a_run_reports_to_the_rows_and_its_own_root()
                                  "[always]\nout out_time_us=4250000\nsleep 300\nout progress=end\ntouch-output\n"_s.arg(a));
     m_session->add_paths({a, b});
     wait_for_probes();
-    QTRY_VERIFY_WITH_TIMEOUT(m_control->engine_known(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_session->engine().known(), 20000);
 
     QList<RunOutcome> outcomes;
-    connect(m_control.get(), &RunControl::run_finished, this, [&outcomes](const RunOutcome &o) { outcomes << o; });
+    connect(m_control, &RunControl::run_finished, this, [&outcomes](const RunOutcome &o) { outcomes << o; });
     const QString root = QDir::toNativeSeparators(m_dir->filePath(u"out"_s));
-    m_control->start({PresetChoice{}, root, false});
-    QVERIFY(m_control->start_pending());
+    m_gate->start({PresetChoice{}, root, false});
+    QVERIFY(m_gate->start_pending());
     QTRY_VERIFY_WITH_TIMEOUT(m_control->running(), 20000);
     QCOMPARE(m_previews.size(), 1);
     const RunPlan previewed = m_previews[0];
@@ -366,7 +369,7 @@ void TestBatchSession::a_run_reports_to_the_rows_and_its_own_root()
              int(FileListModel::Tone::Working));
     QTRY_VERIFY_WITH_TIMEOUT(!m_control->running(), 20000);
     QCOMPARE(column(FileListModel::ColStatus), (QStringList{u"转码失败: [aac] Too many channels"_s, u"完成"_s}));
-    QCOMPARE(m_control->total_progress(), 100);
+    QCOMPARE(m_control->status().total_progress(), 100);
     QCOMPARE(outcomes.size(), 1);
     QCOMPARE(outcomes[0].root, root);
     QCOMPARE(outcomes[0].summary, u"处理完成：成功 1 个，失败 1 个"_s);
@@ -380,15 +383,15 @@ void TestBatchSession::a_run_that_may_not_fit_asks_first()
     public:
         std::optional<VolumeSpace> volume_of(const QString &) const override { return VolumeSpace{u"disk"_s, 1000000}; }
     };
-    m_control->set_space_source(std::make_unique<SmallDisk>());
+    m_gate->set_space_source(std::make_unique<SmallDisk>());
     m_fakes->script(u"ffmpeg"_s, OpenH264Listing + u"[always]\nout progress=end\ntouch-output\n"_s);
     m_session->add_paths({touch(u"src/a.mp4"_s)});
     wait_for_probes();
-    QTRY_VERIFY_WITH_TIMEOUT(m_control->engine_known(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_session->engine().known(), 20000);
 
     m_spaceAnswer = false;
     const QString root = QDir::toNativeSeparators(m_dir->filePath(u"out"_s));
-    m_control->start({PresetChoice{}, root, false});
+    m_gate->start({PresetChoice{}, root, false});
     QTRY_COMPARE_WITH_TIMEOUT(m_warnings.size(), 1, 20000);
     const QList<SpaceShortfall> warned = m_warnings[0];
     QCOMPARE(warned.size(), 1);
@@ -397,12 +400,12 @@ void TestBatchSession::a_run_that_may_not_fit_asks_first()
     QVERIFY2(qAbs(warned[0].needed - 6312500) < 1000, qPrintable(QString::number(warned[0].needed)));
     QCOMPARE(warned[0].available, 1000000);
     QVERIFY(!m_control->running());
-    QVERIFY(!m_control->start_pending());
+    QVERIFY(!m_gate->start_pending());
     QVERIFY(!QFile::exists(m_dir->filePath(u"out/a_转码.mp4"_s)));
 
     // The root was confirmed: only the warning is asked again.
     m_spaceAnswer = true;
-    m_control->start({PresetChoice{}, root, false});
+    m_gate->start({PresetChoice{}, root, false});
     QTRY_VERIFY_WITH_TIMEOUT(m_control->running(), 20000);
     QCOMPARE(m_warnings.size(), 2);
     QCOMPARE(m_previews.size(), 1);
@@ -443,8 +446,8 @@ void TestBatchSession::removing_rows()
     QCOMPARE(column(FileListModel::ColDuration), QStringList{u"00:00:10"_s});
 
     // During a run the list stays whole.
-    QTRY_VERIFY_WITH_TIMEOUT(m_control->engine_known(), 20000);
-    m_control->start({PresetChoice{}, m_dir->filePath(u"out"_s), false});
+    QTRY_VERIFY_WITH_TIMEOUT(m_session->engine().known(), 20000);
+    m_gate->start({PresetChoice{}, m_dir->filePath(u"out"_s), false});
     QTRY_VERIFY_WITH_TIMEOUT(m_control->running(), 20000);
     m_session->remove_rows({0});
     m_session->remove_unreadable();
@@ -461,24 +464,24 @@ void TestBatchSession::paused_label_holds_for_an_item_that_starts_paused()
                                  + u"[always]\nout out_time_us=100000\nsleep 300\ntouch-output\n"_s);
     m_session->add_paths({a});
     wait_for_probes();
-    QTRY_VERIFY_WITH_TIMEOUT(m_control->engine_known(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_session->engine().known(), 20000);
     // Paused as soon as the run exists, before the worker has said which item it starts:
     // whatever it says next still reads as paused.
     bool pausedOnce = false;
-    connect(m_control.get(), &RunControl::run_state_changed, this, [this, &pausedOnce] {
+    connect(m_control, &RunControl::run_state_changed, this, [this, &pausedOnce] {
         if (m_control->running() && !pausedOnce) {
             pausedOnce = true;
             m_control->toggle_pause();
         }
     });
-    m_control->start({PresetChoice{}, m_dir->filePath(u"out"_s), false});
+    m_gate->start({PresetChoice{}, m_dir->filePath(u"out"_s), false});
     QTRY_VERIFY_WITH_TIMEOUT(m_control->running(), 20000);
-    QCOMPARE(m_control->status_text(), u"准备中…（已暂停）"_s);
+    QCOMPARE(m_control->status().status_text(), u"准备中…（已暂停）"_s);
     QTest::qWait(600);
-    QVERIFY2(m_control->status_text().endsWith(u"（已暂停）"_s), qPrintable(m_control->status_text()));
+    QVERIFY2(m_control->status().status_text().endsWith(u"（已暂停）"_s), qPrintable(m_control->status().status_text()));
     m_control->toggle_pause();
     QTRY_VERIFY_WITH_TIMEOUT(!m_control->running(), 20000);
-    QCOMPARE(m_control->status_text(), u"处理完成：成功 1 个"_s);
+    QCOMPARE(m_control->status().status_text(), u"处理完成：成功 1 个"_s);
 }
 
 void TestBatchSession::a_hung_encoder_listing_still_lets_a_start_answer()
@@ -487,13 +490,13 @@ void TestBatchSession::a_hung_encoder_listing_still_lets_a_start_answer()
     make_session();
     // Long enough for the tools to start on a busy machine, short for the test.
     m_session->set_tool_time_limit(8000);
-    m_control->set_listing_time_limit(8000);
+    m_session->engine().set_listing_time_limit(8000);
     m_session->add_paths({touch(u"a.mp4"_s)});
     wait_for_probes();
-    m_control->start({PresetChoice{}, m_dir->filePath(u"out"_s), false});
-    QVERIFY(m_control->start_pending() || !m_notices.isEmpty());
+    m_gate->start({PresetChoice{}, m_dir->filePath(u"out"_s), false});
+    QVERIFY(m_gate->start_pending() || !m_notices.isEmpty());
     // The listings end at their limit; the start answers as with no encoder found.
-    QTRY_VERIFY_WITH_TIMEOUT(!m_control->start_pending(), 40000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_gate->start_pending(), 40000);
     QCOMPARE(m_notices.last(), u"缺少引擎|未找到可用的 FFmpeg 引擎（ffmpeg.exe 缺失）\n\n"
                                "请确认 ffmpeg 文件夹与程序放在一起（ffmpeg\\bin\\ffmpeg.exe）。"_s);
     QVERIFY(!m_control->running());

@@ -1,6 +1,6 @@
 #include "batch_session.h"
 #include "fake_tools.h"
-#include "run_control.h"
+#include "session_rig.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,8 +41,10 @@ private:
     QProcess m_logind;
     QString m_address;
     std::unique_ptr<FakeTools> m_fakes;
-    std::unique_ptr<BatchSession> m_session;
-    std::unique_ptr<RunControl> m_control;
+    std::unique_ptr<SessionRig> m_rig;
+    BatchSession *m_session = nullptr;
+    RunControl *m_control = nullptr;
+    StartGate *m_gate = nullptr;
 };
 
 void TestSleepInhibitor::initTestCase()
@@ -69,16 +71,17 @@ void TestSleepInhibitor::init()
 {
     QFile::remove(m_dir.filePath(u"logind.log"_s));
     m_fakes->script(u"ffprobe"_s, u"[always]\nout {\"format\":{\"duration\":\"2\"}}\n"_s);
-    m_session = std::make_unique<BatchSession>();
-    m_control = std::make_unique<RunControl>(*m_session);
+    m_rig = std::make_unique<SessionRig>();
+    m_session = &m_rig->session;
+    m_control = &m_rig->control;
+    m_gate = &m_rig->gate;
     m_control->set_sleep_inhibitor(std::make_unique<SleepInhibitor>(m_address));
-    connect(m_control.get(), &RunControl::preview_requested, m_control.get(), [this] { m_control->answer_preview(true); });
+    connect(m_gate, &StartGate::preview_requested, m_gate, [this] { m_gate->answer_preview(true); });
 }
 
 void TestSleepInhibitor::cleanup()
 {
-    m_control.reset();
-    m_session.reset();
+    m_rig.reset();
 }
 
 QStringList TestSleepInhibitor::events() const
@@ -95,8 +98,8 @@ void TestSleepInhibitor::start_run(const QString &ffmpegScript)
     const QString clip = m_dir.filePath(u"clip.mp4"_s);
     make_file(clip);
     m_session->add_paths({clip});
-    QTRY_VERIFY_WITH_TIMEOUT(m_session->pending_probes() == 0 && m_control->engine_known(), 20000);
-    m_control->start({PresetChoice{}, m_dir.filePath(u"out"_s), false});
+    QTRY_VERIFY_WITH_TIMEOUT(m_session->pending_probes() == 0 && m_session->engine().known(), 20000);
+    m_gate->start({PresetChoice{}, m_dir.filePath(u"out"_s), false});
     QTRY_VERIFY_WITH_TIMEOUT(m_control->running(), 20000);
 }
 
@@ -136,7 +139,7 @@ void TestSleepInhibitor::missing_service_changes_nothing_else()
     m_control->set_sleep_inhibitor(std::make_unique<SleepInhibitor>(u"unix:path=/nonexistent/bus"_s));
     start_run(u"[always]\nout progress=end\ntouch-output\n"_s);
     QTRY_VERIFY_WITH_TIMEOUT(!m_control->running(), 10000);
-    QCOMPARE(m_control->status_text(), u"处理完成：成功 1 个"_s);
+    QCOMPARE(m_control->status().status_text(), u"处理完成：成功 1 个"_s);
     QVERIFY(!events().contains(Taken));
 }
 

@@ -1,6 +1,5 @@
-#include "batch_session.h"
 #include "media_clips.h"
-#include "run_control.h"
+#include "session_rig.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,19 +18,17 @@ QByteArray contents(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A list and its run control whose previews are confirmed, after `on_preview` where set.
-struct Batch
+// A list and its run side whose previews are confirmed, after `on_preview` where set.
+struct Batch : SessionRig
 {
-    BatchSession session;
-    RunControl control{session};
     std::function<void(const RunPlan &)> on_preview;
 
     Batch()
     {
-        QObject::connect(&control, &RunControl::preview_requested, &control, [this](const RunPlan &plan) {
+        QObject::connect(&gate, &StartGate::preview_requested, &gate, [this](const RunPlan &plan) {
             if (on_preview)
                 on_preview(plan);
-            control.answer_preview(true);
+            gate.answer_preview(true);
         });
     }
     ~Batch() { control.shutdown(); }
@@ -76,7 +73,7 @@ void TestWriteSafety::initTestCase()
 void TestWriteSafety::ready(Batch &batch, const QString &clip)
 {
     batch.session.add_paths({clip});
-    QTRY_VERIFY_WITH_TIMEOUT(batch.session.pending_probes() == 0 && batch.control.engine_known(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(batch.session.pending_probes() == 0 && batch.session.engine().known(), 30000);
 }
 
 void TestWriteSafety::file_created_while_the_preview_is_open_survives()
@@ -89,7 +86,7 @@ void TestWriteSafety::file_created_while_the_preview_is_open_survives()
         QFile file(plan.items.first().plannedPath);
         QVERIFY(file.open(QIODevice::NewOnly) && file.write(theirs) == theirs.size());
     };
-    batch.control.start(request(root));
+    batch.gate.start(request(root));
     QTRY_VERIFY_WITH_TIMEOUT(batch.control.running(), 60000);
     QTRY_VERIFY_WITH_TIMEOUT(!batch.control.running(), 60000);
     QCOMPARE(contents(root + u"/clip_转码.mp4"_s), theirs);
@@ -106,8 +103,8 @@ void TestWriteSafety::two_sessions_into_one_folder_give_two_files()
     ready(first, m_clip);
     ready(second, m_clip);
     // Both plan the same free name before either writes.
-    first.control.start(request(root));
-    second.control.start(request(root));
+    first.gate.start(request(root));
+    second.gate.start(request(root));
     QTRY_VERIFY_WITH_TIMEOUT(first.control.running() && second.control.running(), 60000);
     QTRY_VERIFY_WITH_TIMEOUT(!first.control.running() && !second.control.running(), 60000);
     QCOMPARE(QDir(root).entryList(QDir::Files, QDir::Name), (QStringList{u"clip_转码(1).mp4"_s, u"clip_转码.mp4"_s}));
@@ -141,7 +138,7 @@ void TestWriteSafety::long_names_convert_twice_into_one_folder()
     for (int run = 0; run < 2; ++run) {
         Batch batch;
         ready(batch, source);
-        batch.control.start(request(root));
+        batch.gate.start(request(root));
         QTRY_VERIFY_WITH_TIMEOUT(batch.control.running(), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(!batch.control.running(), 60000);
         QCOMPARE(status_of(batch, 0), u"完成"_s);
@@ -162,7 +159,7 @@ void TestWriteSafety::cancelled_item_leaves_only_its_temporary_file()
     const QString root = m_dir.filePath(u"cancelled"_s);
     Batch batch;
     ready(batch, longClip);
-    batch.control.start(request(root));
+    batch.gate.start(request(root));
     QTRY_VERIFY_WITH_TIMEOUT(status_of(batch, 0).startsWith(u"转码中 "_s), 60000);
     // Once media has reached the disk past the header (ffmpeg writes in blocks of 32 KiB);
     // a partial that holds none would be removed.

@@ -59,7 +59,7 @@ void TestEndToEnd::folder_in_two_presets_and_modes()
     part<QPushButton>(&window, "addFolderButton")->click();
     QCOMPARE(shown_model(&window)->rowCount(), 4);
     QTRY_COMPARE_WITH_TIMEOUT(window.session()->pending_probes(), 0, 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(window.run_control()->engine_known(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.session()->engine().known(), 30000);
 
     // short, mode A: mirrored below the root.
     const QString rootA = dir.filePath(u"out A"_s);
@@ -114,9 +114,9 @@ void TestEndToEnd::closing_mid_run_leaves_no_child()
     auto *window = new MainWindow;
     window->set_prompts(std::make_unique<ScriptedPrompts>());
     // Two at once, as on a machine of four cores.
-    window->run_control()->set_machine([] { return MachineResources{4, 0}; });
+    window->start_gate()->set_machine([] { return MachineResources{4, 0}; });
     window->add_paths(clips);
-    QTRY_VERIFY_WITH_TIMEOUT(window->session()->pending_probes() == 0 && window->run_control()->engine_known(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(window->session()->pending_probes() == 0 && window->session()->engine().known(), 30000);
     part<QLineEdit>(window, "outputFolderEdit")->setText(dir.filePath(u"out"_s));
     window->show();
     press_start(window);

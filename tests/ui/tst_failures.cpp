@@ -2,7 +2,7 @@
 #include "run_control.h"
 #include "error_details_dialog.h"
 #include "fake_tools.h"
-#include "scripted_prompts.h"
+#include "window_fixture.h"
 #include "window_parts.h"
 
 #include <QApplication>
@@ -49,13 +49,10 @@ private slots:
 
 private:
     QString touch(const QString &relative);
-    void wait_until_ready();
-    QTableView *table() const { return part<QTableView>(m_window, "fileTable"); }
+    QTableView *table() const { return part<QTableView>(m_ui.window, "fileTable"); }
 
     std::unique_ptr<FakeTools> m_fakes;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    MainWindow *m_window = nullptr;
-    ScriptedPrompts *m_prompts = nullptr;
+    WindowFixture m_ui;
 };
 
 void TestFailures::initTestCase()
@@ -65,35 +62,23 @@ void TestFailures::initTestCase()
 
 void TestFailures::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
     m_fakes->script(u"ffprobe"_s, u"[always]\n"_s + Readable + u'\n');
     m_fakes->script(u"ffmpeg"_s, OpenH264Listing
                                  + u"[always]\nout progress=end\ntouch-output\n"_s);
-    m_window = new MainWindow;
-    m_prompts = new ScriptedPrompts;
-    m_window->set_prompts(std::unique_ptr<UserPrompts>(m_prompts));
-    // One file at a time, as on a machine of one core, unless a test says otherwise.
-    m_window->run_control()->set_machine([] { return MachineResources{1, 0}; });
-    part<QLineEdit>(m_window, "outputFolderEdit")->setText(m_dir->filePath(u"out"_s));
-    m_window->resize(900, 600);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    m_ui.open(WindowFixture::OwnOutputFolder | WindowFixture::OneAtATime);
+    m_ui.window->resize(900, 600);
+    m_ui.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_ui.window));
 }
 
 void TestFailures::cleanup()
 {
-    delete m_window;
-    m_window = nullptr;
+    m_ui.close();
 }
 
 QString TestFailures::touch(const QString &relative)
 {
-    return make_file(m_dir->filePath(relative));
-}
-
-void TestFailures::wait_until_ready()
-{
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->session()->pending_probes() == 0 && m_window->run_control()->engine_known(), 20000);
+    return make_file(m_ui.dir->filePath(relative));
 }
 
 void TestFailures::unreadable_file_is_marked_and_removed_and_the_run_goes_on()
@@ -106,38 +91,38 @@ void TestFailures::unreadable_file_is_marked_and_removed_and_the_run_goes_on()
     m_fakes->script(u"ffmpeg"_s, OpenH264Listing
                                  + u"[when -hide_banner]\nerr %1: Invalid data found when processing input\nexit 1\n"
                                  "[always]\nout progress=end\ntouch-output\n"_s.arg(bad));
-    m_prompts->directory = m_dir->filePath(u"src"_s);
-    part<QPushButton>(m_window, "addFolderButton")->click();
-    QTRY_COMPARE_WITH_TIMEOUT(shown_statuses(m_window).first(), u"无法读取"_s, 20000);
-    const QModelIndex badStatus = shown_model(m_window)->index(0, FileListModel::ColStatus);
+    m_ui.prompts->directory = m_ui.dir->filePath(u"src"_s);
+    part<QPushButton>(m_ui.window, "addFolderButton")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(shown_statuses(m_ui.window).first(), u"无法读取"_s, 20000);
+    const QModelIndex badStatus = shown_model(m_ui.window)->index(0, FileListModel::ColStatus);
     QCOMPARE(badStatus.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
 
     // While the good file is still read, the old answer; then the reason.
-    auto *start = part<QPushButton>(m_window, "startButton");
+    auto *start = part<QPushButton>(m_ui.window, "startButton");
     start->click();
-    wait_until_ready();
+    QVERIFY(m_ui.wait_until_ready());
     start->click();
-    QCOMPARE(m_prompts->shown, (QStringList{u"提示|正在读取视频信息，请稍等片刻再开始。"_s,
+    QCOMPARE(m_ui.prompts->shown, (QStringList{u"提示|正在读取视频信息，请稍等片刻再开始。"_s,
                                             u"提示|有 1 个文件无法读取（已标红），请先将其移出列表再开始。"_s}));
 
     table()->setFocus();
     table()->selectRow(0);
     QTest::keyClick(table(), Qt::Key_Delete);
-    QCOMPARE(shown_column(m_window, FileListModel::ColName), QStringList{u"good.mp4"_s});
-    QVERIFY(m_window->session()->files().failure(0) == nullptr);
+    QCOMPARE(shown_column(m_ui.window, FileListModel::ColName), QStringList{u"good.mp4"_s});
+    QVERIFY(m_ui.window->session()->files().failure(0) == nullptr);
 
-    press_start(m_window);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->run_control()->running(), 20000);
-    QCOMPARE(shown_statuses(m_window), QStringList{u"完成"_s});
-    QCOMPARE(m_prompts->previews.size(), 1);
+    press_start(m_ui.window);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_ui.window->run_control()->running(), 20000);
+    QCOMPARE(shown_statuses(m_ui.window), QStringList{u"完成"_s});
+    QCOMPARE(m_ui.prompts->previews.size(), 1);
 }
 
 void TestFailures::context_menu_removes_every_unreadable_row()
 {
     const QStringList paths{touch(u"a.mp4"_s), touch(u"b.mp4"_s), touch(u"c.mp4"_s), touch(u"d.mp4"_s)};
     m_fakes->script(u"ffprobe"_s, u"[when %1]\nexit 1\n[when %2]\nexit 1\n[always]\n%3\n"_s.arg(paths[0], paths[2], Readable));
-    m_window->session()->add_paths(paths);
-    wait_until_ready();
+    m_ui.window->session()->add_paths(paths);
+    QVERIFY(m_ui.wait_until_ready());
 
     QStringList offered;
     QTimer::singleShot(0, this, [&offered] {
@@ -148,15 +133,15 @@ void TestFailures::context_menu_removes_every_unreadable_row()
         menu->actions().at(1)->trigger();
         menu->close();
     });
-    emit table()->customContextMenuRequested(table()->visualRect(shown_model(m_window)->index(1, 0)).center());
+    emit table()->customContextMenuRequested(table()->visualRect(shown_model(m_ui.window)->index(1, 0)).center());
     QCOMPARE(offered, (QStringList{u"移除所选 (off)"_s, u"移除无法读取的文件"_s, u"查看错误详情 (off)"_s}));
-    QCOMPARE(shown_column(m_window, FileListModel::ColName), (QStringList{u"b.mp4"_s, u"d.mp4"_s}));
+    QCOMPARE(shown_column(m_ui.window, FileListModel::ColName), (QStringList{u"b.mp4"_s, u"d.mp4"_s}));
 
     // Several selected rows go with one key press.
     table()->setFocus();
     table()->selectAll();
     QTest::keyClick(table(), Qt::Key_Delete);
-    QCOMPARE(shown_model(m_window)->rowCount(), 0);
+    QCOMPARE(shown_model(m_ui.window)->rowCount(), 0);
 }
 
 void TestFailures::failed_row_shows_its_details()
@@ -166,15 +151,15 @@ void TestFailures::failed_row_shows_its_details()
     for (int line = 1; line <= 80; ++line)
         script += u"err [vp9 @ 0x1] line %1\n"_s.arg(line);
     m_fakes->script(u"ffmpeg"_s, script + u"exit 1\n"_s);
-    m_window->session()->add_paths({clip});
-    wait_until_ready();
-    press_start(m_window);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->run_control()->running(), 20000);
-    QCOMPARE(shown_statuses(m_window), QStringList{u"转码失败: [vp9] line 80"_s});
+    m_ui.window->session()->add_paths({clip});
+    QVERIFY(m_ui.wait_until_ready());
+    press_start(m_ui.window);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_ui.window->run_control()->running(), 20000);
+    QCOMPARE(shown_statuses(m_ui.window), QStringList{u"转码失败: [vp9] line 80"_s});
 
-    emit table()->doubleClicked(shown_model(m_window)->index(0, FileListModel::ColName));
-    QCOMPARE(m_prompts->details.size(), 1);
-    const QString text = ErrorDetailsDialog::details_text(m_prompts->details.first());
+    emit table()->doubleClicked(shown_model(m_ui.window)->index(0, FileListModel::ColName));
+    QCOMPARE(m_ui.prompts->details.size(), 1);
+    const QString text = ErrorDetailsDialog::details_text(m_ui.prompts->details.first());
     QVERIFY(text.startsWith(u"源文件："_s + QDir::toNativeSeparators(clip) + u'\n'));
     QVERIFY(text.contains(u" -progress pipe:1 -y -i "_s + QDir::toNativeSeparators(clip) + u' '));
     QVERIFY(text.contains(u"scale='"_s));
@@ -188,7 +173,7 @@ void TestFailures::details_dialog()
 {
     const FailureDetails details{{}, u"/v/a.mp4"_s, {u"/app/ffmpeg"_s, u"-i"_s, u"/v/a.mp4"_s}, u"退出代码 1"_s,
                                  {u"first"_s, u"last"_s}};
-    ErrorDetailsDialog dialog(details, m_window);
+    ErrorDetailsDialog dialog(details, m_ui.window);
     dialog.show();
     QCOMPARE(dialog.windowTitle(), u"错误详情"_s);
     auto *text = dialog.findChild<QPlainTextEdit *>();
@@ -210,17 +195,17 @@ void TestFailures::details_dialog()
 
 void TestFailures::long_status_keeps_the_names_readable()
 {
-    m_window->session()->add_paths({touch(u"a clip with a name.mp4"_s)});
-    wait_until_ready();
+    m_ui.window->session()->add_paths({touch(u"a clip with a name.mp4"_s)});
+    QVERIFY(m_ui.wait_until_ready());
     const QString message = u"转码失败: "_s + QString(300, u'x') + u" the end"_s;
-    m_window->session()->model()->set_status(0, message, FileListModel::Tone::Failed);
+    m_ui.window->session()->model()->set_status(0, message, FileListModel::Tone::Failed);
     QTest::qWait(50);
     QHeaderView *header = table()->horizontalHeader();
     QVERIFY2(header->sectionSize(FileListModel::ColStatus) <= table()->viewport()->width() / 3 + 1,
              qPrintable(u"%1 of %2"_s.arg(header->sectionSize(FileListModel::ColStatus)).arg(table()->viewport()->width())));
     QVERIFY(header->sectionSize(FileListModel::ColName) >= table()->viewport()->width() / 3);
     QCOMPARE(table()->textElideMode(), Qt::ElideMiddle);
-    QCOMPARE(shown_model(m_window)->index(0, FileListModel::ColStatus).data(Qt::ToolTipRole).toString(), message);
+    QCOMPARE(shown_model(m_ui.window)->index(0, FileListModel::ColStatus).data(Qt::ToolTipRole).toString(), message);
 }
 
 void TestFailures::cancel_then_pause_ends_cancelled()
@@ -229,16 +214,16 @@ void TestFailures::cancel_then_pause_ends_cancelled()
     const QString clip = touch(u"a.mp4"_s);
     m_fakes->script(u"ffmpeg"_s, OpenH264Listing
                                  + u"[always]\nslow-term 1000\nout out_time_us=500000\nhang\n"_s);
-    m_window->session()->add_paths({clip, touch(u"b.mp4"_s)});
-    wait_until_ready();
-    press_start(m_window);
-    QTRY_COMPARE_WITH_TIMEOUT(shown_statuses(m_window).first(), u"转码中 25%"_s, 20000);
-    part<QPushButton>(m_window, "cancelButton")->click();
-    part<QPushButton>(m_window, "pauseButton")->click();
-    QCOMPARE(part<QLabel>(m_window, "statusLabel")->text(), u"正在处理：a.mp4"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->run_control()->running(), 5000);
-    QCOMPARE(shown_statuses(m_window), (QStringList{u"已取消"_s, u"等待"_s}));
-    QCOMPARE(m_prompts->shown.last(), u"已取消|处理完成：成功 0 个，失败 1 个（已取消）"_s);
+    m_ui.window->session()->add_paths({clip, touch(u"b.mp4"_s)});
+    QVERIFY(m_ui.wait_until_ready());
+    press_start(m_ui.window);
+    QTRY_COMPARE_WITH_TIMEOUT(shown_statuses(m_ui.window).first(), u"转码中 25%"_s, 20000);
+    part<QPushButton>(m_ui.window, "cancelButton")->click();
+    part<QPushButton>(m_ui.window, "pauseButton")->click();
+    QCOMPARE(part<QLabel>(m_ui.window, "statusLabel")->text(), u"正在处理：a.mp4"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_ui.window->run_control()->running(), 5000);
+    QCOMPARE(shown_statuses(m_ui.window), (QStringList{u"已取消"_s, u"等待"_s}));
+    QCOMPARE(m_ui.prompts->shown.last(), u"已取消|处理完成：成功 0 个，失败 1 个（已取消）"_s);
 }
 
 QTEST_MAIN(TestFailures)

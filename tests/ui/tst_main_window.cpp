@@ -2,8 +2,8 @@
 #include "batch_session.h"
 #include "run_control.h"
 #include "fake_tools.h"
-#include "scripted_prompts.h"
 #include "status_label.h"
+#include "window_fixture.h"
 #include "window_parts.h"
 
 #include <QComboBox>
@@ -57,9 +57,7 @@ private:
     QString touch(const QString &relative);
 
     std::unique_ptr<FakeTools> m_fakes;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    MainWindow *m_window = nullptr;
-    ScriptedPrompts *m_prompts = nullptr;
+    WindowFixture m_ui;
 };
 
 void TestMainWindow::initTestCase()
@@ -71,39 +69,33 @@ void TestMainWindow::initTestCase()
 
 void TestMainWindow::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
     m_fakes->script(u"ffprobe"_s, uR"([always]
 out {"streams":[{"codec_type":"video","width":640,"height":360}],"format":{"duration":"10.0"}}
 )"_s);
-    m_window = new MainWindow;
-    m_prompts = new ScriptedPrompts;
-    m_window->set_prompts(std::unique_ptr<UserPrompts>(m_prompts));
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    m_ui.open(WindowFixture::Shown);
 }
 
 void TestMainWindow::cleanup()
 {
-    delete m_window;
-    m_window = nullptr;
+    m_ui.close();
 }
 
 QString TestMainWindow::touch(const QString &relative)
 {
-    return make_file(m_dir->filePath(relative));
+    return make_file(m_ui.dir->filePath(relative));
 }
 
 void TestMainWindow::shows_before_the_encoder_listing_ends()
 {
-    QVERIFY(!m_window->run_control()->engine_known());
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->run_control()->engine_known(), 10000);
+    QVERIFY(!m_ui.window->session()->engine().known());
+    QTRY_VERIFY_WITH_TIMEOUT(m_ui.window->session()->engine().known(), 10000);
     // One encoder listing and one filter listing, side by side.
     QCOMPARE(m_fakes->calls(u"ffmpeg"_s).size(), 2);
 }
 
 void TestMainWindow::idle_state()
 {
-    const MainWindow *w = m_window;
+    const MainWindow *w = m_ui.window;
     QCOMPARE(w->windowTitle(), u"Quorvane·视频批量转码 v1.2"_s);
     QVERIFY(part<QRadioButton>(w, "presetShort")->isChecked());
     QVERIFY(part<QRadioButton>(w, "modeMirror")->isChecked());
@@ -140,27 +132,27 @@ void TestMainWindow::idle_state()
 
 void TestMainWindow::preset_panel_toggles_and_keeps_choices()
 {
-    auto *panel = part<QWidget>(m_window, "customPanel");
-    part<QRadioButton>(m_window, "presetCustom")->click();
+    auto *panel = part<QWidget>(m_ui.window, "customPanel");
+    part<QRadioButton>(m_ui.window, "presetCustom")->click();
     QVERIFY(panel->isVisible());
-    part<QComboBox>(m_window, "formatBox")->setCurrentIndex(1);
-    part<QComboBox>(m_window, "fpsBox")->setCurrentIndex(3);
-    part<QRadioButton>(m_window, "presetHd")->click();
+    part<QComboBox>(m_ui.window, "formatBox")->setCurrentIndex(1);
+    part<QComboBox>(m_ui.window, "fpsBox")->setCurrentIndex(3);
+    part<QRadioButton>(m_ui.window, "presetHd")->click();
     QVERIFY(!panel->isVisible());
-    part<QRadioButton>(m_window, "presetCustom")->click();
+    part<QRadioButton>(m_ui.window, "presetCustom")->click();
     QVERIFY(panel->isVisible());
-    part<QRadioButton>(m_window, "presetShort")->click();
+    part<QRadioButton>(m_ui.window, "presetShort")->click();
     QVERIFY(!panel->isVisible());
-    QCOMPARE(part<QComboBox>(m_window, "formatBox")->currentIndex(), 1);
-    QCOMPARE(part<QComboBox>(m_window, "fpsBox")->currentIndex(), 3);
+    QCOMPARE(part<QComboBox>(m_ui.window, "formatBox")->currentIndex(), 1);
+    QCOMPARE(part<QComboBox>(m_ui.window, "fpsBox")->currentIndex(), 3);
 }
 
 void TestMainWindow::preset_and_mode_are_independent()
 {
-    auto *hd = part<QRadioButton>(m_window, "presetHd");
-    auto *flat = part<QRadioButton>(m_window, "modeFlat");
+    auto *hd = part<QRadioButton>(m_ui.window, "presetHd");
+    auto *flat = part<QRadioButton>(m_ui.window, "modeFlat");
     flat->click();
-    QVERIFY(part<QRadioButton>(m_window, "presetShort")->isChecked());
+    QVERIFY(part<QRadioButton>(m_ui.window, "presetShort")->isChecked());
     hd->click();
     QVERIFY(flat->isChecked());
     // Clicking the checked choice of either group keeps it checked.
@@ -195,10 +187,10 @@ void TestMainWindow::current_preset()
     QFETCH(QString, key);
     const char *names[] = {"formatBox", "resolutionBox", "fpsBox", "codecBox"};
     for (int i = 0; i < 4; ++i)
-        part<QComboBox>(m_window, names[i])->setCurrentIndex(boxes[i]);
-    part<QRadioButton>(m_window, button.toLatin1().constData())->click();
+        part<QComboBox>(m_ui.window, names[i])->setCurrentIndex(boxes[i]);
+    part<QRadioButton>(m_ui.window, button.toLatin1().constData())->click();
 
-    const PresetChoice choice = m_window->current_preset();
+    const PresetChoice choice = m_ui.window->current_preset();
     QCOMPARE(preset_key_name(choice.key), key);
     QCOMPARE(choice.custom.has_value(), key == u"custom"_s);
     if (choice.custom) {
@@ -211,9 +203,9 @@ void TestMainWindow::current_preset()
 
 void TestMainWindow::table_edits_nothing_and_selects_rows()
 {
-    m_window->session()->add_paths({touch(u"a.mp4"_s), touch(u"b.mp4"_s)});
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->session()->pending_probes(), 0, 20000);
-    auto *table = part<QTableView>(m_window, "fileTable");
+    m_ui.window->session()->add_paths({touch(u"a.mp4"_s), touch(u"b.mp4"_s)});
+    QTRY_COMPARE_WITH_TIMEOUT(m_ui.window->session()->pending_probes(), 0, 20000);
+    auto *table = part<QTableView>(m_ui.window, "fileTable");
     const QRect cell = table->visualRect(table->model()->index(0, 2));
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::keyClicks(table->viewport(), u"typed"_s);
@@ -224,60 +216,60 @@ void TestMainWindow::table_edits_nothing_and_selects_rows()
 
 void TestMainWindow::choosers_and_drops_add_files()
 {
-    m_prompts->files = {touch(u"c/one.vob"_s), touch(u"c/two.mp4"_s)};
-    part<QPushButton>(m_window, "addFilesButton")->click();
+    m_ui.prompts->files = {touch(u"c/one.vob"_s), touch(u"c/two.mp4"_s)};
+    part<QPushButton>(m_ui.window, "addFilesButton")->click();
     touch(u"f/three.ts"_s);
-    m_prompts->directory = m_dir->filePath(u"f"_s);
-    part<QPushButton>(m_window, "addFolderButton")->click();
-    QCOMPARE(shown_column(m_window, FileListModel::ColName), (QStringList{u"one.vob"_s, u"two.mp4"_s, u"three.ts"_s}));
+    m_ui.prompts->directory = m_ui.dir->filePath(u"f"_s);
+    part<QPushButton>(m_ui.window, "addFolderButton")->click();
+    QCOMPARE(shown_column(m_ui.window, FileListModel::ColName), (QStringList{u"one.vob"_s, u"two.mp4"_s, u"three.ts"_s}));
 
     auto drop = [this](const QList<QUrl> &urls) {
         QMimeData data;
         data.setUrls(urls);
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(m_window, &enter);
+        QCoreApplication::sendEvent(m_ui.window, &enter);
         QDropEvent dropEvent(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(m_window, &dropEvent);
+        QCoreApplication::sendEvent(m_ui.window, &dropEvent);
         return enter.isAccepted();
     };
     // Web links are accepted as a drag and add nothing.
     QVERIFY(drop({QUrl(u"https://example.com/a.mp4"_s)}));
-    QCOMPARE(shown_model(m_window)->rowCount(), 3);
+    QCOMPARE(shown_model(m_ui.window)->rowCount(), 3);
     touch(u"drop/inner/w.vob"_s);
-    drop({QUrl::fromLocalFile(touch(u"drop/v.mp4"_s)), QUrl::fromLocalFile(m_dir->filePath(u"drop/inner"_s))});
-    QCOMPARE(shown_column(m_window, FileListModel::ColName).mid(3), (QStringList{u"v.mp4"_s, u"w.vob"_s}));
+    drop({QUrl::fromLocalFile(touch(u"drop/v.mp4"_s)), QUrl::fromLocalFile(m_ui.dir->filePath(u"drop/inner"_s))});
+    QCOMPARE(shown_column(m_ui.window, FileListModel::ColName).mid(3), (QStringList{u"v.mp4"_s, u"w.vob"_s}));
 
     QMimeData plain;
     plain.setText(u"not a url"_s);
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &plain, Qt::LeftButton, Qt::NoModifier);
     enter.ignore();
-    QCoreApplication::sendEvent(m_window, &enter);
+    QCoreApplication::sendEvent(m_ui.window, &enter);
     QVERIFY(!enter.isAccepted());
 
     // The output folder chooser: a cancelled answer leaves the field alone.
-    auto *outDir = part<QLineEdit>(m_window, "outputFolderEdit");
+    auto *outDir = part<QLineEdit>(m_ui.window, "outputFolderEdit");
     outDir->setText(u"typed"_s);
-    m_prompts->directory.clear();
-    part<QPushButton>(m_window, "outputFolderButton")->click();
+    m_ui.prompts->directory.clear();
+    part<QPushButton>(m_ui.window, "outputFolderButton")->click();
     QCOMPARE(outDir->text(), u"typed"_s);
-    m_prompts->directory = u"/srv/chosen"_s;
-    part<QPushButton>(m_window, "outputFolderButton")->click();
+    m_ui.prompts->directory = u"/srv/chosen"_s;
+    part<QPushButton>(m_ui.window, "outputFolderButton")->click();
     QCOMPARE(outDir->text(), u"/srv/chosen"_s);
 }
 
 void TestMainWindow::rows_and_hint_follow_the_session()
 {
-    auto *hint = part<QLabel>(m_window, "hintLabel");
+    auto *hint = part<QLabel>(m_ui.window, "hintLabel");
     m_fakes->script(u"ffprobe"_s, u"[always]\nsleep 300\nout {\"format\":{\"duration\":\"2\"}}\n"_s);
-    m_window->session()->add_paths({touch(u"a.mp4"_s), touch(u"b.mp4"_s)});
+    m_ui.window->session()->add_paths({touch(u"a.mp4"_s), touch(u"b.mp4"_s)});
     QCOMPARE(hint->text(), u"已添加 2 个视频，正在读取信息…"_s);
-    QCOMPARE(shown_column(m_window, FileListModel::ColDuration), QStringList(2, u"读取中…"_s));
-    QTRY_COMPARE_WITH_TIMEOUT(shown_column(m_window, FileListModel::ColDuration), QStringList(2, u"00:00:02"_s), 20000);
+    QCOMPARE(shown_column(m_ui.window, FileListModel::ColDuration), QStringList(2, u"读取中…"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(shown_column(m_ui.window, FileListModel::ColDuration), QStringList(2, u"00:00:02"_s), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(hint->text(), DefaultHint, 20000);
 
     // The status tones show in their colours.
-    FileListModel *model = m_window->session()->model();
-    const QAbstractItemModel *shown = shown_model(m_window);
+    FileListModel *model = m_ui.window->session()->model();
+    const QAbstractItemModel *shown = shown_model(m_ui.window);
     const QList<std::pair<FileListModel::Tone, QColor>> tones{{FileListModel::Tone::Working, QColor(Qt::blue)},
                                                               {FileListModel::Tone::Done, QColor(Qt::darkGreen)},
                                                               {FileListModel::Tone::Failed, QColor(Qt::red)}};
@@ -291,26 +283,26 @@ void TestMainWindow::rows_and_hint_follow_the_session()
 
 void TestMainWindow::clearing()
 {
-    BatchSession *session = m_window->session();
+    BatchSession *session = m_ui.window->session();
     session->add_paths({touch(u"a.mp4"_s), touch(u"b.mp4"_s)});
     QTRY_COMPARE_WITH_TIMEOUT(session->pending_probes(), 0, 20000);
-    RunControl *control = m_window->run_control();
-    QTRY_VERIFY_WITH_TIMEOUT(control->engine_known(), 20000);
+    RunControl *control = m_ui.window->run_control();
+    QTRY_VERIFY_WITH_TIMEOUT(m_ui.window->session()->engine().known(), 20000);
 
     // During a run the list stays whole.
-    part<QLineEdit>(m_window, "outputFolderEdit")->setText(m_dir->filePath(u"out"_s));
-    press_start(m_window);
+    part<QLineEdit>(m_ui.window, "outputFolderEdit")->setText(m_ui.dir->filePath(u"out"_s));
+    press_start(m_ui.window);
     QTRY_VERIFY_WITH_TIMEOUT(control->running(), 20000);
-    part<QPushButton>(m_window, "clearButton")->click();
-    QCOMPARE(m_prompts->shown.last(), u"提示|处理中不能清空列表。"_s);
-    QCOMPARE(shown_model(m_window)->rowCount(), 2);
-    part<QPushButton>(m_window, "cancelButton")->click();
+    part<QPushButton>(m_ui.window, "clearButton")->click();
+    QCOMPARE(m_ui.prompts->shown.last(), u"提示|处理中不能清空列表。"_s);
+    QCOMPARE(shown_model(m_ui.window)->rowCount(), 2);
+    part<QPushButton>(m_ui.window, "cancelButton")->click();
     QTRY_VERIFY_WITH_TIMEOUT(!control->running(), 20000);
 
-    part<QPushButton>(m_window, "clearButton")->click();
-    QCOMPARE(shown_model(m_window)->rowCount(), 0);
-    QCOMPARE(part<QProgressBar>(m_window, "totalBar")->value(), 0);
-    QCOMPARE(part<QLabel>(m_window, "statusLabel")->text(), u"待开始"_s);
+    part<QPushButton>(m_ui.window, "clearButton")->click();
+    QCOMPARE(shown_model(m_ui.window)->rowCount(), 0);
+    QCOMPARE(part<QProgressBar>(m_ui.window, "totalBar")->value(), 0);
+    QCOMPARE(part<QLabel>(m_ui.window, "statusLabel")->text(), u"待开始"_s);
 }
 
 void TestMainWindow::status_label_elides_only_the_name()
@@ -335,7 +327,7 @@ void TestMainWindow::status_label_elides_only_the_name()
 
 void TestMainWindow::about_dialog()
 {
-    AboutDialog dialog(m_window);
+    AboutDialog dialog(m_ui.window);
     dialog.show();
     QCOMPARE(dialog.windowTitle(), u"关于"_s);
     dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Close)->click();

@@ -20,7 +20,7 @@ void TestWindowWithoutTools::opens_with_all_controls()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(locate_tools().ffmpeg.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(window.run_control()->engine_known(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.session()->engine().known(), 20000);
     QVERIFY(part<QPushButton>(&window, "startButton")->isEnabled());
     QCOMPARE(shown_model(&window)->columnCount(), 5);
 }

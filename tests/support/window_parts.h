@@ -3,6 +3,7 @@
 #include "file_list_model.h"
 #include "main_window.h"
 #include "run_control.h"
+#include "start_gate.h"
 
 #include <QAbstractItemModel>
 #include <QPushButton>
@@ -43,6 +44,6 @@ inline QStringList shown_statuses(const QWidget *window)
 inline void press_start(MainWindow *window)
 {
     part<QPushButton>(window, "startButton")->click();
-    if (!QTest::qWaitFor([window] { return !window->run_control()->start_pending(); }, 30000))
+    if (!QTest::qWaitFor([window] { return !window->start_gate()->start_pending(); }, 30000))
         qWarning("the start is still waiting");
 }
