@@ -17,19 +17,19 @@
 //   footage FILE OUT  one file's encode time with the filters its facts add and
 //                     without them, and whether its command differs at all
 #include "app_setup.h"
-#include "batch_session.h"
+#include "list/batch_session.h"
 #include "main_window.h"
-#include "run_control.h"
-#include "start_gate.h"
+#include "run/run_control.h"
+#include "run/start_gate.h"
 #include "presets.h"
 #include "media_probe.h"
 #include "probe_wait.h"
 #include "real_batch.h"
 #include "tools.h"
 #include "engine_detection.h"
-#include "run_plan.h"
+#include "plan/run_plan.h"
 #include "transcode_command.h"
-#include "transcode_run.h"
+#include "run/transcode_run.h"
 #include "user_prompts.h"
 
 #include <QApplication>

@@ -1,13 +1,27 @@
 #include "failure_reason.h"
 
 #include "batch_texts.h"
-#include "transcode_report.h"
 
 #include <QRegularExpression>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Python's idea of white space and line ends, which the tail rules follow: besides
+// Qt's white space it counts the separators U+001C to U+001F.
+bool is_tail_space(char32_t c)
+{
+    return QChar::isSpace(c) || (c >= 0x1c && c <= 0x1f);
+}
+
+bool is_line_boundary(char32_t c)
+{
+    return c == u'\n' || c == u'\r' || c == 0x0b || c == 0x0c || (c >= 0x1c && c <= 0x1e) || c == 0x85
+           || c == 0x2028 || c == 0x2029;
+}
 
 struct Cause
 {
@@ -135,6 +149,22 @@ QString shown(const QString &line)
 }
 
 } // namespace
+
+QString error_tail(const QString &stderrText)
+{
+    const QList<uint> text = stderrText.toUcs4();
+    qsizetype end = text.size();
+    while (end > 0 && is_tail_space(text[end - 1]))
+        --end;
+    qsizetype begin = 0;
+    while (begin < end && is_tail_space(text[begin]))
+        ++begin;
+    qsizetype start = end;
+    while (start > begin && !is_line_boundary(text[start - 1]))
+        --start;
+    const qsizetype from = std::max(start, end - 120);
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(text.constData() + from), end - from);
+}
 
 QString telling_error_line(const QStringList &errorLines)
 {

@@ -3,6 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+// The reason shown for a failed transcode: the last 120 characters of the last line of
+// standard error; empty when it holds nothing but white space.
+QString error_tail(const QString &stderrText);
+
 // The line of ffmpeg's error output that says most about a failure, the last of its
 // rank: one that names a known cause; else an encoder's, muxer's or demuxer's own line;
 // else any other line of ffmpeg's; else a generic one ("Error while opening encoder …");

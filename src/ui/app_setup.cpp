@@ -1,6 +1,6 @@
 #include "app_setup.h"
 
-#include "file_intake.h"
+#include "list/file_intake.h"
 #include "ui_texts.h"
 
 #include <QApplication>

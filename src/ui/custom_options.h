@@ -11,21 +11,21 @@ struct Option
     Value value;
 };
 
-inline const QList<Option<QString>> CUSTOM_FMT = {
+inline const QList<Option<QString>> CustomFormats = {
     {QStringLiteral("MP4（通用）"), QStringLiteral("mp4")},
     {QStringLiteral("MKV"), QStringLiteral("mkv")},
     {QStringLiteral("MOV"), QStringLiteral("mov")},
     {QStringLiteral("AVI"), QStringLiteral("avi")},
 };
 
-inline const QList<Option<int>> CUSTOM_RES = {
+inline const QList<Option<int>> CustomResolutions = {
     {QStringLiteral("保持原样"), 0},
     {QStringLiteral("1080P（长边≤1920）"), 1920},
     {QStringLiteral("720P（长边≤1280）"), 1280},
     {QStringLiteral("480P（长边≤854）"), 854},
 };
 
-inline const QList<Option<int>> CUSTOM_FPS = {
+inline const QList<Option<int>> CustomFrameRates = {
     {QStringLiteral("保持原样"), 0},
     {QStringLiteral("24"), 24},
     {QStringLiteral("25"), 25},
@@ -33,7 +33,7 @@ inline const QList<Option<int>> CUSTOM_FPS = {
     {QStringLiteral("60"), 60},
 };
 
-inline const QList<Option<int>> CUSTOM_CODEC = {
+inline const QList<Option<int>> CustomCodecs = {
     {QStringLiteral("H.264 + AAC（推荐）"), 0},
     {QStringLiteral("保持原编码（仅改封装）"), 1},
 };

@@ -1,7 +1,7 @@
 #include "error_details_dialog.h"
 
-#include "command_line.h"
-#include "transcode_run.h"
+#include "run/command_line.h"
+#include "run/transcode_run.h"
 #include "ui_texts.h"
 
 #include <QClipboard>

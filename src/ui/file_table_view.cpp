@@ -1,6 +1,6 @@
 #include "file_table_view.h"
 
-#include "file_list_model.h"
+#include "list/file_list_model.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -1,9 +1,9 @@
 // The window's controls and their layout.
 #include "main_window.h"
 
-#include "batch_session.h"
-#include "run_control.h"
-#include "start_gate.h"
+#include "list/batch_session.h"
+#include "run/run_control.h"
+#include "run/start_gate.h"
 #include "custom_options.h"
 #include "file_table_view.h"
 #include "status_colors.h"
@@ -117,10 +117,10 @@ void MainWindow::build_ui()
     m_customPanel->setObjectName(u"customPanel"_s);
     auto *customRow = new QHBoxLayout(m_customPanel);
     customRow->setContentsMargins(0, 0, 0, 0);
-    m_formatBox = make_option_box(CUSTOM_FMT, UiText::FormatAccessible, u"formatBox"_s, m_customPanel);
-    m_resolutionBox = make_option_box(CUSTOM_RES, UiText::ResolutionAccessible, u"resolutionBox"_s, m_customPanel);
-    m_fpsBox = make_option_box(CUSTOM_FPS, UiText::FpsAccessible, u"fpsBox"_s, m_customPanel);
-    m_codecBox = make_option_box(CUSTOM_CODEC, UiText::CodecAccessible, u"codecBox"_s, m_customPanel);
+    m_formatBox = make_option_box(CustomFormats, UiText::FormatAccessible, u"formatBox"_s, m_customPanel);
+    m_resolutionBox = make_option_box(CustomResolutions, UiText::ResolutionAccessible, u"resolutionBox"_s, m_customPanel);
+    m_fpsBox = make_option_box(CustomFrameRates, UiText::FpsAccessible, u"fpsBox"_s, m_customPanel);
+    m_codecBox = make_option_box(CustomCodecs, UiText::CodecAccessible, u"codecBox"_s, m_customPanel);
     const std::pair<const QString &, QComboBox *> customBoxes[] = {{UiText::FormatLabel, m_formatBox},
                                                                    {UiText::ResolutionLabel, m_resolutionBox},
                                                                    {UiText::FpsLabel, m_fpsBox},

@@ -4,15 +4,15 @@
 #include "status_label.h"
 
 #include "about_dialog.h"
-#include "batch_session.h"
-#include "run_control.h"
-#include "start_gate.h"
+#include "list/batch_session.h"
+#include "run/run_control.h"
+#include "run/start_gate.h"
 #include "error_details_dialog.h"
 #include "file_table_view.h"
 #include "preview_rows.h"
 #include "space_warning.h"
 #include "ui_texts.h"
-#include "video_files.h"
+#include "list/video_files.h"
 #include "batch_texts.h"
 
 #include <QCloseEvent>
@@ -76,7 +76,7 @@ void MainWindow::update_run_buttons()
 void MainWindow::pick_files()
 {
     QStringList patterns;
-    for (const QString &extension : VIDEO_EXTS)
+    for (const QString &extension : VideoExtensions)
         patterns << u'*' + extension;
     patterns.sort();
     const QStringList files =

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "space_check.h"
+#include "plan/space_check.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "status_colors.h"
 
-#include "file_list_model.h"
+#include "list/file_list_model.h"
 
 #include <QColor>
 

@@ -6,9 +6,9 @@
 namespace UiText {
 using namespace Qt::StringLiterals;
 
-inline const QString APP_VERSION = u"v1.2"_s;
+inline const QString AppVersion = u"v1.2"_s;
 inline const QString ApplicationName = u"Quorvane视频批量标准化转码工具"_s;
-inline const QString WindowTitle = u"Quorvane·视频批量转码 "_s + APP_VERSION;
+inline const QString WindowTitle = u"Quorvane·视频批量转码 "_s + AppVersion;
 
 // Top row and preset choice
 inline const QString AddFiles = u"添加文件"_s;
@@ -96,7 +96,7 @@ inline const QString TotalProgressAccessible = u"总进度"_s;
 // About dialog
 inline const QString AboutTitle = u"关于"_s;
 inline const QString AboutHtml =
-    u"<h2>Quorvane·视频批量转码 "_s + APP_VERSION + u"</h2>"
+    u"<h2>Quorvane·视频批量转码 "_s + AppVersion + u"</h2>"
     u"<p>© 2026 Quorvane 开发团队。保留所有权利。</p>"
     u"<p><b>一键转码，省心省力。</b></p>"
     u"<hr>"

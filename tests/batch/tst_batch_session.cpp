@@ -1,4 +1,4 @@
-#include "batch_session.h"
+#include "list/batch_session.h"
 #include "fake_tools.h"
 #include "session_rig.h"
 #include "undecodable_names.h"

@@ -1,4 +1,4 @@
-#include "command_line.h"
+#include "run/command_line.h"
 
 #include <QTest>
 

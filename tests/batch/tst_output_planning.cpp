@@ -1,5 +1,5 @@
-#include "output_planner.h"
-#include "run_plan.h"
+#include "plan/output_planner.h"
+#include "plan/run_plan.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "media_clips.h"
 #include "probe_wait.h"
-#include "space_check.h"
+#include "plan/space_check.h"
 #include "transcode_command.h"
 
 #include <QFileInfo>

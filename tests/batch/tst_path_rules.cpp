@@ -1,4 +1,4 @@
-#include "file_intake.h"
+#include "list/file_intake.h"
 #include "path_rules.h"
 
 #include <QDir>

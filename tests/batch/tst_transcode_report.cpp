@@ -1,8 +1,9 @@
 #include "batch_texts.h"
 #include "failure_reason.h"
 #include "line_splitter.h"
-#include "transcode_report.h"
-#include "transcode_run.h"
+#include "failure_reason.h"
+#include "run/transcode_report.h"
+#include "run/transcode_run.h"
 
 #include <QFile>
 #include <QTest>

@@ -1,5 +1,5 @@
 #include "fake_tools.h"
-#include "transcode_run.h"
+#include "run/transcode_run.h"
 
 #include <QDir>
 #include <QFileInfo>

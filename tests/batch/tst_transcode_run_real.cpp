@@ -2,7 +2,7 @@
 #include "media_clips.h"
 #include "probe_wait.h"
 #include "real_batch.h"
-#include "transcode_run.h"
+#include "run/transcode_run.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "real_batch.h"
 
 #include "probe_wait.h"
-#include "transcode_run.h"
+#include "run/transcode_run.h"
 
 #include <QTest>
 

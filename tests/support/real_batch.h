@@ -1,6 +1,6 @@
 #pragma once
 
-#include "run_plan.h"
+#include "plan/run_plan.h"
 
 #include <QStringList>
 

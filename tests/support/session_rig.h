@@ -1,8 +1,8 @@
 #pragma once
 
-#include "batch_session.h"
-#include "run_control.h"
-#include "start_gate.h"
+#include "list/batch_session.h"
+#include "run/run_control.h"
+#include "run/start_gate.h"
 
 // A list with its run side, wired as the window wires them, for tests without a window.
 struct SessionRig

@@ -1,7 +1,7 @@
 #include "window_fixture.h"
 
-#include "batch_session.h"
-#include "start_gate.h"
+#include "list/batch_session.h"
+#include "run/start_gate.h"
 #include "window_parts.h"
 
 #include <QLineEdit>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "file_list_model.h"
+#include "list/file_list_model.h"
 #include "main_window.h"
-#include "run_control.h"
-#include "start_gate.h"
+#include "run/run_control.h"
+#include "run/start_gate.h"
 
 #include <QAbstractItemModel>
 #include <QPushButton>

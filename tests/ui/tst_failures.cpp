@@ -1,5 +1,5 @@
-#include "batch_session.h"
-#include "run_control.h"
+#include "list/batch_session.h"
+#include "run/run_control.h"
 #include "error_details_dialog.h"
 #include "fake_tools.h"
 #include "window_fixture.h"

@@ -1,6 +1,6 @@
 #include "about_dialog.h"
-#include "batch_session.h"
-#include "run_control.h"
+#include "list/batch_session.h"
+#include "run/run_control.h"
 #include "fake_tools.h"
 #include "status_label.h"
 #include "window_fixture.h"

@@ -1,9 +1,9 @@
 #include "fake_tools.h"
-#include "batch_session.h"
-#include "run_control.h"
+#include "list/batch_session.h"
+#include "run/run_control.h"
 #include "preview_dialog.h"
 #include "preview_rows.h"
-#include "transcode_report.h"
+#include "failure_reason.h"
 #include "window_fixture.h"
 #include "window_parts.h"
 

@@ -1,5 +1,5 @@
-#include "batch_session.h"
-#include "run_control.h"
+#include "list/batch_session.h"
+#include "run/run_control.h"
 #include "fake_tools.h"
 #include "scripted_prompts.h"
 #include "window_parts.h"

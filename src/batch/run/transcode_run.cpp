@@ -1,11 +1,11 @@
-#include "transcode_run.h"
+#include "run/transcode_run.h"
 
 #include "batch_texts.h"
 #include "failure_reason.h"
-#include "output_files.h"
-#include "output_planner.h"
+#include "run/output_files.h"
+#include "plan/output_planner.h"
 #include "tool_runner.h"
-#include "transcode_report.h"
+#include "run/transcode_report.h"
 
 #include <QFileInfo>
 

@@ -1,4 +1,4 @@
-#include "run_plan.h"
+#include "plan/run_plan.h"
 
 #include "batch_texts.h"
 #include "transcode_command.h"

@@ -1,4 +1,4 @@
-#include "mp4_boxes.h"
+#include "run/mp4_boxes.h"
 
 #include <QtEndian>
 

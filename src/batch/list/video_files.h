@@ -4,7 +4,7 @@
 #include <QString>
 
 // The extensions the file list accepts, lower case with their dot.
-extern const QSet<QString> VIDEO_EXTS;
+extern const QSet<QString> VideoExtensions;
 
 // The text from the name's last dot to its end, when that dot is neither its first nor
 // its last character; otherwise empty.

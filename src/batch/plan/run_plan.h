@@ -1,9 +1,9 @@
 #pragma once
 
-#include "batch_item.h"
-#include "output_planner.h"
+#include "list/batch_item.h"
+#include "plan/output_planner.h"
 #include "presets.h"
-#include "run_capacity.h"
+#include "plan/run_capacity.h"
 #include "session_types.h"
 #include "tools.h"
 

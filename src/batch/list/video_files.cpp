@@ -1,10 +1,10 @@
-#include "video_files.h"
+#include "list/video_files.h"
 
 using namespace Qt::StringLiterals;
 
 // Besides the common ones: camcorders' AVCHD (.mts, .m2ts) and DV, MOD and TOD; old
 // downloads' RealMedia, ASF and F4V.
-const QSet<QString> VIDEO_EXTS = {u".3gp"_s,  u".asf"_s,  u".avi"_s, u".dv"_s,   u".f4v"_s, u".flv"_s,
+const QSet<QString> VideoExtensions = {u".3gp"_s,  u".asf"_s,  u".avi"_s, u".dv"_s,   u".f4v"_s, u".flv"_s,
                                   u".m2ts"_s, u".m4v"_s,  u".mkv"_s, u".mod"_s,  u".mov"_s, u".mp4"_s,
                                   u".mpeg"_s, u".mpg"_s,  u".mts"_s, u".rm"_s,   u".rmvb"_s, u".tod"_s,
                                   u".ts"_s,   u".vob"_s,  u".webm"_s, u".wmv"_s};
@@ -19,5 +19,5 @@ QString file_extension(const QString &name)
 
 bool is_video_file_name(const QString &name)
 {
-    return VIDEO_EXTS.contains(file_extension(name).toLower());
+    return VideoExtensions.contains(file_extension(name).toLower());
 }

@@ -1,4 +1,4 @@
-#include "probe_queue.h"
+#include "list/probe_queue.h"
 
 #include "media_probe.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "file_list_model.h"
+#include "list/file_list_model.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "failure_details.h"
-#include "run_plan.h"
-#include "time_left.h"
+#include "plan/run_plan.h"
+#include "run/time_left.h"
 
 #include <QElapsedTimer>
 #include <QMetaType>

@@ -1,9 +1,9 @@
-#include "output_files.h"
+#include "run/output_files.h"
 
 #include "file_moves.h"
 #include "file_times.h"
-#include "mp4_boxes.h"
-#include "output_planner.h"
+#include "run/mp4_boxes.h"
+#include "plan/output_planner.h"
 #include "platform_log.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "file_intake.h"
+#include "list/file_intake.h"
 
 #include "undecodable_names.h"
-#include "video_files.h"
+#include "list/video_files.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "run_capacity.h"
+#include "plan/run_capacity.h"
 
 #include <algorithm>
 

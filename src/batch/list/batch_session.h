@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine_state.h"
-#include "file_list_model.h"
-#include "probe_queue.h"
+#include "list/file_list_model.h"
+#include "list/probe_queue.h"
 #include "session_types.h"
 
 #include <QObject>

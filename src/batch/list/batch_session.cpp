@@ -1,7 +1,7 @@
-#include "batch_session.h"
+#include "list/batch_session.h"
 
 #include "batch_texts.h"
-#include "file_intake.h"
+#include "list/file_intake.h"
 
 #include <QSet>
 

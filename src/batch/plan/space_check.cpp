@@ -1,4 +1,4 @@
-#include "space_check.h"
+#include "plan/space_check.h"
 
 #include <QFileInfo>
 #include <QHash>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "machine_resources.h"
-#include "run_plan.h"
+#include "plan/run_plan.h"
 #include "session_types.h"
-#include "space_check.h"
+#include "plan/space_check.h"
 
 #include <QObject>
 

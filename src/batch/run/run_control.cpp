@@ -1,7 +1,7 @@
-#include "run_control.h"
+#include "run/run_control.h"
 
-#include "batch_session.h"
-#include "transcode_run.h"
+#include "list/batch_session.h"
+#include "run/transcode_run.h"
 
 RunControl::RunControl(BatchSession &session, QObject *parent)
     : QObject(parent)

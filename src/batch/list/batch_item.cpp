@@ -1,4 +1,4 @@
-#include "batch_item.h"
+#include "list/batch_item.h"
 
 const ProbeResult &BatchItem::facts() const
 {

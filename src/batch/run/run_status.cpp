@@ -1,8 +1,8 @@
-#include "run_status.h"
+#include "run/run_status.h"
 
 #include "batch_texts.h"
 #include "format.h"
-#include "transcode_run.h"
+#include "run/transcode_run.h"
 
 RunStatus::RunStatus(FileListModel &files, QObject *parent)
     : QObject(parent)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "run_plan.h"
-#include "run_status.h"
+#include "plan/run_plan.h"
+#include "run/run_status.h"
 #include "session_types.h"
 #include "sleep_inhibitor.h"
 

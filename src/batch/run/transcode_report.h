@@ -20,10 +20,6 @@ private:
     double m_last = 0.0;
 };
 
-// The reason shown for a failed transcode: the last 120 characters of the last line of
-// standard error; empty when it holds nothing but white space.
-QString error_tail(const QString &stderrText);
-
 // The last `count` lines of standard error, the last one whether or not a line end
 // closes it, without the blank lines at its end; a line longer than LineLimit keeps its
 // last LineLimit characters.

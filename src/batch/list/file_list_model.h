@@ -1,6 +1,6 @@
 #pragma once
 
-#include "batch_item.h"
+#include "list/batch_item.h"
 #include "probe.h"
 #include "failure_details.h"
 

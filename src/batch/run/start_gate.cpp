@@ -1,9 +1,9 @@
-#include "start_gate.h"
+#include "run/start_gate.h"
 
-#include "batch_session.h"
+#include "list/batch_session.h"
 #include "batch_texts.h"
 #include "engine_texts.h"
-#include "run_control.h"
+#include "run/run_control.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,4 +1,4 @@
-#include "output_planner.h"
+#include "plan/output_planner.h"
 
 #include "batch_texts.h"
 #include "failure_reason.h"
