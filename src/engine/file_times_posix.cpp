@@ -6,8 +6,8 @@
 
 bool set_file_times(const QString &path, const QDateTime &time)
 {
-
-    // side of every write, as there is none.
+    // Only the modification time: POSIX file systems keep no creation time that a
+    // program may set.
     QFile file(path);
     if (!file.open(QIODevice::Append) || !file.setFileTime(time, QFileDevice::FileModificationTime)) {
         qCWarning(lcPlatform) << "could not date" << path << ":" << file.errorString();

@@ -112,7 +112,7 @@ bool carries_rate(const StreamFacts &stream)
            || stream.type == StreamFacts::Type::Audio;
 }
 
-// The file's bits per second: as the report gives it, else from its size and duration.
+// What the container's tags say of the file as a whole that its output keeps.
 FormatFacts format_facts(const QJsonObject &tags)
 {
     FormatFacts facts;
@@ -123,6 +123,7 @@ FormatFacts format_facts(const QJsonObject &tags)
     return facts;
 }
 
+// The file's bits per second: as the report gives it, else from its size and duration.
 std::optional<qint64> file_rate(const QJsonObject &format, std::optional<double> duration)
 {
     bool ok = false;

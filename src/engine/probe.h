@@ -67,9 +67,9 @@ struct ProbeResult
 QStringList probe_report_arguments(const QString &path);
 
 // Reads ffprobe's JSON report; nothing when it is not a report of the expected shape.
-// The size and the file's modification time are left unknown. A video or audio stream whose rate the report does not give
-// (Matroska's statistics tags count) gets the file's rate less the rates known of the
-// others when it is the only one unknown. Otherwise each such video stream gets that
+// The size and the file's modification time are left unknown. A video or audio stream
+// whose rate the report does not give (Matroska's statistics tags count) gets the
+// file's rate less the rates known of the others when it is the only one unknown. Otherwise each such video stream gets that
 // remainder less 64 kbit/s per channel pair of each such audio stream, and audio stays
 // unknown.
 std::optional<ProbeResult> parse_probe_report(const QByteArray &json);

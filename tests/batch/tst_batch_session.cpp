@@ -205,11 +205,12 @@ void TestBatchSession::adding_files_and_folders()
     QVERIFY(hints.isEmpty());
     QCOMPARE(m_notices, QStringList{u"提示|有 2 个文件不是本程序能转换的视频格式，已跳过。"_s});
 
-    // POSIX names differ by letter case; a missing file with a video extension is added,
-    // and the hint counts the latest call only.
+    // POSIX names differ by letter case, Windows names do not; a missing file with a
+    // video extension is added, and the hint counts the latest call only.
     m_session->add_paths({a, m_dir->filePath(u"d/A.mp4"_s), m_dir->filePath(u"d/gone.webm"_s)});
-    QCOMPARE(model.rowCount(), 19);
-    QCOMPARE(m_session->hint(), u"已添加 2 个视频，正在读取信息…"_s);
+    const int added = native_path_flavor() == PathFlavor::Posix ? 2 : 1;
+    QCOMPARE(model.rowCount(), 17 + added);
+    QCOMPARE(m_session->hint(), u"已添加 %1 个视频，正在读取信息…"_s.arg(added));
 }
 
 void TestBatchSession::probe_results_fill_the_model()

@@ -1,3 +1,4 @@
+#include "batch_types.h"
 #include "plan/output_planner.h"
 #include "plan/run_plan.h"
 
@@ -8,8 +9,6 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-
-Q_DECLARE_METATYPE(PathFlavor)
 
 namespace {
 

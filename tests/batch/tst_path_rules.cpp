@@ -1,3 +1,4 @@
+#include "batch_types.h"
 #include "list/file_intake.h"
 #include "path_rules.h"
 
@@ -7,8 +8,6 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-
-Q_DECLARE_METATYPE(PathFlavor)
 
 class TestPathRules : public QObject
 {

@@ -1,8 +1,7 @@
+#include "batch_types.h"
 #include "plan/run_capacity.h"
 
 #include <QTest>
-
-Q_DECLARE_METATYPE(ChildNeeds)
 
 // How many children a run keeps going, from the machine and what its items need.
 class TestRunCapacity : public QObject

@@ -1,3 +1,4 @@
+#include "batch_types.h"
 #include "fake_tools.h"
 #include "run/transcode_run.h"
 
@@ -9,9 +10,6 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-
-Q_DECLARE_METATYPE(RunCapacity)
-Q_DECLARE_METATYPE(ChildNeeds)
 
 namespace {
 

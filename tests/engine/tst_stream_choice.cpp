@@ -1,10 +1,9 @@
+#include "engine_types.h"
 #include "stream_choice.h"
 
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-
-Q_DECLARE_METATYPE(LeftOut)
 
 namespace {
 

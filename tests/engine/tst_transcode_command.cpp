@@ -1,11 +1,9 @@
+#include "engine_types.h"
 #include "transcode_command.h"
 
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-
-Q_DECLARE_METATYPE(FormatFacts)
-Q_DECLARE_METATYPE(LeftOut)
 
 namespace {
 
