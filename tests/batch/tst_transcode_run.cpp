@@ -355,7 +355,7 @@ void TestTranscodeRun::cancel_during_last_item()
     m_worker->cancel();
     QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 20000);
     QCOMPARE(m_log->of_item(1).last(), u"file 1 0 已取消"_s);
-    QCOMPARE(m_log->events.last(), u"all 0 处理完成：成功 1 个，失败 1 个"_s);
+    QCOMPARE(m_log->events.last(), u"all 1 处理完成：成功 1 个，失败 1 个（已取消）"_s);
 }
 
 void TestTranscodeRun::cancel_while_holding_between_items()
@@ -383,7 +383,7 @@ void TestTranscodeRun::cancel_while_suspended()
     m_worker->cancel();
     QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 20000);
     QCOMPARE(m_log->of_item(0).last(), u"file 0 0 已取消"_s);
-    QCOMPARE(m_log->events.last(), u"all 0 处理完成：成功 0 个，失败 1 个"_s);
+    QCOMPARE(m_log->events.last(), u"all 1 处理完成：成功 0 个，失败 1 个（已取消）"_s);
     QVERIFY(!process_alive(pid));
 }
 

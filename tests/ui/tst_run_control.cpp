@@ -40,7 +40,8 @@ private slots:
     void run_statuses_bar_and_summary();
     void pause_resume_and_cancel();
     void two_at_once_in_the_window();
-    void cancel_during_last_item_shows_completion();
+    void a_cancel_reads_as_a_cancel_data();
+    void a_cancel_reads_as_a_cancel();
     void files_added_during_a_run_are_not_processed();
     void completion_box_opens_the_root_of_the_run();
     void closing_during_a_run_leaves_no_child();
@@ -346,15 +347,28 @@ void TestRunControl::two_at_once_in_the_window()
     QTRY_VERIFY_WITH_TIMEOUT(process_reaped(first) && process_reaped(second), 20000);
 }
 
-void TestRunControl::cancel_during_last_item_shows_completion()
+void TestRunControl::a_cancel_reads_as_a_cancel_data()
 {
-    const QString a = add_clip(u"a.mp4"_s);
-    m_fakes->script(u"ffmpeg"_s, u"[when %1]\nout out_time_us=500000\nhang\n"_s.arg(a));
+    QTest::addColumn<int>("cores");
+    QTest::addColumn<int>("files");
+    QTest::newRow("the last of one at a time") << 1 << 1;
+    QTest::newRow("two files, two at once") << 4 << 2;
+}
+
+void TestRunControl::a_cancel_reads_as_a_cancel()
+{
+    QFETCH(int, cores);
+    QFETCH(int, files);
+    m_ui.window->start_gate()->set_machine([cores] { return MachineResources{cores, 0}; });
+    for (int i = 0; i < files; ++i)
+        add_clip(u"%1.mp4"_s.arg(i));
+    m_fakes->script(u"ffmpeg"_s, u"[always]\nout out_time_us=500000\nhang\n"_s);
     press_start(m_ui.window);
-    QTRY_COMPARE_WITH_TIMEOUT(statuses().first(), u"转码中 25%"_s, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(statuses(), QStringList(files, u"转码中 25%"_s), 20000);
     cancel()->click();
     QTRY_VERIFY_WITH_TIMEOUT(!m_ui.window->run_control()->running(), 20000);
-    QVERIFY(m_ui.prompts->shown.last().startsWith(u"处理完成|处理完成：成功 0 个，失败 1 个\n\n"_s));
+    QCOMPARE(statuses(), QStringList(files, u"已取消"_s));
+    QCOMPARE(m_ui.prompts->shown.last(), u"已取消|处理完成：成功 0 个，失败 %1 个（已取消）"_s.arg(files));
 }
 
 void TestRunControl::files_added_during_a_run_are_not_processed()

@@ -114,8 +114,9 @@ void TranscodeRun::fill()
     }
     if (!m_active.empty() || (m_next < total && !m_cancel))
         return;
-    // A cancel that came during the last items ends them, not the batch.
-    const bool cancelled = m_cancel && m_next < total;
+    // A cancel ends the batch when it left an item unstarted or stopped one under way;
+    // one that found nothing running (a refusal at the end) ends nothing.
+    const bool cancelled = m_cancel && (m_next < total || m_stopped > 0);
     m_ended = true;
     update_progress();
     emit finished(cancelled, run_summary(m_done, m_failed, cancelled));
@@ -245,6 +246,8 @@ void TranscodeRun::end_item(int index, const Outcome &outcome, bool ran)
         emit progress_changed(id, outcome.ok ? 100.0 : 0.0);
     if (!outcome.ok)
         ++m_failed;
+    if (m_cancel && ran && !outcome.ok && outcome.msg == WorkerText::Cancelled)
+        ++m_stopped;
     m_progress.items[index].ended = true;
     if (outcome.ok)
         m_progress.items[index].fraction = 1;

@@ -105,6 +105,7 @@ private:
     int m_next = 0; // the first item not yet started
     int m_done = 0;
     int m_failed = 0;
+    int m_stopped = 0; // items under way that a cancel stopped
     bool m_pause = false;
     bool m_cancel = false;
     bool m_ended = false;
