@@ -53,6 +53,12 @@ inline const QString NoStream = u"源文件中没有可以转换的视频或音�
 inline const QString NameTooLong = u"文件名或路径太长：请缩短源文件名，或换一个层级更浅的输出文件夹。"_s;
 inline const QString PictureTooSmall = u"画面太小：宽或高不到 16 像素，转码引擎无法处理。"_s;
 inline const QString EncoderMissing = u"所需的编码器不可用：请使用随程序附带的 FFmpeg。"_s;
+// A decoder this ffmpeg lacks: the codec in words, or the kind of stream.
+inline const QString NamedCodecUnsupported = u"这台电脑的转码引擎不支持%1。"_s;
+inline const QString CodecUnsupported = u"这台电脑的转码引擎不支持这个文件的%1格式。"_s;
+inline const QString KindVideo = u"视频"_s;
+inline const QString KindAudio = u"音频"_s;
+inline const QString KindEither = u"视频或音频"_s;
 } // namespace FailureText
 
 // The file list's cells, the hint line and the status line.

@@ -26,7 +26,7 @@ bool is_line_boundary(char32_t c)
 struct Cause
 {
     QStringList patterns; // found anywhere in a line, letter case aside
-    QString sentence;
+    QString sentence; // empty for a decoder this ffmpeg lacks, whose sentence names it
 };
 
 // Most telling first: a full disk also makes the muxer fail, for instance.
@@ -40,8 +40,9 @@ const QList<Cause> &causes()
         // OpenH264 takes no picture under 16 pixels across.
         {{u"which is less than 16"_s}, FailureText::PictureTooSmall},
         {{u"does not contain any stream"_s, u"matches no streams"_s}, FailureText::NoStream},
+        {{u"Decoder (codec"_s}, QString()},
         {{u"Invalid data found when processing input"_s, u"Error while decoding"_s, u"Invalid frame"_s,
-          u"Could not find codec parameters"_s, u"Decoder (codec"_s, u"Failed to get pixel format"_s,
+          u"Could not find codec parameters"_s, u"Failed to get pixel format"_s,
           u"moov atom not found"_s},
          FailureText::DamagedSource},
     };
@@ -148,6 +149,44 @@ QString shown(const QString &line)
     return error_tail(text);
 }
 
+// Codecs by ffprobe's name or the container's code, in the words their users know them by.
+const QList<std::pair<QStringList, QString>> &codec_words()
+{
+    static const QList<std::pair<QStringList, QString>> words{
+        {{u"av1"_s, u"av01"_s, u"dav1"_s}, u"AV1 视频"_s},
+        {{u"hevc"_s, u"hvc1"_s, u"hev1"_s, u"dvh1"_s, u"dvhe"_s}, u"HEVC（H.265）视频"_s},
+        {{u"vvc"_s, u"vvc1"_s, u"vvi1"_s}, u"H.266（VVC）视频"_s},
+        {{u"vp9"_s, u"vp09"_s}, u"VP9 视频"_s},
+        {{u"apac"_s}, u"苹果空间音频"_s},
+    };
+    return words;
+}
+
+// "Decoder (codec av1) not found for input stream #0:0": the sentence names the codec
+// where ffmpeg or the source's streams tell it, else the kind of stream.
+QString missing_decoder(const QString &line, const SourceFacts &source)
+{
+    static const QRegularExpression decoder(uR"(Decoder \(codec (\S+)\) not found for input stream #\d+:(\d+))"_s);
+    const QRegularExpressionMatch match = decoder.match(line);
+    const int index = match.hasMatch() ? match.captured(2).toInt() : -1;
+    const auto stream = std::find_if(source.cbegin(), source.cend(),
+                                     [index](const StreamFacts &each) { return each.index == index; });
+    QStringList names{match.captured(1)};
+    if (stream != source.cend())
+        names << stream->codec << stream->codecTag;
+    for (const auto &[codecs, words] : codec_words()) {
+        for (const QString &name : names) {
+            // A Latin name stands apart from the Chinese before it.
+            if (codecs.contains(name.toLower()))
+                return FailureText::NamedCodecUnsupported.arg(words.front().unicode() < 0x80 ? u' ' + words : words);
+        }
+    }
+    if (stream == source.cend() || (stream->type != StreamFacts::Type::Video && stream->type != StreamFacts::Type::Audio))
+        return FailureText::CodecUnsupported.arg(FailureText::KindEither);
+    return FailureText::CodecUnsupported.arg(stream->type == StreamFacts::Type::Video ? FailureText::KindVideo
+                                                                                     : FailureText::KindAudio);
+}
+
 } // namespace
 
 QString error_tail(const QString &stderrText)
@@ -181,13 +220,20 @@ QString telling_error_line(const QStringList &errorLines)
     return best ? shown(*best) : QString();
 }
 
-QString failure_explanation(const QStringList &errorLines)
+QString failure_explanation(const QStringList &errorLines, const SourceFacts &source)
 {
     for (const Cause &cause : causes()) {
         for (const QString &line : errorLines) {
             if (cause_in(line) == &cause)
-                return cause.sentence;
+                return cause.sentence.isEmpty() ? missing_decoder(line, source) : cause.sentence;
         }
     }
     return {};
+}
+
+QString failed_status(const FailureDetails &details)
+{
+    if (!details.explanation.isEmpty())
+        return WorkerText::Failed + details.explanation;
+    return WorkerText::Failed + (details.tellingLine.isEmpty() ? WorkerText::UnknownError : details.tellingLine);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "failure_details.h"
+#include "probe.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +20,11 @@ QString error_tail(const QString &stderrText);
 QString telling_error_line(const QStringList &errorLines);
 
 // One plain sentence for the common causes of a failure (disk full, no permission, a
-// damaged or undecodable source, no stream to convert, a name too long, an encoder
+// codec this ffmpeg cannot decode, named in words a user knows where the source's
+// streams tell it, a damaged source, no stream to convert, a name too long, an encoder
 // that is missing); empty for any other cause.
-QString failure_explanation(const QStringList &errorLines);
+QString failure_explanation(const QStringList &errorLines, const SourceFacts &source = {});
+
+// A failed transcode's row: "转码失败: " and the plain sentence where the cause is
+// known, else ffmpeg's telling line.
+QString failed_status(const FailureDetails &details);

@@ -78,6 +78,7 @@ StreamFacts stream_facts(const QJsonObject &stream)
     }
     facts.channels = stream.value("channels"_L1).toInt();
     facts.codec = stream.value("codec_name"_L1).toString();
+    facts.codecTag = stream.value("codec_tag_string"_L1).toString();
     facts.title = tags.value("title"_L1).toString();
     // mkvmerge states a Matroska stream's rate only among its statistics tags.
     for (const QJsonValue &rateText : {stream.value("bit_rate"_L1), tags.value("BPS"_L1), tags.value("BPS-eng"_L1)}) {
@@ -178,7 +179,7 @@ void derive_unknown_rates(SourceFacts &streams, std::optional<qint64> fileRate)
 QStringList probe_report_arguments(const QString &path)
 {
     return {u"-v"_s, u"error"_s, u"-show_entries"_s,
-            u"format=format_name,duration,size,bit_rate:format_tags:stream=index,codec_name,codec_type,width,height,sample_aspect_ratio,avg_frame_rate,"
+            u"format=format_name,duration,size,bit_rate:format_tags:stream=index,codec_name,codec_tag_string,codec_type,width,height,sample_aspect_ratio,avg_frame_rate,"
             u"bit_rate,color_transfer,color_primaries,color_space,field_order,nb_frames,duration,channels:"
             u"stream_disposition=default,attached_pic:stream_side_data=rotation:"
             u"stream_tags=rotate,BPS,BPS-eng,DURATION,DURATION-eng,title"_s,

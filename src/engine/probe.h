@@ -27,6 +27,9 @@ struct StreamFacts
     std::optional<double> duration; // seconds
     int channels = 0; // audio channels
     QString codec; // ffprobe's codec name, e.g. "h264", "hevc", "aac"; empty when unknown to it
+    // The container's four-character code, e.g. "av01", "hvc1"; it names a codec that
+    // this ffmpeg does not know.
+    QString codecTag;
     QString title; // the stream's title tag, e.g. "国语"
     // Bits per second, as the stream says; for a stream that does not say, derived from
     // the file's size and duration (see parse_probe_report). Unknown when neither can.

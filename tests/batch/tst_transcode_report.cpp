@@ -25,6 +25,8 @@ private slots:
     void failure_reasons();
     void recorded_failures_data();
     void recorded_failures();
+    void a_missing_decoder_is_named_data();
+    void a_missing_decoder_is_named();
     void last_line_without_a_line_end_is_kept();
 };
 
@@ -175,12 +177,12 @@ void TestTranscodeReport::recorded_failures_data()
     // The last lines of ffmpeg 5.1's standard error, recorded from real failures of the
     // program's own commands.
     QTest::addColumn<QString>("recording");
-    QTest::addColumn<QString>("shown"); // after "转码失败: "
-    QTest::addColumn<QString>("explanation");
+    QTest::addColumn<QString>("shown"); // ffmpeg's line, the row's tooltip
+    QTest::addColumn<QString>("explanation"); // the row's text after "转码失败: " where not empty
 
     QTest::newRow("odd size") << u"odd-size"_s << u"[libx264] width not divisible by 2 (161x121)"_s << QString();
     QTest::newRow("unknown decoder") << u"unknown-decoder"_s << u"Decoder (codec none) not found for input stream #0:0"_s
-                                     << FailureText::DamagedSource;
+                                     << u"这台电脑的转码引擎不支持这个文件的视频或音频格式。"_s;
     QTest::newRow("corrupt stream") << u"corrupt-stream"_s
                                     << u"Error while decoding stream #0:0: Invalid data found when processing input"_s
                                     << FailureText::DamagedSource;
@@ -213,9 +215,54 @@ void TestTranscodeReport::recorded_failures()
     QFETCH(QString, recording);
     QFile file(u":/ffmpeg-failures/%1.txt"_s.arg(recording));
     QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(recording));
-    const QStringList errorLines = last_error_lines(file.readAll(), TranscodeRun::ErrorLinesKept);
-    QTEST(telling_error_line(errorLines), "shown");
-    QTEST(failure_explanation(errorLines), "explanation");
+    FailureDetails details;
+    details.errorLines = last_error_lines(file.readAll(), TranscodeRun::ErrorLinesKept);
+    details.tellingLine = telling_error_line(details.errorLines);
+    details.explanation = failure_explanation(details.errorLines);
+    QTEST(details.tellingLine, "shown");
+    QTEST(details.explanation, "explanation");
+    QFETCH(QString, explanation);
+    QFETCH(QString, shown);
+    QCOMPARE(failed_status(details), u"转码失败: "_s + (explanation.isEmpty() ? shown : explanation));
+}
+
+void TestTranscodeReport::a_missing_decoder_is_named_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("codec"); // ffprobe's name of stream #0:1
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("explanation");
+    const int video = int(StreamFacts::Type::Video);
+    const int audio = int(StreamFacts::Type::Audio);
+    const QString missing = u"Decoder (codec %1) not found for input stream #0:1"_s;
+    QTest::newRow("Dolby Vision AV1, known by its code") << missing.arg(u"none"_s) << u"unknown"_s << u"dav1"_s
+                                                         << video << u"这台电脑的转码引擎不支持 AV1 视频。"_s;
+    QTest::newRow("named by ffmpeg") << missing.arg(u"hevc"_s) << u"hevc"_s << u"hvc1"_s << video
+                                     << u"这台电脑的转码引擎不支持 HEVC（H.265）视频。"_s;
+    QTest::newRow("spatial audio") << missing.arg(u"none"_s) << QString() << u"apac"_s << audio
+                                   << u"这台电脑的转码引擎不支持苹果空间音频。"_s;
+    QTest::newRow("an unknown video") << missing.arg(u"none"_s) << QString() << u"abcd"_s << video
+                                      << u"这台电脑的转码引擎不支持这个文件的视频格式。"_s;
+    QTest::newRow("an unknown sound") << missing.arg(u"none"_s) << QString() << u"abcd"_s << audio
+                                      << u"这台电脑的转码引擎不支持这个文件的音频格式。"_s;
+}
+
+void TestTranscodeReport::a_missing_decoder_is_named()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, codec);
+    QFETCH(QString, tag);
+    QFETCH(int, type);
+    StreamFacts other;
+    other.type = StreamFacts::Type::Audio;
+    other.codec = u"aac"_s;
+    StreamFacts stream;
+    stream.index = 1;
+    stream.type = StreamFacts::Type(type);
+    stream.codec = codec;
+    stream.codecTag = tag;
+    QTEST(failure_explanation({u"Stream mapping:"_s, line}, {other, stream}), "explanation");
 }
 
 void TestTranscodeReport::last_line_without_a_line_end_is_kept()

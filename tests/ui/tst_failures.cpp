@@ -171,7 +171,7 @@ void TestFailures::failed_row_shows_its_details()
 
 void TestFailures::details_dialog()
 {
-    const FailureDetails details{{}, u"/v/a.mp4"_s, {u"/app/ffmpeg"_s, u"-i"_s, u"/v/a.mp4"_s}, u"退出代码 1"_s,
+    const FailureDetails details{{}, {}, u"/v/a.mp4"_s, {u"/app/ffmpeg"_s, u"-i"_s, u"/v/a.mp4"_s}, u"退出代码 1"_s,
                                  {u"first"_s, u"last"_s}};
     ErrorDetailsDialog dialog(details, m_ui.window);
     dialog.show();

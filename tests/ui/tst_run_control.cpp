@@ -264,8 +264,11 @@ void TestRunControl::run_statuses_bar_and_summary()
 
     // Each file's share moves with its progress.
     QCOMPARE(barValues, (QList<int>{14, 33, 66, 80, 100}));
-    QCOMPARE(statuses(), (QStringList{u"完成"_s, u"转码失败: "_s + error_tail(b + u": Invalid data found when processing input"_s), u"完成"_s}));
+    // A known cause reads in plain words; ffmpeg's own line is the cell's tooltip.
+    QCOMPARE(statuses(), (QStringList{u"完成"_s, u"转码失败: 源文件已损坏，或其中的视频格式无法解码。"_s, u"完成"_s}));
     const QAbstractItemModel *shown = shown_model(m_ui.window);
+    QCOMPARE(shown->index(1, FileListModel::ColStatus).data(Qt::ToolTipRole).toString(),
+             error_tail(b + u": Invalid data found when processing input"_s));
     QCOMPARE(shown->index(0, FileListModel::ColStatus).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::darkGreen));
     QCOMPARE(shown->index(1, FileListModel::ColStatus).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
     QCOMPARE(status()->text(), u"处理完成：成功 2 个，失败 1 个"_s);

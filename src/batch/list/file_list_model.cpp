@@ -32,8 +32,13 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
     case Qt::TextAlignmentRole:
         return index.column() == ColName ? QVariant() : QVariant(int(Qt::AlignCenter));
     case Qt::ToolTipRole:
-        // A long status may be cut short in its cell; the tooltip shows it whole.
-        return index.column() == ColStatus ? QVariant(row.status) : QVariant();
+        // A long status may be cut short in its cell; the tooltip shows it whole, or
+        // ffmpeg's own line where the cell gives the plain sentence for it.
+        if (index.column() != ColStatus)
+            return {};
+        if (row.failure && !row.failure->explanation.isEmpty() && !row.failure->tellingLine.isEmpty())
+            return row.failure->tellingLine;
+        return row.status;
     case ToneRole:
         return index.column() == ColStatus ? int(row.tone) : int(Tone::Plain);
     default:

@@ -136,7 +136,7 @@ void TranscodeRun::start_item(int index)
 {
     const RunItem &item = m_plan.items[index];
     emit item_started(item.file.id, item.file.name);
-    FailureDetails details{{}, item.file.path, {}, WorkerText::NotRun, {}};
+    FailureDetails details{{}, {}, item.file.path, {}, WorkerText::NotRun, {}};
     if (!item.refusal.isEmpty()) {
         end_item(index, {false, item.refusal, details}, false);
         return;
@@ -227,10 +227,10 @@ TranscodeRun::Outcome TranscodeRun::judge(const Active &active, const ToolOutcom
                                                                           : WorkerText::ExitCode.arg(outcome.exitCode);
     if (m_cancel || outcome.end == End::Stopped || outcome.end == End::Abandoned)
         return {false, WorkerText::Cancelled, details};
-    details.explanation = failure_explanation(details.errorLines);
+    details.explanation = failure_explanation(details.errorLines, m_plan.items[active.index].file.facts().streams);
     if (!outcome.succeeded()) {
-        const QString reason = telling_error_line(details.errorLines);
-        return {false, WorkerText::Failed + (reason.isEmpty() ? WorkerText::UnknownError : reason), details};
+        details.tellingLine = telling_error_line(details.errorLines);
+        return {false, failed_status(details), details};
     }
     // The reserved file exists from the start: only what ffmpeg wrote into it counts.
     if (QFileInfo(active.temporary).size() == 0)
