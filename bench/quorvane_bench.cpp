@@ -16,6 +16,8 @@
 //   args ENCODER IN OUT  the short preset's argument list for that encoder, a line each
 //   footage FILE OUT  one file's encode time with the filters its facts add and
 //                     without them, and whether its command differs at all
+//   check DIR         the check every finished output gets, on the MP4 files below DIR,
+//                     one after another
 #include "app_setup.h"
 #include "list/batch_session.h"
 #include "main_window.h"
@@ -29,6 +31,7 @@
 #include "engine_detection.h"
 #include "plan/run_plan.h"
 #include "transcode_command.h"
+#include "run/output_check.h"
 #include "run/transcode_run.h"
 #include "user_prompts.h"
 
@@ -433,6 +436,29 @@ int list(int argc, char *argv[], const QString &dir, int count)
 
 } // namespace
 
+int check(const QString &dir)
+{
+    QStringList outputs;
+    for (QDirIterator it(dir, {QStringLiteral("*.mp4")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        outputs << it.next();
+    if (outputs.isEmpty())
+        return not_measured("check_s", QStringLiteral("no outputs in ") + dir);
+    QElapsedTimer clock;
+    clock.start();
+    for (const QString &output : outputs) {
+        OutputCheck check(output, locate_tools(), ExpectedOutput{true, 1, std::nullopt}, false);
+        std::optional<OutputVerdict> verdict;
+        QObject::connect(&check, &OutputCheck::finished, &check, [&verdict](const OutputVerdict &v) { verdict = v; });
+        check.start();
+        turn_events_until([&] { return verdict.has_value(); });
+        if (!verdict->ok)
+            return not_measured("check_s", output + QStringLiteral(": ") + verdict->text);
+    }
+    print("check_files", outputs.size());
+    print("check_s", clock.nsecsElapsed() / 1e9, " s");
+    return 0;
+}
+
 int main(int argc, char *argv[])
 {
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
@@ -460,8 +486,10 @@ int main(int argc, char *argv[])
         return commands(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     if (mode == QLatin1String("worker") && argc > 3)
         return worker(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (mode == QLatin1String("check") && argc > 2)
+        return check(QString::fromLocal8Bit(argv[2]));
     if (mode == QLatin1String("shell") && argc > 2)
         return shell(QString::fromLocal8Bit(argv[2]));
-    std::fprintf(stderr, "usage: quorvane_bench startup | probe DIR | commands DIR OUT | worker DIR OUT | shell SCRIPT | program DIR OUT | list DIR N | footage FILE OUT | args ENCODER IN OUT | preset-args ENCODER PRESET plain|fitted LOCAL IN OUT\n");
+    std::fprintf(stderr, "usage: quorvane_bench startup | probe DIR | commands DIR OUT | worker DIR OUT | shell SCRIPT | program DIR OUT | list DIR N | footage FILE OUT | check DIR | args ENCODER IN OUT | preset-args ENCODER PRESET plain|fitted LOCAL IN OUT\n");
     return 2;
 }

@@ -151,6 +151,12 @@ parallel_round() {  # BATCH DIR one|rule
     cores=$(field program_cores "$out")
     printf 'parallel_%s_%s: wall %.2f s, children cpu %.2f s, wall/(cpu/cores) %.3f\n' "$1" "$3" "$wall" "$cpu" \
         "$(calc "$wall / ($cpu / $cores)")"
+    # The checks ran inside that wall time, beside the encodes; run again one after
+    # another, their sum over the batch's wall time is an upper bound of their share.
+    if [ "$3" = rule ] && out=$("$bench" check "$work/parallel-out" 2>/dev/null); then
+        printf 'parallel_%s_check_share: %.4f (%s outputs, %.2f s of checks)\n' "$1" \
+            "$(calc "$(field check_s "$out") / $wall")" "$(field check_files "$out")" "$(field check_s "$out")"
+    fi
     parallel_wall[$1 $3]=$(calc "${parallel_wall[$1 $3]:-0} + $wall")
 }
 declare -A parallel_wall

@@ -19,6 +19,12 @@ inline const QString Done = u"完成"_s;
 inline const QString Cancelled = u"已取消"_s;
 inline const QString ArgsFailed = u"参数构建失败: "_s;
 inline const QString Failed = u"转码失败: "_s;
+// What the check of a finished output found.
+inline const QString OutputUnreadable = u"输出文件无法读取，可能没有完整写出。"_s;
+inline const QString OutputWithoutPicture = u"输出文件中没有画面。"_s;
+inline const QString OutputWithoutSound = u"输出文件缺少音轨。"_s;
+inline const QString OutputUndecodable = u"输出文件的画面无法解码：源文件可能已损坏。"_s;
+inline const QString SourceIncomplete = u"（源文件似乎不完整：只转换出 %1，原时长 %2）"_s;
 inline const QString Crashed = u"转码异常: "_s;
 inline const QString UnknownError = u"未知错误"_s;
 inline const QString NoOutput = u"未生成输出文件"_s;

@@ -239,6 +239,9 @@ Result<TranscodeCommand> build_transcode_command(const EngineCapabilities &engin
     QStringList &args = command.args;
     args << u"-y"_s << u"-i"_s << src;
     const StreamChoice streams = choose_streams(source, settings);
+    command.keepsVideo = streams.video != nullptr;
+    command.videoDuration = streams.video ? streams.video->duration : std::nullopt;
+    command.keptAudio = int(streams.audio.size());
     if (streams.mapped) {
         args << map_arguments(streams);
         command.leftOut = streams.leftOut;

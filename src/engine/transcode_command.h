@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 // One file's ffmpeg argument list, without the program and the progress options before
 // it and the output file after it.
 struct TranscodeCommand
@@ -21,6 +23,11 @@ struct TranscodeCommand
     // of the streams.
     qint64 expectedBitRate = 0;
     LeftOut leftOut; // what the output leaves out of the source that a user may miss
+    // What the output holds of the source, as far as the probe told: the moving picture
+    // (and its length, when known) and how many sounds.
+    bool keepsVideo = false;
+    std::optional<double> videoDuration; // seconds
+    int keptAudio = 0;
 };
 
 // The scaling filter for a limit on the width, or on the long edge; empty for no limit.

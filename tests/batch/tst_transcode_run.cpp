@@ -101,6 +101,7 @@ private slots:
     void cancel_during_last_item();
     void cancel_while_holding_between_items();
     void cancel_while_suspended();
+    void an_output_without_its_picture_fails_and_stays();
     void partials_without_media_are_removed_data();
     void partials_without_media_are_removed();
     void dolby_brand_is_dropped_from_an_h264_output();
@@ -131,15 +132,19 @@ private:
     QStringList m_outputs;
     RunCapacity m_capacity; // of the next run started
     QList<ChildNeeds> m_needs; // of its items, where given
+    ExpectedOutput m_expected; // of every output
 };
 
 void TestTranscodeRun::init()
 {
     m_fakes = std::make_unique<FakeTools>();
+    // Every finished output is probed before it takes its name: a whole one, here.
+    m_fakes->script(u"ffprobe"_s, u"[always]\nout {\"format\":{\"duration\":\"3600.0\"}}\n"_s);
     m_dir = std::make_unique<QTemporaryDir>();
     m_log = std::make_unique<SignalLog>();
     m_capacity = RunCapacity{};
     m_needs.clear();
+    m_expected = {};
 }
 
 void TestTranscodeRun::cleanup()
@@ -172,6 +177,7 @@ TranscodeRun *TestTranscodeRun::start(int count, const QList<double> &durations,
         else
             item.args = QStringList{u"-y"_s, u"-i"_s, item.file.name};
         item.needs = m_needs.value(i);
+        item.expected = m_expected;
         m_outputs << item.plannedPath;
         plan.items << item;
     }
@@ -695,6 +701,21 @@ void TestTranscodeRun::large_items_wait_for_room()
     QVERIFY(first_of(events, u"file 1"_s) < first_of(events, u"current 2"_s));
     QVERIFY(first_of(events, u"current 3"_s) < first_of(events, u"file 2"_s));
     QCOMPARE(events.last(), u"all 0 处理完成：成功 4 个"_s);
+}
+
+void TestTranscodeRun::an_output_without_its_picture_fails_and_stays()
+{
+    // ffmpeg ends well, but what it wrote holds sound alone.
+    m_fakes->script(u"ffmpeg"_s, u"[always]\nout progress=end\ntouch-output\n"_s);
+    m_fakes->script(u"ffprobe"_s, u"[always]\nout {\"streams\":[{\"codec_type\":\"audio\",\"codec_name\":\"aac\"}],"
+                                  "\"format\":{\"duration\":\"10.0\"}}\n"_s);
+    m_expected = ExpectedOutput{true, 1, 10.0};
+    start(1, {10});
+    QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 20000);
+    QCOMPARE(m_log->of_item(0).last(), u"file 0 0 转码失败: 输出文件中没有画面。"_s);
+    QCOMPARE(m_log->events.last(), u"all 0 处理完成：成功 0 个，失败 1 个"_s);
+    QVERIFY(QFile::exists(m_outputs[0] + u".part"_s));
+    QVERIFY(!QFile::exists(m_outputs[0]));
 }
 
 QTEST_GUILESS_MAIN(TestTranscodeRun)

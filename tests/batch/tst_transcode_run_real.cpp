@@ -30,6 +30,8 @@ private slots:
     void dates_and_places_are_kept();
     void every_language_and_subtitle_is_kept_data();
     void every_language_and_subtitle_is_kept();
+    void a_cut_off_source_is_noted();
+    void a_copy_of_a_damaged_source_is_red();
 
 private:
     BatchResult run_at_once(int children, const QString &outFolder);
@@ -404,6 +406,53 @@ void TestTranscodeRunReal::every_language_and_subtitle_is_kept()
 
     QCOMPARE(streams_of(result.outputs[1], u"audio"_s).size(), 1);
     QCOMPARE(streams_of(result.outputs[1], u"video"_s).size(), 1);
+}
+
+void TestTranscodeRunReal::a_cut_off_source_is_noted()
+{
+    // A phone's recording interrupted, a download stopped: the header tells the whole
+    // length, the data ends halfway, and ffmpeg ends well all the same.
+    QTemporaryDir dir;
+    QStringList sources;
+    for (const QString &name : {u"cut.mp4"_s, u"cut.mkv"_s}) {
+        const QString path = dir.filePath(name);
+        QVERIFY(make_clip(path, 320, 240, 6.0, name.endsWith(u".mp4"_s) ? QStringList{u"-movflags"_s, u"+faststart"_s}
+                                                                            : QStringList()));
+        QFile file(path);
+        QVERIFY(file.resize(file.size() / 2));
+        sources << path;
+    }
+    const BatchResult result = run_batch(probed_inputs(
+        sources, RunRequest{PresetChoice{PresetKey::Short, std::nullopt}, dir.filePath(u"out"_s), false}));
+    QCOMPARE(result.messages.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY2(result.messages[i].startsWith(u"完成（源文件似乎不完整：只转换出 00:00:0"_s), qPrintable(result.messages[i]));
+        QVERIFY2(result.messages[i].endsWith(u"原时长 00:00:06）"_s), qPrintable(result.messages[i]));
+        const ClipFacts written = probe_streams(result.outputs[i]);
+        QVERIFY(written.ok);
+        QVERIFY2(written.duration > 1.0 && written.duration < 5.0, qPrintable(QString::number(written.duration)));
+        QVERIFY(result.messages[i].contains(u"只转换出 00:00:0%1"_s.arg(int(written.duration))));
+    }
+}
+
+void TestTranscodeRunReal::a_copy_of_a_damaged_source_is_red()
+{
+    QTemporaryDir dir;
+    const QString clip = dir.filePath(u"damaged.webm"_s);
+    if (!make_clip(clip, 320, 240, 3.0, {u"-c:v"_s, u"libvpx-vp9"_s, u"-b:v"_s, u"300k"_s, u"-c:a"_s, u"libopus"_s}))
+        QSKIP("This FFmpeg makes no VP9.");
+    // Bytes flipped all through its data, as on a failing card.
+    QByteArray bytes = read_file(clip);
+    for (qsizetype at = 2000; at < bytes.size(); at += 997)
+        bytes[at] = char(bytes[at] ^ 0xff);
+    QVERIFY(write_file(clip, bytes));
+    CustomOptions copy;
+    copy.fmt = u"mkv"_s;
+    copy.keep_codec = true;
+    const BatchResult result =
+        run_batch(probed_inputs({clip}, RunRequest{PresetChoice{PresetKey::Custom, copy}, dir.filePath(u"out"_s), false}));
+    QCOMPARE(result.messages, QStringList{u"转码失败: 输出文件的画面无法解码：源文件可能已损坏。"_s});
+    QVERIFY(!QFileInfo::exists(result.outputs.first()));
 }
 
 QTEST_GUILESS_MAIN(TestTranscodeRunReal)

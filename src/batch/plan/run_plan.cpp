@@ -61,6 +61,8 @@ Result<RunPlan> make_run_plan(const PlanInputs &inputs, PlanFileSystem &fs, Path
             item.args = command->args;
             item.doneNote = done_note(*command, plan.settings);
             item.expectedBitRate = command->expectedBitRate;
+            item.expected = ExpectedOutput{command->keepsVideo, command->keptAudio,
+                                           command->videoDuration ? command->videoDuration : facts.duration};
         }
         plan.items << item;
     }

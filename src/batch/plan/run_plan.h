@@ -13,6 +13,14 @@
 
 #include <optional>
 
+// What a finished output must hold, from the plan: checked before it takes its name.
+struct ExpectedOutput
+{
+    bool video = false; // the moving picture
+    int audio = 0; // sounds
+    std::optional<double> duration; // seconds: the kept picture's, else the source's
+};
+
 // One file of a run, settled at its start.
 struct RunItem
 {
@@ -24,6 +32,7 @@ struct RunItem
     QString refusal; // the item's message for the user when it cannot run
     QString doneNote; // what the row adds after "完成": what the output could not keep as it was
     qint64 expectedBitRate = 0; // see TranscodeCommand
+    ExpectedOutput expected;
     ChildNeeds needs; // what its child is expected to take
 };
 

@@ -2,6 +2,7 @@
 
 #include "batch_texts.h"
 #include "failure_reason.h"
+#include "run/output_check.h"
 #include "run/output_files.h"
 #include "plan/output_planner.h"
 #include "tool_runner.h"
@@ -40,6 +41,9 @@ TranscodeRun::~TranscodeRun()
     // child has to let go of it first, which takes moments. One with media stays, and
     // nothing waits for its child.
     for (const std::unique_ptr<Active> &active : m_active) {
+        // An output being checked is whole; the check ends with the run.
+        if (!active->child)
+            continue;
         active->child->disconnect(this);
         if (holds_no_media(active->temporary, m_plan.settings.container)
             && active->child->kill_and_forget(ClosingWaitMs))
@@ -51,7 +55,7 @@ QList<qint64> TranscodeRun::child_process_ids() const
 {
     QList<qint64> ids;
     for (const std::unique_ptr<Active> &active : m_active) {
-        if (const qint64 pid = active->child->process_id())
+        if (const qint64 pid = active->child ? active->child->process_id() : 0)
             ids << pid;
     }
     return ids;
@@ -75,8 +79,10 @@ void TranscodeRun::pause()
         return;
     m_pause = true;
     m_clock.pause(m_wall.isValid() ? m_wall.elapsed() : 0);
-    for (const std::unique_ptr<Active> &active : m_active)
-        active->child->suspend();
+    for (const std::unique_ptr<Active> &active : m_active) {
+        if (active->child)
+            active->child->suspend();
+    }
 }
 
 void TranscodeRun::resume()
@@ -85,8 +91,10 @@ void TranscodeRun::resume()
         return;
     m_pause = false;
     m_clock.resume(m_wall.elapsed());
-    for (const std::unique_ptr<Active> &active : m_active)
-        active->child->resume();
+    for (const std::unique_ptr<Active> &active : m_active) {
+        if (active->child)
+            active->child->resume();
+    }
     fill();
 }
 
@@ -97,8 +105,10 @@ void TranscodeRun::cancel()
     m_cancel = true;
     // Ending on its own, ffmpeg would first finish the file (and rewrite it whole for
     // faststart): a cancelled item's partial need not be finished, so it is killed soon.
-    for (const std::unique_ptr<Active> &active : m_active)
-        active->child->stop(CancelGraceMs);
+    for (const std::unique_ptr<Active> &active : m_active) {
+        if (active->child)
+            active->child->stop(CancelGraceMs);
+    }
     fill();
 }
 
@@ -185,17 +195,43 @@ void TranscodeRun::on_lines(Active *active, const QStringList &lines)
     }
 }
 
-void TranscodeRun::on_child_finished(Active *active, const ToolOutcome &outcome)
+std::unique_ptr<TranscodeRun::Active> TranscodeRun::take_active(Active *active)
 {
     const auto it = std::find_if(m_active.begin(), m_active.end(),
                                  [active](const std::unique_ptr<Active> &each) { return each.get() == active; });
-    std::unique_ptr<Active> ended = std::move(*it);
+    std::unique_ptr<Active> taken = std::move(*it);
     m_active.erase(it);
-    ended->child->deleteLater();
-    const Outcome judged = judge(*ended, outcome);
+    return taken;
+}
+
+void TranscodeRun::on_child_finished(Active *active, const ToolOutcome &outcome)
+{
+    active->child->deleteLater();
+    active->child = nullptr;
+    const Outcome judged = judge(*active, outcome);
     if (!judged.ok) {
+        const std::unique_ptr<Active> ended = take_active(active);
         discard_if_no_media(ended->temporary, m_plan.settings.container);
         end_item(ended->index, judged, true);
+        return;
+    }
+    // Checked before it takes its name; it holds its place in the run meanwhile.
+    active->details = judged.details;
+    auto *check = new OutputCheck(active->temporary, m_plan.tools, m_plan.items[active->index].expected,
+                                  m_plan.settings.streamCopy, this);
+    connect(check, &OutputCheck::finished, this,
+            [this, active](const OutputVerdict &verdict) { on_checked(active, verdict); });
+    connect(check, &OutputCheck::finished, check, &QObject::deleteLater);
+    check->start();
+}
+
+void TranscodeRun::on_checked(Active *active, const OutputVerdict &verdict)
+{
+    const std::unique_ptr<Active> ended = take_active(active);
+    if (!verdict.ok) {
+        FailureDetails details = ended->details;
+        details.explanation = verdict.text;
+        end_item(ended->index, {false, WorkerText::Failed + verdict.text, details}, true);
         return;
     }
     const RunItem &item = m_plan.items[ended->index];
@@ -205,13 +241,13 @@ void TranscodeRun::on_child_finished(Active *active, const ToolOutcome &outcome)
     if (!finished) {
         end_item(ended->index,
                  {false, WorkerText::Crashed + WorkerText::CannotRename + finished.error(),
-                  details_of(judged.details, finished.error())},
+                  details_of(ended->details, finished.error())},
                  true);
         return;
     }
     const QString done =
         *finished == item.plannedPath ? WorkerText::Done : WorkerText::DoneAs.arg(file_name_part(*finished, flavor));
-    end_item(ended->index, {true, done + item.doneNote, {}}, true);
+    end_item(ended->index, {true, done + item.doneNote + verdict.text, {}}, true);
 }
 
 TranscodeRun::Outcome TranscodeRun::judge(const Active &active, const ToolOutcome &outcome) const

@@ -13,6 +13,7 @@
 
 class ProgressTracker;
 class ToolRunner;
+struct OutputVerdict;
 struct ToolOutcome;
 
 // How one item of a run ended.
@@ -73,11 +74,11 @@ signals:
     void finished(bool cancelled, const QString &summary);
 
 private:
-    // An item whose child is running.
+    // An item whose child is running, or whose output is being checked.
     struct Active
     {
         int index;
-        ToolRunner *child;
+        ToolRunner *child; // none once it has ended
         QString temporary;
         FailureDetails details;
         std::unique_ptr<ProgressTracker> tracker;
@@ -94,6 +95,8 @@ private:
     void start_item(int index);
     void on_lines(Active *active, const QStringList &lines);
     void on_child_finished(Active *active, const ToolOutcome &outcome);
+    void on_checked(Active *active, const OutputVerdict &verdict);
+    std::unique_ptr<Active> take_active(Active *active);
     // Whether the child left a complete output; nothing is done to it here.
     Outcome judge(const Active &active, const ToolOutcome &outcome) const;
     void end_item(int index, const Outcome &outcome, bool ran);
