@@ -31,7 +31,9 @@ void OutputCheck::on_probed(const std::optional<ProbeResult> &output)
         return;
     }
     // A damaged source copies without a word: its picture is decoded where players
-    // start, and where a cut-off file ends. The first decoding error fails it.
+    // start, and the first decoding error fails it. Its end is not decoded: a seek there
+    // lands between the key frames of codecs that do not mark theirs (WMV in Matroska),
+    // and a file cut off shows in its length.
     const QString seconds = QString::number(DecodedSeconds);
     auto *decoder = new ToolRunner(this);
     decoder->set_time_limit(MediaProbe::DefaultTimeLimitMs);
@@ -40,8 +42,7 @@ void OutputCheck::on_probed(const std::optional<ProbeResult> &output)
     connect(decoder, &ToolRunner::finished, this, &OutputCheck::on_decoded);
     connect(decoder, &ToolRunner::finished, decoder, &QObject::deleteLater);
     decoder->start(m_tools.ffmpeg, {u"-v"_s, u"error"_s, u"-xerror"_s, u"-nostdin"_s, u"-t"_s, seconds, u"-i"_s, m_path,
-                                    u"-sseof"_s, u'-' + seconds, u"-i"_s, m_path, u"-map"_s, u"0:v:0"_s, u"-map"_s,
-                                    u"1:v:0"_s, u"-f"_s, u"null"_s, u"-"_s});
+                                    u"-map"_s, u"0:v:0"_s, u"-f"_s, u"null"_s, u"-"_s});
 }
 
 void OutputCheck::on_decoded(const ToolOutcome &outcome)

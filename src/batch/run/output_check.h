@@ -13,14 +13,14 @@ struct ToolOutcome;
 
 // Checks a finished output before it takes its name, beside the event loop: probed with
 // the same time-limited probe as the sources, and for a stream copy, which decodes
-// nothing on its way, its picture decoded at its start and at its end. Deleting the
-// check ends its children.
+// nothing on its way, the start of its picture decoded. Deleting the check ends its
+// children.
 class OutputCheck : public QObject
 {
     Q_OBJECT
 
 public:
-    // How much of the start and of the end of a copied picture is decoded, in seconds.
+    // How much of the start of a copied picture is decoded, in seconds.
     static constexpr int DecodedSeconds = 2;
 
     OutputCheck(QString path, ToolPaths tools, ExpectedOutput expected, bool streamCopy, QObject *parent = nullptr);
