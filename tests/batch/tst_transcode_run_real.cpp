@@ -31,6 +31,7 @@ private slots:
     void every_language_and_subtitle_is_kept_data();
     void every_language_and_subtitle_is_kept();
     void a_cut_off_source_is_noted();
+    void a_copy_of_a_damaged_source_is_red_data();
     void a_copy_of_a_damaged_source_is_red();
 
 private:
@@ -435,15 +436,27 @@ void TestTranscodeRunReal::a_cut_off_source_is_noted()
     }
 }
 
+void TestTranscodeRunReal::a_copy_of_a_damaged_source_is_red_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("codecs");
+    // VP9 as downloads have it, where this FFmpeg makes it; a camera's MPEG-4 everywhere.
+    QTest::newRow("vp9") << u"damaged.webm"_s
+                         << QStringList{u"-c:v"_s, u"libvpx-vp9"_s, u"-b:v"_s, u"300k"_s, u"-c:a"_s, u"libopus"_s};
+    QTest::newRow("mpeg-4") << u"damaged.avi"_s << QStringList{u"-c:v"_s, u"mpeg4"_s, u"-c:a"_s, u"mp2"_s};
+}
+
 void TestTranscodeRunReal::a_copy_of_a_damaged_source_is_red()
 {
+    QFETCH(QString, name);
+    QFETCH(QStringList, codecs);
     QTemporaryDir dir;
-    const QString clip = dir.filePath(u"damaged.webm"_s);
-    if (!make_clip(clip, 320, 240, 3.0, {u"-c:v"_s, u"libvpx-vp9"_s, u"-b:v"_s, u"300k"_s, u"-c:a"_s, u"libopus"_s}))
-        QSKIP("This FFmpeg makes no VP9.");
+    const QString clip = dir.filePath(name);
+    if (!make_clip(clip, 320, 240, 3.0, codecs))
+        QSKIP("This FFmpeg cannot make the clip.");
     // Bytes flipped all through its data, as on a failing card.
     QByteArray bytes = read_file(clip);
-    for (qsizetype at = 2000; at < bytes.size(); at += 997)
+    for (qsizetype at = 4000; at < bytes.size(); at += 997)
         bytes[at] = char(bytes[at] ^ 0xff);
     QVERIFY(write_file(clip, bytes));
     CustomOptions copy;
@@ -452,7 +465,9 @@ void TestTranscodeRunReal::a_copy_of_a_damaged_source_is_red()
     const BatchResult result =
         run_batch(probed_inputs({clip}, RunRequest{PresetChoice{PresetKey::Custom, copy}, dir.filePath(u"out"_s), false}));
     QCOMPARE(result.messages, QStringList{u"转码失败: 输出文件的画面无法解码：源文件可能已损坏。"_s});
+    // Its partial stays under its temporary name, as any failure's.
     QVERIFY(!QFileInfo::exists(result.outputs.first()));
+    QVERIFY(QFileInfo::exists(result.outputs.first().chopped(4) + u".mkv.part"_s));
 }
 
 QTEST_GUILESS_MAIN(TestTranscodeRunReal)
