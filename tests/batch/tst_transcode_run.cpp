@@ -395,7 +395,8 @@ void TestTranscodeRun::cancel_while_suspended()
 
 void TestTranscodeRun::pause_stops_the_child_and_resume_goes_on()
 {
-    m_fakes->script(u"ffmpeg"_s, u"[always]\n"_s + progress_lines(40, 100000, 50) + u"out progress=end\ntouch-output\n"_s);
+    // Eight seconds of progress: a busy machine must not see the child end before the pause.
+    m_fakes->script(u"ffmpeg"_s, u"[always]\n"_s + progress_lines(40, 100000, 200) + u"out progress=end\ntouch-output\n"_s);
     start(1, {5.0});
     QTRY_VERIFY_WITH_TIMEOUT(m_log->percentages(0).size() >= 3, 20000);
     const qint64 pid = m_fakes->pid_for(u"ffmpeg"_s, u"item0"_s);
