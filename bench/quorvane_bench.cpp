@@ -446,7 +446,7 @@ int check(const QString &dir)
     QElapsedTimer clock;
     clock.start();
     for (const QString &output : outputs) {
-        OutputCheck check(output, locate_tools(), ExpectedOutput{true, 1, std::nullopt}, false);
+        OutputCheck check(output, locate_tools(), ExpectedOutput{true, 1, std::nullopt}, output_settings({PresetKey::Hd, std::nullopt}));
         std::optional<OutputVerdict> verdict;
         QObject::connect(&check, &OutputCheck::finished, &check, [&verdict](const OutputVerdict &v) { verdict = v; });
         check.start();

@@ -14,6 +14,24 @@ QByteArray box(const char *type, const QByteArray &payload, std::optional<quint3
     return bytes + QByteArray(type, 4) + payload;
 }
 
+QByteArray be32(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    qToBigEndian(value, bytes.data());
+    return bytes;
+}
+
+QByteArray movie_header(quint32 scale, quint32 duration)
+{
+    return box("mvhd", be32(0) + be32(1) + be32(2) + be32(scale) + be32(duration) + QByteArray(80, '\0'));
+}
+
+QByteArray track(const char *handler)
+{
+    const QByteArray hdlr = box("hdlr", be32(0) + be32(0) + QByteArray(handler, 4) + QByteArray(12, '\0') + "Handler");
+    return box("trak", box("tkhd", QByteArray(84, '\0')) + box("mdia", box("mdhd", QByteArray(24, '\0')) + hdlr));
+}
+
 const QByteArray FileType = box("ftyp", QByteArray("isom\0\0\x02\0isomiso2avc1mp41", 24));
 
 } // namespace
@@ -26,6 +44,8 @@ private slots:
     void holds_no_media_data();
     void holds_no_media();
     void dolby_brand_dropped();
+    void movie_facts_data();
+    void movie_facts();
 };
 
 void TestMp4Boxes::holds_no_media_data()
@@ -65,6 +85,44 @@ void TestMp4Boxes::dolby_brand_dropped()
     const QByteArray after = FileType + box("free", "dby1");
     QCOMPARE(with_compatible_brand_dropped(after, "dby1"), after);
     QCOMPARE(with_compatible_brand_dropped("dby1", "dby1"), QByteArray("dby1"));
+}
+
+void TestMp4Boxes::movie_facts_data()
+{
+    QTest::addColumn<QByteArray>("movie");
+    QTest::addColumn<double>("duration"); // negative: unreadable
+    QTest::addColumn<QList<StreamFacts::Type>>("types");
+    using Type = StreamFacts::Type;
+    const QByteArray tracks = track("vide") + track("soun") + track("sbtl") + track("tmcd");
+    const QList<Type> kinds{Type::Video, Type::Audio, Type::Subtitle, Type::Other};
+    QTest::newRow("picture, sound, subtitles, time code")
+        << box("moov", movie_header(1000, 2500) + tracks + box("udta", "tags")) << 2.5 << kinds;
+    QByteArray wide = box("mvhd", QByteArray(1, '\1') + QByteArray(19, '\0') + be32(90000) + be32(0) + be32(270000)
+                                      + QByteArray(80, '\0'));
+    QTest::newRow("64-bit movie header") << box("moov", wide + track("vide")) << 3.0 << QList<Type>{Type::Video};
+    QTest::newRow("no tracks") << box("moov", movie_header(600, 600)) << 1.0 << QList<Type>{};
+    QTest::newRow("cut short") << box("moov", movie_header(1000, 2500) + tracks).chopped(1) << -1.0 << QList<Type>{};
+    QTest::newRow("no movie header") << box("moov", tracks) << -1.0 << QList<Type>{};
+    QTest::newRow("no time scale") << box("moov", movie_header(0, 2500) + tracks) << -1.0 << QList<Type>{};
+    QTest::newRow("a track without its handler")
+        << box("moov", movie_header(1000, 2500) + box("trak", box("mdia", {}))) << -1.0 << QList<Type>{};
+    QTest::newRow("another box") << box("free", movie_header(1000, 2500)) << -1.0 << QList<Type>{};
+}
+
+void TestMp4Boxes::movie_facts()
+{
+    QFETCH(QByteArray, movie);
+    QFETCH(double, duration);
+    QFETCH(QList<StreamFacts::Type>, types);
+    const std::optional<ProbeResult> facts = mp4_movie_facts(movie);
+    QCOMPARE(facts.has_value(), duration >= 0);
+    if (!facts)
+        return;
+    QCOMPARE(facts->duration, duration);
+    QList<StreamFacts::Type> found;
+    for (const StreamFacts &stream : facts->streams)
+        found << stream.type;
+    QCOMPARE(found, types);
 }
 
 QTEST_GUILESS_MAIN(TestMp4Boxes)

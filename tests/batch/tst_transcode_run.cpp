@@ -605,8 +605,11 @@ void TestTranscodeRun::two_at_once_each_with_its_own_progress()
     QCOMPARE(m_worker->child_process_ids().size(), 2);
     QVERIFY(first_of(m_log->events, u"current 2"_s) < 0);
     QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 20000);
+    // The third starts once one of the first two children has ended; their outputs may
+    // still be under their check.
     QVERIFY(first_of(m_log->events, u"current 1"_s) < first_of(m_log->events, u"file 0"_s));
-    QVERIFY(first_of(m_log->events, u"current 2"_s) > first_of(m_log->events, u"file "_s));
+    QVERIFY(first_of(m_log->events, u"current 2"_s)
+            > std::min(first_of(m_log->events, u"progress 0 100"_s), first_of(m_log->events, u"progress 1 100"_s)));
     QCOMPARE(m_log->percentages(0), (QList<double>{25, 50, 100, 100}));
     QCOMPARE(m_log->percentages(1), (QList<double>{75, 100, 100}));
     for (int idx = 0; idx < 3; ++idx)
@@ -696,10 +699,10 @@ void TestTranscodeRun::large_items_wait_for_room()
     start(4, {1, 1, 1, 1});
     QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 20000);
     // The second does not fit beside the first, nor the third beside the second: each
-    // waits, in list order. The last two fit together.
+    // waits for the child before it to end, in list order. The last two fit together.
     const QStringList &events = m_log->events;
-    QVERIFY(first_of(events, u"file 0"_s) < first_of(events, u"current 1"_s));
-    QVERIFY(first_of(events, u"file 1"_s) < first_of(events, u"current 2"_s));
+    QVERIFY(first_of(events, u"progress 0 100"_s) < first_of(events, u"current 1"_s));
+    QVERIFY(first_of(events, u"progress 1 100"_s) < first_of(events, u"current 2"_s));
     QVERIFY(first_of(events, u"current 3"_s) < first_of(events, u"file 2"_s));
     QCOMPARE(events.last(), u"all 0 处理完成：成功 4 个"_s);
 }

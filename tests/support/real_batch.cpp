@@ -38,13 +38,14 @@ BatchResult run_batch(const PlanInputs &inputs)
         result.outputs << item.plannedPath;
 
     TranscodeRun run(*plan);
-    int underWay = 0;
-    QObject::connect(&run, &TranscodeRun::item_started, &run,
-                     [&] { result.mostAtOnce = std::max(result.mostAtOnce, ++underWay); });
-    QObject::connect(&run, &TranscodeRun::item_finished, &run, [&](const ItemEnd &end) {
-        --underWay;
-        result.messages << end.message;
-    });
+    // Counted once a started child runs, and again as each reports progress.
+    const auto count_children = [&] {
+        result.mostAtOnce = std::max(result.mostAtOnce, int(run.child_process_ids().size()));
+    };
+    QObject::connect(&run, &TranscodeRun::item_started, &run, count_children, Qt::QueuedConnection);
+    QObject::connect(&run, &TranscodeRun::progress_changed, &run, count_children);
+    QObject::connect(&run, &TranscodeRun::item_finished, &run,
+                     [&result](const ItemEnd &end) { result.messages << end.message; });
     QObject::connect(&run, &TranscodeRun::finished, &run,
                      [&result](bool, const QString &text) { result.summary = text; });
     run.start();

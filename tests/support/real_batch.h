@@ -20,7 +20,7 @@ struct BatchResult
     QStringList outputs; // the planned paths, one per item
     QStringList messages; // each item's status at its end, in the order they ended
     QString summary; // empty when the plan failed or the run did not end in time
-    int mostAtOnce = 0; // the most items under way at one time
+    int mostAtOnce = 0; // the most ffmpeg children converting at one time
 };
 
 // Plans the inputs onto the disk and runs them, turning the event loop until the run

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "probe.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 
-// What the first boxes of an MP4 or MOV file say, read from its first bytes; free of I/O.
+#include <optional>
+
+// What the boxes of an MP4 or MOV file say, read from bytes already read; free of I/O.
 
 // How much of a file's start these functions need.
 constexpr qsizetype Mp4HeadSize = 64 * 1024;
@@ -18,3 +22,8 @@ bool mp4_holds_no_media(const QByteArray &head, qint64 fileSize);
 // replaced by the box's major brand, so that the box keeps its size; `head` itself when
 // it starts with no "ftyp" box or names no such brand.
 QByteArray with_compatible_brand_dropped(const QByteArray &head, QByteArrayView brand);
+
+// The length and the tracks the movie box "moov" (its whole bytes, header included)
+// declares: each track's handler gives its kind, the movie header its length. Nothing
+// when the box is not one or is cut short.
+std::optional<ProbeResult> mp4_movie_facts(QByteArrayView movie);

@@ -1,20 +1,83 @@
 #include "run/output_check.h"
 
 #include "media_probe.h"
+#include "platform_log.h"
+#include "run/mp4_boxes.h"
 #include "tool_runner.h"
+
+#include <QFile>
+#include <QtEndian>
 
 using namespace Qt::StringLiterals;
 
-OutputCheck::OutputCheck(QString path, ToolPaths tools, ExpectedOutput expected, bool streamCopy, QObject *parent)
+namespace {
+
+// A movie box larger than this (hours of many tracks) is left to the probe.
+constexpr qint64 MostMovieBytes = 64LL * 1024 * 1024;
+
+// The movie box of an MP4 or MOV file, found among its top-level boxes; nothing when it
+// has none, or none that fits.
+std::optional<QByteArray> read_movie_box(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcPlatform) << "could not open" << path << ":" << file.errorString();
+        return std::nullopt;
+    }
+    const qint64 fileSize = file.size();
+    qint64 at = 0;
+    while (at + 8 <= fileSize && file.seek(at)) {
+        const QByteArray header = file.read(16);
+        if (header.size() < 8)
+            return std::nullopt;
+        qint64 size = qFromBigEndian<quint32>(header.constData());
+        if (size == 1 && header.size() == 16)
+            size = qint64(qFromBigEndian<quint64>(header.constData() + 8));
+        else if (size == 0)
+            size = fileSize - at;
+        if (size < 8 || size > fileSize - at)
+            return std::nullopt;
+        if (header.mid(4, 4) == "moov") {
+            if (size > MostMovieBytes || !file.seek(at))
+                return std::nullopt;
+            QByteArray movie = file.read(size);
+            return movie.size() == size ? std::optional(movie) : std::nullopt;
+        }
+        at += size;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+OutputCheck::OutputCheck(QString path, ToolPaths tools, ExpectedOutput expected, const OutputSettings &settings,
+                         QObject *parent)
     : QObject(parent)
     , m_path(std::move(path))
     , m_tools(std::move(tools))
     , m_expected(expected)
-    , m_streamCopy(streamCopy)
+    , m_streamCopy(settings.streamCopy)
+    , m_quickTime(settings.container.quickTime)
 {
 }
 
 void OutputCheck::start()
+{
+    // Starting ffprobe costs more than reading the movie box a few times over: a whole
+    // output, as nearly all are, is told by the box alone. Anything else (a box missing
+    // or cut short, a track or time lacking) is left for the probe to tell.
+    if (m_quickTime) {
+        const std::optional<QByteArray> movie = read_movie_box(m_path);
+        const std::optional<ProbeResult> facts = movie ? mp4_movie_facts(*movie) : std::nullopt;
+        if (const OutputVerdict verdict = judge_output(facts, m_expected); verdict.ok && verdict.text.isEmpty()) {
+            QMetaObject::invokeMethod(this, [this, facts] { on_probed(facts); }, Qt::QueuedConnection);
+            return;
+        }
+    }
+    probe();
+}
+
+void OutputCheck::probe()
 {
     auto *probe = new MediaProbe(m_path, m_tools, this);
     connect(probe, &MediaProbe::finished, this, &OutputCheck::on_probed);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "run/output_verdict.h"
+#include "presets.h"
 #include "tools.h"
 
 #include <QObject>
@@ -11,10 +12,11 @@ class MediaProbe;
 class ToolRunner;
 struct ToolOutcome;
 
-// Checks a finished output before it takes its name, beside the event loop: probed with
-// the same time-limited probe as the sources, and for a stream copy, which decodes
-// nothing on its way, the start of its picture decoded. Deleting the check ends its
-// children.
+// Checks a finished output before it takes its name, beside the event loop: an MP4 or
+// MOV whose movie box shows the tracks and the length expected is taken at its word, any
+// other output probed with the same time-limited probe as the sources. For a stream
+// copy, which decodes nothing on its way, the start of its picture is decoded too.
+// Deleting the check ends its children.
 class OutputCheck : public QObject
 {
     Q_OBJECT
@@ -23,7 +25,8 @@ public:
     // How much of the start of a copied picture is decoded, in seconds.
     static constexpr int DecodedSeconds = 2;
 
-    OutputCheck(QString path, ToolPaths tools, ExpectedOutput expected, bool streamCopy, QObject *parent = nullptr);
+    OutputCheck(QString path, ToolPaths tools, ExpectedOutput expected, const OutputSettings &settings,
+                QObject *parent = nullptr);
 
     // Emits finished() exactly once, after returning.
     void start();
@@ -32,6 +35,7 @@ signals:
     void finished(const OutputVerdict &verdict);
 
 private:
+    void probe();
     void on_probed(const std::optional<ProbeResult> &output);
     void on_decoded(const ToolOutcome &outcome);
 
@@ -39,5 +43,6 @@ private:
     const ToolPaths m_tools;
     const ExpectedOutput m_expected;
     const bool m_streamCopy;
+    const bool m_quickTime;
     std::optional<ProbeResult> m_output;
 };

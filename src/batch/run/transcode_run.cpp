@@ -119,7 +119,7 @@ void TranscodeRun::fill()
         return;
     const int total = int(m_plan.items.size());
     while (!m_cancel && !m_pause && m_next < total
-           && may_start_another(m_plan.capacity, int(m_active.size()), needs_held(), m_plan.items[m_next].needs)) {
+           && may_start_another(m_plan.capacity, holding_slots(), needs_held(), m_plan.items[m_next].needs)) {
         start_item(m_next++);
     }
     if (!m_active.empty() || (m_next < total && !m_cancel))
@@ -132,10 +132,25 @@ void TranscodeRun::fill()
     emit finished(cancelled, run_summary(m_done, m_failed, cancelled));
 }
 
+bool TranscodeRun::holds_slot(const Active &active) const
+{
+    // A check takes a fraction of a second of one core. Where several children run at
+    // once the next one starts beside it; one at a time, items still end in list order.
+    return active.child || m_plan.capacity.shares == 1;
+}
+
+int TranscodeRun::holding_slots() const
+{
+    return int(std::count_if(m_active.begin(), m_active.end(),
+                             [this](const std::unique_ptr<Active> &active) { return holds_slot(*active); }));
+}
+
 ChildNeeds TranscodeRun::needs_held() const
 {
     ChildNeeds held{0, 0};
     for (const std::unique_ptr<Active> &active : m_active) {
+        if (!holds_slot(*active))
+            continue;
         held.shares += m_plan.items[active->index].needs.shares;
         held.memory += m_plan.items[active->index].needs.memory;
     }
@@ -217,12 +232,14 @@ void TranscodeRun::on_child_finished(Active *active, const ToolOutcome &outcome)
     }
     // Checked before it takes its name; it holds its place in the run meanwhile.
     active->details = judged.details;
-    auto *check = new OutputCheck(active->temporary, m_plan.tools, m_plan.items[active->index].expected,
-                                  m_plan.settings.streamCopy, this);
+    auto *check =
+        new OutputCheck(active->temporary, m_plan.tools, m_plan.items[active->index].expected, m_plan.settings, this);
     connect(check, &OutputCheck::finished, this,
             [this, active](const OutputVerdict &verdict) { on_checked(active, verdict); });
     connect(check, &OutputCheck::finished, check, &QObject::deleteLater);
     check->start();
+    if (!holds_slot(*active))
+        queue_fill();
 }
 
 void TranscodeRun::on_checked(Active *active, const OutputVerdict &verdict)
@@ -290,11 +307,16 @@ void TranscodeRun::end_item(int index, const Outcome &outcome, bool ran)
     ++m_done;
     emit item_finished(ItemEnd{id, outcome.ok, outcome.msg, outcome.ok ? FailureDetails{} : outcome.details});
     update_progress();
-    // What comes next starts from the event loop, never from inside this item's end.
-    if (!m_fillQueued) {
-        m_fillQueued = true;
-        QMetaObject::invokeMethod(this, &TranscodeRun::fill, Qt::QueuedConnection);
-    }
+    queue_fill();
+}
+
+void TranscodeRun::queue_fill()
+{
+    // What comes next starts from the event loop, never from inside an item's end.
+    if (m_fillQueued)
+        return;
+    m_fillQueued = true;
+    QMetaObject::invokeMethod(this, &TranscodeRun::fill, Qt::QueuedConnection);
 }
 
 void TranscodeRun::update_progress()

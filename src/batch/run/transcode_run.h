@@ -92,6 +92,7 @@ private:
     };
 
     void fill();
+    void queue_fill();
     void start_item(int index);
     void on_lines(Active *active, const QStringList &lines);
     void on_child_finished(Active *active, const ToolOutcome &outcome);
@@ -100,6 +101,9 @@ private:
     // Whether the child left a complete output; nothing is done to it here.
     Outcome judge(const Active &active, const ToolOutcome &outcome) const;
     void end_item(int index, const Outcome &outcome, bool ran);
+    // Whether an item under way counts against the run's capacity.
+    bool holds_slot(const Active &active) const;
+    int holding_slots() const;
     ChildNeeds needs_held() const;
     void update_progress();
 
