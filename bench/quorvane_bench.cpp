@@ -31,6 +31,7 @@
 #include "engine_detection.h"
 #include "plan/run_plan.h"
 #include "transcode_command.h"
+#include "run/after_run.h"
 #include "run/output_check.h"
 #include "run/transcode_run.h"
 #include "user_prompts.h"
@@ -259,6 +260,7 @@ public:
     bool confirm_preview(QWidget *, const QStringList &) override { return true; }
     bool confirm_low_space(QWidget *, const QString &) override { return true; }
     bool completion(QWidget *, const QString &, const QString &) override { return false; }
+    void power_countdown(QWidget *, AfterRun &afterRun) override { afterRun.call_off(); }
     bool open_folder(const QString &) override { return true; }
     void error_details(QWidget *, const FailureDetails &) override {}
     void call_attention(QWidget *, const QString &, const QString &) override {}

@@ -49,6 +49,20 @@ inline const QString NotStarted = u"未能启动"_s;
 inline const QString NotRun = u"未运行"_s;
 } // namespace WorkerText
 
+// What the machine does once a run is done, and the file that tells what the run did.
+namespace AfterRunText {
+using namespace Qt::StringLiterals;
+// After the run's summary, as "处理完成：成功 3 个。60 秒后将关机。"
+inline const QString PowerOffIn = u"。%1 秒后将关机。"_s;
+inline const QString SleepIn = u"。%1 秒后将睡眠。"_s;
+inline const QString PowerOffRefused = u"无法关机：%1"_s;
+inline const QString SleepRefused = u"无法睡眠：%1"_s;
+// Written beside the outputs, so that a shut-down machine still tells what the run did.
+inline const QString ResultsBaseName = u"转码结果"_s;
+inline const QString ResultsExtension = u"txt"_s;
+inline const QString ResultsReason = u"    原因：%1"_s;
+} // namespace AfterRunText
+
 // One plain sentence for the common causes of a failure, shown first in its details.
 namespace FailureText {
 using namespace Qt::StringLiterals;

@@ -179,6 +179,14 @@ void MainWindow::build_ui()
     m_statusLabel = new StatusLabel(outputBox);
     m_statusLabel->setObjectName(u"statusLabel"_s);
     m_statusLabel->setMinimumWidth(220);
+    auto *afterRunLabel = new QLabel(UiText::AfterRunLabel, outputBox);
+    m_afterRunBox = new QComboBox(outputBox);
+    m_afterRunBox->setObjectName(u"afterRunBox"_s);
+    m_afterRunBox->setAccessibleName(UiText::AfterRunLabel);
+    m_afterRunBox->addItem(UiText::AfterRunNothing);
+    m_afterRunBox->addItem(UiText::AfterRunSleep, QVariant::fromValue(PowerAction::Sleep));
+    m_afterRunBox->addItem(UiText::AfterRunPowerOff, QVariant::fromValue(PowerAction::PowerOff));
+    afterRunLabel->setBuddy(m_afterRunBox);
     m_startButton = make_button(UiText::Start, u"startButton"_s, outputBox);
     m_startButton->setFixedWidth(120);
     m_startButton->setStyleSheet(UiText::StartStyle);
@@ -188,6 +196,8 @@ void MainWindow::build_ui()
     m_cancelButton->setFixedWidth(80);
     runRow->addWidget(m_totalBar, 1);
     runRow->addWidget(m_statusLabel);
+    runRow->addWidget(afterRunLabel);
+    runRow->addWidget(m_afterRunBox);
     runRow->addWidget(m_startButton);
     runRow->addWidget(m_pauseButton);
     runRow->addWidget(m_cancelButton);

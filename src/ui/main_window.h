@@ -57,6 +57,8 @@ private:
     void bind_session();
     void update_run_buttons();
     void update_bar_text();
+    // Each action the machine allows can be chosen; one it does not says why.
+    void update_after_run_choices();
 
     void pick_files();
     void pick_folder();
@@ -89,6 +91,7 @@ private:
     QLineEdit *m_outDirEdit = nullptr;
     QProgressBar *m_totalBar = nullptr;
     StatusLabel *m_statusLabel = nullptr;
+    QComboBox *m_afterRunBox = nullptr;
     QPushButton *m_startButton = nullptr;
     QPushButton *m_pauseButton = nullptr;
     QPushButton *m_cancelButton = nullptr;

@@ -16,6 +16,7 @@
 #include "batch_texts.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
@@ -25,6 +26,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardItemModel>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -54,6 +56,26 @@ void MainWindow::bind_session()
         m_gate->answer_space_warning(m_prompts->confirm_low_space(this, space_warning_text(shortfalls)));
     });
     connect(m_run, &RunControl::run_finished, this, &MainWindow::show_outcome);
+    update_after_run_choices();
+    connect(&m_run->after_run(), &AfterRun::abilities_changed, this, &MainWindow::update_after_run_choices);
+    connect(m_afterRunBox, &QComboBox::currentIndexChanged, this, [this] {
+        const QVariant action = m_afterRunBox->currentData();
+        m_run->after_run().set_choice(action.isValid() ? std::optional(action.value<PowerAction>()) : std::nullopt);
+    });
+}
+
+void MainWindow::update_after_run_choices()
+{
+    const PowerAbilities &abilities = m_run->after_run().abilities();
+    auto *items = qobject_cast<QStandardItemModel *>(m_afterRunBox->model());
+    for (int row = 1; row < m_afterRunBox->count(); ++row) {
+        const bool powerOff = m_afterRunBox->itemData(row).value<PowerAction>() == PowerAction::PowerOff;
+        QStandardItem *item = items->item(row);
+        item->setEnabled(powerOff ? abilities.powerOff : abilities.sleep);
+        item->setToolTip(powerOff ? abilities.powerOffWhyNot : abilities.sleepWhyNot);
+        if (!item->isEnabled() && m_afterRunBox->currentIndex() == row)
+            m_afterRunBox->setCurrentIndex(0);
+    }
 }
 
 void MainWindow::update_bar_text()
@@ -146,6 +168,10 @@ void MainWindow::show_outcome(const RunOutcome &outcome)
         m_prompts->information(this, UiText::CancelledTitle, outcome.summary);
         return;
     }
+    // The machine may go once the minute has passed; the box below is what the user
+    // finds if it did not, or after it woke.
+    if (m_run->after_run().counting())
+        m_prompts->power_countdown(this, m_run->after_run());
     const QString text = outcome.summary + QStringLiteral("\n\n") + UiText::OutputFolderLine + u'\n' + outcome.root;
     if (m_prompts->completion(this, UiText::FinishedTitle, text) && !m_prompts->open_folder(outcome.root))
         m_prompts->information(this, SessionText::Notice, UiText::CannotOpenFolder + u'\n' + outcome.root);

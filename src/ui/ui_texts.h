@@ -51,6 +51,14 @@ inline const QString Close = u"关闭"_s;
 inline const QString CannotOpenFolder = u"无法自动打开，请手动前往："_s;
 inline const QString CancelledTitle = u"已取消"_s;
 
+// What the machine does after the batch
+inline const QString AfterRunLabel = u"完成后："_s;
+inline const QString AfterRunNothing = u"不关机"_s;
+inline const QString AfterRunSleep = u"睡眠"_s;
+inline const QString AfterRunPowerOff = u"关机"_s;
+inline const QString SleepNow = u"立即睡眠"_s;
+inline const QString PowerOffNow = u"立即关机"_s;
+
 // The file table's menu and a failed file's details
 inline const QString RemoveSelected = u"移除所选"_s;
 inline const QString RemoveUnreadable = u"移除无法读取的文件"_s;

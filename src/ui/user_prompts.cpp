@@ -1,6 +1,7 @@
 #include "user_prompts.h"
 
 #include "error_details_dialog.h"
+#include "power_countdown_dialog.h"
 #include "preview_dialog.h"
 #include "ui_texts.h"
 
@@ -56,6 +57,12 @@ bool QtUserPrompts::completion(QWidget *parent, const QString &title, const QStr
     box.addButton(UiText::Close, QMessageBox::RejectRole);
     box.exec();
     return box.clickedButton() == open;
+}
+
+void QtUserPrompts::power_countdown(QWidget *parent, AfterRun &afterRun)
+{
+    PowerCountdownDialog dialog(afterRun, parent);
+    dialog.exec();
 }
 
 bool QtUserPrompts::open_folder(const QString &path)

@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+class AfterRun;
 class QSystemTrayIcon;
 class QWidget;
 
@@ -24,6 +25,9 @@ public:
     virtual bool confirm_low_space(QWidget *parent, const QString &text) = 0;
     // Shows the completion box; true when the user asks to open the output folder.
     virtual bool completion(QWidget *parent, const QString &title, const QString &text) = 0;
+    // Counts down to the after-run's action, and returns once it has been taken or
+    // called off (or refused, and the refusal read).
+    virtual void power_countdown(QWidget *parent, AfterRun &afterRun) = 0;
     // Opens a folder in the desktop's file manager; false when that fails.
     virtual bool open_folder(const QString &path) = 0;
     // Shows what a failed file left.
@@ -44,6 +48,7 @@ public:
     bool confirm_preview(QWidget *parent, const QStringList &rows) override;
     bool confirm_low_space(QWidget *parent, const QString &text) override;
     bool completion(QWidget *parent, const QString &title, const QString &text) override;
+    void power_countdown(QWidget *parent, AfterRun &afterRun) override;
     bool open_folder(const QString &path) override;
     void error_details(QWidget *parent, const FailureDetails &details) override;
     void call_attention(QWidget *window, const QString &title, const QString &text) override;

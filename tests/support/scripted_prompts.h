@@ -1,5 +1,6 @@
 #pragma once
 
+#include "run/after_run.h"
 #include "user_prompts.h"
 
 #include <QStringList>
@@ -15,6 +16,9 @@ public:
     bool startDespiteSpace = true;
     bool openFolder = false;
     bool openFolderWorks = true;
+    // How the user meets the countdown before the machine sleeps or shuts down.
+    enum class Countdown { WaitOut, ActNow, CallOff };
+    Countdown countdown = Countdown::WaitOut;
 
     QStringList shown;
     QList<QStringList> previews;
@@ -47,6 +51,22 @@ public:
     {
         shown << title + QLatin1Char('|') + text;
         return openFolder;
+    }
+    void power_countdown(QWidget *, AfterRun &afterRun) override
+    {
+        shown << QStringLiteral("countdown|") + afterRun.countdown_text();
+        switch (countdown) {
+        case Countdown::WaitOut:
+            for (int second = 0; second < AfterRun::CountdownSeconds; ++second)
+                afterRun.tick();
+            break;
+        case Countdown::ActNow:
+            afterRun.act_now();
+            break;
+        case Countdown::CallOff:
+            afterRun.call_off();
+            break;
+        }
     }
     bool open_folder(const QString &path) override
     {

@@ -45,6 +45,7 @@ public:
     // Probed, and still without a duration.
     bool unreadable(int row) const { return m_rows[row].probed && !m_rows[row].item.duration(); }
     void set_status(int row, const QString &text, Tone tone = Tone::Plain);
+    const QString &status(int row) const { return m_rows[row].status; }
     // What the last run left of a failed row; null when it has none.
     void set_failure(int row, const FailureDetails &details);
     const FailureDetails *failure(int row) const;

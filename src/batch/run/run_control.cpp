@@ -1,6 +1,7 @@
 #include "run/run_control.h"
 
 #include "list/batch_session.h"
+#include "run/results_file.h"
 #include "run/transcode_run.h"
 
 RunControl::RunControl(BatchSession &session, QObject *parent)
@@ -9,6 +10,7 @@ RunControl::RunControl(BatchSession &session, QObject *parent)
     , m_status(*session.model())
 {
     m_status.setParent(this);
+    m_afterRun.setParent(this);
     connect(&m_session, &BatchSession::cleared, &m_status, &RunStatus::list_cleared);
 }
 
@@ -70,11 +72,16 @@ void RunControl::cancel()
 
 void RunControl::on_run_finished(bool cancelled, const QString &summary)
 {
-    const QString root = m_run->plan().root;
+    const RunOutcome outcome{cancelled, summary, m_run->plan().root};
+    QList<ItemId> ids;
+    for (const RunItem &item : m_run->plan().items)
+        ids << item.file.id;
     m_run->deleteLater();
     release(summary);
     emit run_state_changed();
-    emit run_finished(RunOutcome{cancelled, summary, root});
+    if (m_afterRun.choice())
+        m_afterRun.run_ended(outcome, results_text(summary, result_lines(*m_session.model(), ids)));
+    emit run_finished(outcome);
 }
 
 void RunControl::shutdown()

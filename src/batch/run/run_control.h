@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plan/run_plan.h"
+#include "run/after_run.h"
 #include "run/run_status.h"
 #include "session_types.h"
 #include "sleep_inhibitor.h"
@@ -15,7 +16,7 @@ class TranscodeRun;
 
 // Runs one confirmed plan at a time: its children through a TranscodeRun, pause and
 // cancel, the machine kept awake and the list locked while it lasts. What the window
-// shows of the run is its status's.
+// shows of the run is its status's; what the machine does after it, its after-run's.
 class RunControl : public QObject
 {
     Q_OBJECT
@@ -26,6 +27,7 @@ public:
 
     RunStatus &status() { return m_status; }
     const RunStatus &status() const { return m_status; }
+    AfterRun &after_run() { return m_afterRun; }
 
     bool running() const { return !m_run.isNull(); }
     // As the user left it: a cancel does not change what the pause button says.
@@ -48,6 +50,7 @@ public:
 signals:
     // running(), paused() or cancel_requested() changed.
     void run_state_changed();
+    // After the after-run has started its countdown, if it does.
     void run_finished(const RunOutcome &outcome);
 
 private:
@@ -57,6 +60,7 @@ private:
 
     BatchSession &m_session;
     RunStatus m_status;
+    AfterRun m_afterRun;
     QPointer<TranscodeRun> m_run;
     std::unique_ptr<SleepInhibitor> m_inhibitor = std::make_unique<SleepInhibitor>();
 };

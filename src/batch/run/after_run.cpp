@@ -1,0 +1,94 @@
+#include "run/after_run.h"
+
+#include "batch_texts.h"
+#include "run/results_file.h"
+
+#include <algorithm>
+
+AfterRun::AfterRun(QObject *parent)
+    : QObject(parent)
+{
+    set_machine_power(make_machine_power());
+}
+
+AfterRun::~AfterRun() = default;
+
+void AfterRun::set_machine_power(std::unique_ptr<MachinePower> power)
+{
+    m_power = std::move(power);
+    m_abilities = {};
+    connect(m_power.get(), &MachinePower::abilities_known, this, [this](const PowerAbilities &abilities) {
+        m_abilities = abilities;
+        emit abilities_changed();
+    });
+    connect(m_power.get(), &MachinePower::accepted, this, [this] {
+        m_asked = false;
+        m_counting = false;
+        emit countdown_ended({});
+    });
+    connect(m_power.get(), &MachinePower::refused, this, [this](PowerAction action, const QString &reason) {
+        m_asked = false;
+        m_counting = false;
+        emit countdown_ended(
+            (action == PowerAction::PowerOff ? AfterRunText::PowerOffRefused : AfterRunText::SleepRefused).arg(reason));
+    });
+    m_power->query_abilities();
+}
+
+void AfterRun::set_choice(std::optional<PowerAction> choice)
+{
+    const bool allowed = !choice || (*choice == PowerAction::PowerOff ? m_abilities.powerOff : m_abilities.sleep);
+    m_choice = allowed ? choice : std::nullopt;
+}
+
+bool AfterRun::run_ended(const RunOutcome &outcome, const QString &results)
+{
+    if (!m_choice || outcome.cancelled || m_counting)
+        return false;
+    // The window's red rows do not outlive a shutdown; this file does. Its failure to be
+    // written stops nothing the user asked for.
+    const Result<QString> written = write_results_file(outcome.root, results, native_path_flavor());
+    m_resultsPath = written ? *written : QString();
+    m_action = *m_choice;
+    m_summary = outcome.summary;
+    m_secondsLeft = CountdownSeconds;
+    m_counting = true;
+    emit countdown_changed();
+    return true;
+}
+
+QString AfterRun::countdown_text() const
+{
+    const QString &in = m_action == PowerAction::PowerOff ? AfterRunText::PowerOffIn : AfterRunText::SleepIn;
+    return m_summary + in.arg(m_secondsLeft);
+}
+
+void AfterRun::tick()
+{
+    if (!m_counting || m_asked)
+        return;
+    m_secondsLeft = std::max(m_secondsLeft - 1, 0);
+    emit countdown_changed();
+    if (m_secondsLeft == 0)
+        act();
+}
+
+void AfterRun::act_now()
+{
+    if (m_counting && !m_asked)
+        act();
+}
+
+void AfterRun::call_off()
+{
+    if (!m_counting || m_asked)
+        return;
+    m_counting = false;
+    emit countdown_ended({});
+}
+
+void AfterRun::act()
+{
+    m_asked = true;
+    m_power->request(m_action);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "machine_power.h"
+#include "session_types.h"
+
+#include <QObject>
+
+#include <memory>
+#include <optional>
+
+// What the machine does once a run has ended on its own: nothing (the default at every
+// start of the program; nothing is stored), sleep or shut down, after a countdown the
+// user may cut short or call off. A run the user cancelled does nothing: the user is
+// there. The countdown takes a second off at each tick(), which the window drives from a
+// timer and tests call directly.
+class AfterRun : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int CountdownSeconds = 60;
+
+    explicit AfterRun(QObject *parent = nullptr);
+    ~AfterRun() override;
+
+    // Replaces the system's; asks it at once what the machine allows.
+    void set_machine_power(std::unique_ptr<MachinePower> power);
+    const PowerAbilities &abilities() const { return m_abilities; }
+
+    std::optional<PowerAction> choice() const { return m_choice; }
+    // Changeable at any time, during a run too; an action the machine does not allow
+    // is not taken.
+    void set_choice(std::optional<PowerAction> choice);
+
+    // Called as a run ends, with the text of its results: when an action is chosen and
+    // the run was not cancelled, writes the results file in the output root and starts
+    // the countdown. True when it started.
+    bool run_ended(const RunOutcome &outcome, const QString &results);
+
+    bool counting() const { return m_counting; }
+    // The countdown's action and what its dialog says now.
+    PowerAction action() const { return m_action; }
+    QString countdown_text() const;
+    // Where the results were written; empty when they were not.
+    const QString &results_path() const { return m_resultsPath; }
+
+    void tick();
+    void act_now();
+    void call_off();
+
+signals:
+    void abilities_changed();
+    void countdown_changed();
+    // The countdown has ended: the action was asked for and the system took it, or
+    // refused it (`refusal` is the line to show), or the user called it off.
+    void countdown_ended(const QString &refusal);
+
+private:
+    void act();
+
+    std::unique_ptr<MachinePower> m_power;
+    PowerAbilities m_abilities;
+    std::optional<PowerAction> m_choice;
+    bool m_counting = false;
+    bool m_asked = false; // the action is asked for; the answer is awaited
+    PowerAction m_action = PowerAction::PowerOff;
+    int m_secondsLeft = 0;
+    QString m_summary;
+    QString m_resultsPath;
+};
