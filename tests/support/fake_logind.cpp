@@ -1,11 +1,15 @@
-// Plays logind's sleep inhibitor on a private bus for the tests:
+// Plays logind's sleep inhibitor and power calls on a private bus for the tests:
 //   fake_logind BUS_ADDRESS LOG_FILE
 // Each Inhibit call is logged as "inhibit WHAT|WHO|WHY|MODE", and "released" once the
-// caller has closed every copy of the descriptor it was given. Prints "ready" once the
-// service is on the bus.
+// caller has closed every copy of the descriptor it was given. PowerOff and Suspend are
+// logged as "poweroff INTERACTIVE" and "suspend INTERACTIVE". The file LOG_FILE.answers,
+// read at each call, may hold lines "CanPowerOff ANSWER" and "CanSuspend ANSWER" (else
+// "yes"), and "refuse" to refuse every power call. Prints "ready" once the service is on
+// the bus.
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
 #include <QFile>
 #include <QSocketNotifier>
@@ -22,6 +26,22 @@ void log_line(const QString &line)
     QFile file(logPath);
     if (file.open(QIODevice::Append))
         file.write(line.toUtf8() + '\n');
+}
+
+// The test's answer for `key`: the rest of its line in the answers file.
+QString answer(const QString &key, const QString &otherwise)
+{
+    QFile file(logPath + QStringLiteral(".answers"));
+    if (!file.open(QIODevice::ReadOnly))
+        return otherwise;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QString text = QString::fromUtf8(line).trimmed();
+        if (text == key)
+            return text;
+        if (text.startsWith(key + u' '))
+            return text.mid(key.size() + 1);
+    }
+    return otherwise;
 }
 
 } // namespace
@@ -56,6 +76,24 @@ public slots:
         const QDBusUnixFileDescriptor lock(fds[1]);
         ::close(fds[1]);
         return lock;
+    }
+
+    QString CanPowerOff() { return answer(QStringLiteral("CanPowerOff"), QStringLiteral("yes")); }
+    QString CanSuspend() { return answer(QStringLiteral("CanSuspend"), QStringLiteral("yes")); }
+    void PowerOff(bool interactive, const QDBusMessage &message) { power(QStringLiteral("poweroff"), interactive, message); }
+    void Suspend(bool interactive, const QDBusMessage &message) { power(QStringLiteral("suspend"), interactive, message); }
+
+private:
+    void power(const QString &what, bool interactive, const QDBusMessage &message)
+    {
+        if (!answer(QStringLiteral("refuse"), {}).isEmpty()) {
+            message.setDelayedReply(true);
+            QDBusConnection(QStringLiteral("fake"))
+                .send(message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"),
+                                               QStringLiteral("Access denied")));
+            return;
+        }
+        log_line(what + (interactive ? QStringLiteral(" true") : QStringLiteral(" false")));
     }
 };
 

@@ -1,0 +1,197 @@
+#include "run/after_run.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(PowerAbilities)
+
+// logind's power calls, against a stand-in on a private bus, and the countdown that
+// ends in them.
+class TestMachinePower : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void abilities_data();
+    void abilities();
+    void the_countdown_ends_in_a_call_data();
+    void the_countdown_ends_in_a_call();
+    void nothing_is_called_without_an_ended_countdown();
+    void a_refusal_is_one_line();
+    void no_service_allows_nothing();
+
+private:
+    void answer(const QByteArray &answers);
+    QStringList calls() const;
+    // An after-run on the private bus, its abilities known.
+    std::unique_ptr<AfterRun> after_run();
+    RunOutcome outcome(bool cancelled = false) const { return {cancelled, u"处理完成：成功 1 个"_s, m_dir.path()}; }
+
+    QTemporaryDir m_dir;
+    QProcess m_bus;
+    QProcess m_logind;
+    QString m_address;
+};
+
+void TestMachinePower::initTestCase()
+{
+    m_bus.start(u"dbus-daemon"_s, {u"--config-file=/usr/share/dbus-1/session.conf"_s, u"--nofork"_s,
+                                   u"--print-address=1"_s});
+    QVERIFY2(m_bus.waitForReadyRead(10000), "no private bus");
+    m_address = QString::fromUtf8(m_bus.readLine()).trimmed();
+    m_logind.start(QStringLiteral(QUORVANE_FAKE_LOGIND), {m_address, m_dir.filePath(u"logind.log"_s)});
+    QVERIFY(m_logind.waitForReadyRead(10000));
+    QCOMPARE(m_logind.readLine().trimmed(), QByteArray("ready"));
+}
+
+void TestMachinePower::cleanupTestCase()
+{
+    m_logind.kill();
+    m_logind.waitForFinished();
+    m_bus.kill();
+    m_bus.waitForFinished();
+}
+
+void TestMachinePower::init()
+{
+    QFile::remove(m_dir.filePath(u"logind.log"_s));
+    answer({});
+}
+
+void TestMachinePower::answer(const QByteArray &answers)
+{
+    QFile file(m_dir.filePath(u"logind.log.answers"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(answers);
+}
+
+QStringList TestMachinePower::calls() const
+{
+    QFile log(m_dir.filePath(u"logind.log"_s));
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+std::unique_ptr<AfterRun> TestMachinePower::after_run()
+{
+    auto afterRun = std::make_unique<AfterRun>();
+    QSignalSpy known(afterRun.get(), &AfterRun::abilities_changed);
+    afterRun->set_machine_power(make_machine_power(m_address));
+    if (!known.wait(10000))
+        qWarning("logind did not answer");
+    return afterRun;
+}
+
+void TestMachinePower::abilities_data()
+{
+    QTest::addColumn<QByteArray>("answers");
+    QTest::addColumn<PowerAbilities>("expected");
+    QTest::newRow("both") << QByteArray() << PowerAbilities{true, true, {}, {}};
+    QTest::newRow("polkit will ask") << QByteArray("CanPowerOff challenge\nCanSuspend challenge\n")
+                                     << PowerAbilities{true, true, {}, {}};
+    QTest::newRow("not this user's to shut down")
+        << QByteArray("CanPowerOff no\n") << PowerAbilities{true, false, {}, u"系统不允许本程序关机"_s};
+    QTest::newRow("no sleep here") << QByteArray("CanSuspend na\n")
+                                   << PowerAbilities{false, true, u"这台电脑不支持睡眠"_s, {}};
+}
+
+void TestMachinePower::abilities()
+{
+    QFETCH(QByteArray, answers);
+    QFETCH(PowerAbilities, expected);
+    answer(answers);
+    const std::unique_ptr<AfterRun> afterRun = after_run();
+    const PowerAbilities &got = afterRun->abilities();
+    QCOMPARE(got.sleep, expected.sleep);
+    QCOMPARE(got.powerOff, expected.powerOff);
+    QCOMPARE(got.sleepWhyNot, expected.sleepWhyNot);
+    QCOMPARE(got.powerOffWhyNot, expected.powerOffWhyNot);
+}
+
+void TestMachinePower::the_countdown_ends_in_a_call_data()
+{
+    QTest::addColumn<PowerAction>("action");
+    QTest::addColumn<QString>("call");
+    QTest::newRow("shut down") << PowerAction::PowerOff << u"poweroff true"_s;
+    QTest::newRow("sleep") << PowerAction::Sleep << u"suspend true"_s;
+}
+
+void TestMachinePower::the_countdown_ends_in_a_call()
+{
+    QFETCH(PowerAction, action);
+    QFETCH(QString, call);
+    const std::unique_ptr<AfterRun> afterRun = after_run();
+    afterRun->set_choice(action);
+    QVERIFY(afterRun->run_ended(outcome(), u"results"_s));
+    QSignalSpy ended(afterRun.get(), &AfterRun::countdown_ended);
+    for (int second = 0; second < AfterRun::CountdownSeconds - 1; ++second)
+        afterRun->tick();
+    QVERIFY(calls().isEmpty());
+    afterRun->tick();
+    QVERIFY(ended.wait(10000));
+    QCOMPARE(ended.first().first().toString(), QString());
+    QCOMPARE(calls(), QStringList{call});
+}
+
+void TestMachinePower::nothing_is_called_without_an_ended_countdown()
+{
+    const std::unique_ptr<AfterRun> afterRun = after_run();
+    // Nothing chosen.
+    QVERIFY(!afterRun->run_ended(outcome(), u"results"_s));
+    // A run the user cancelled.
+    afterRun->set_choice(PowerAction::PowerOff);
+    QVERIFY(!afterRun->run_ended(outcome(true), u"results"_s));
+    // A countdown called off.
+    QVERIFY(afterRun->run_ended(outcome(), u"results"_s));
+    afterRun->call_off();
+    for (int second = 0; second < AfterRun::CountdownSeconds; ++second)
+        afterRun->tick();
+    afterRun->act_now();
+    // Whatever was asked would have reached logind before this does.
+    QDBusConnection bus = QDBusConnection::connectToBus(m_address, u"probe"_s);
+    QVERIFY(bus.call(QDBusMessage::createMethodCall(u"org.freedesktop.login1"_s, u"/org/freedesktop/login1"_s,
+                                                    u"org.freedesktop.login1.Manager"_s, u"CanPowerOff"_s))
+                .type()
+            == QDBusMessage::ReplyMessage);
+    QVERIFY(calls().isEmpty());
+}
+
+void TestMachinePower::a_refusal_is_one_line()
+{
+    answer("refuse\n");
+    const std::unique_ptr<AfterRun> afterRun = after_run();
+    afterRun->set_choice(PowerAction::PowerOff);
+    QVERIFY(afterRun->run_ended(outcome(), u"results"_s));
+    QSignalSpy ended(afterRun.get(), &AfterRun::countdown_ended);
+    afterRun->act_now();
+    QVERIFY(ended.wait(10000));
+    QCOMPARE(ended.first().first().toString(), u"无法关机：Access denied"_s);
+    QVERIFY(!afterRun->counting());
+    QVERIFY(calls().isEmpty());
+}
+
+void TestMachinePower::no_service_allows_nothing()
+{
+    AfterRun afterRun;
+    QSignalSpy known(&afterRun, &AfterRun::abilities_changed);
+    afterRun.set_machine_power(make_machine_power(u"unix:path=/nonexistent/bus"_s));
+    QVERIFY(known.count() == 1 || known.wait(10000));
+    QVERIFY(!afterRun.abilities().powerOff && !afterRun.abilities().sleep);
+    QCOMPARE(afterRun.abilities().powerOffWhyNot, u"无法连接系统的电源管理服务"_s);
+    afterRun.set_choice(PowerAction::Sleep);
+    QVERIFY(!afterRun.choice());
+}
+
+QTEST_GUILESS_MAIN(TestMachinePower)
+#include "tst_machine_power.moc"
