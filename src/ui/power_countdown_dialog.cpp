@@ -20,6 +20,8 @@ PowerCountdownDialog::PowerCountdownDialog(AfterRun &afterRun, QWidget *parent)
     m_text = new QLabel(afterRun.countdown_text(), this);
     m_text->setObjectName(u"countdownText"_s);
     m_text->setWordWrap(true);
+    // Room for the summary and the countdown on one line; a long refusal wraps.
+    m_text->setMinimumWidth(m_text->fontMetrics().horizontalAdvance(u"处"_s) * 30);
     auto *buttons = new QDialogButtonBox(this);
     m_now = buttons->addButton(powerOff ? UiText::PowerOffNow : UiText::SleepNow, QDialogButtonBox::AcceptRole);
     m_now->setObjectName(u"actNowButton"_s);
