@@ -3,8 +3,9 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QFile>
-#include <QProcess>
 #include <QSignalSpy>
+#include "private_logind.h"
+
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,7 +21,6 @@ class TestMachinePower : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
     void abilities_data();
     void abilities();
@@ -32,34 +32,18 @@ private slots:
 
 private:
     void answer(const QByteArray &answers);
-    QStringList calls() const;
+    QStringList calls() const { return m_logind.calls(); }
     // An after-run on the private bus, its abilities known.
     std::unique_ptr<AfterRun> after_run();
     RunOutcome outcome(bool cancelled = false) const { return {cancelled, u"处理完成：成功 1 个"_s, m_dir.path()}; }
 
     QTemporaryDir m_dir;
-    QProcess m_bus;
-    QProcess m_logind;
-    QString m_address;
+    PrivateLogind m_logind;
 };
 
 void TestMachinePower::initTestCase()
 {
-    m_bus.start(u"dbus-daemon"_s, {u"--config-file=/usr/share/dbus-1/session.conf"_s, u"--nofork"_s,
-                                   u"--print-address=1"_s});
-    QVERIFY2(m_bus.waitForReadyRead(10000), "no private bus");
-    m_address = QString::fromUtf8(m_bus.readLine()).trimmed();
-    m_logind.start(QStringLiteral(QUORVANE_FAKE_LOGIND), {m_address, m_dir.filePath(u"logind.log"_s)});
-    QVERIFY(m_logind.waitForReadyRead(10000));
-    QCOMPARE(m_logind.readLine().trimmed(), QByteArray("ready"));
-}
-
-void TestMachinePower::cleanupTestCase()
-{
-    m_logind.kill();
-    m_logind.waitForFinished();
-    m_bus.kill();
-    m_bus.waitForFinished();
+    QVERIFY2(m_logind.start(m_dir.filePath(u"logind.log"_s)), "no private bus with logind on it");
 }
 
 void TestMachinePower::init()
@@ -75,19 +59,11 @@ void TestMachinePower::answer(const QByteArray &answers)
     file.write(answers);
 }
 
-QStringList TestMachinePower::calls() const
-{
-    QFile log(m_dir.filePath(u"logind.log"_s));
-    if (!log.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
-}
-
 std::unique_ptr<AfterRun> TestMachinePower::after_run()
 {
     auto afterRun = std::make_unique<AfterRun>();
     QSignalSpy known(afterRun.get(), &AfterRun::abilities_changed);
-    afterRun->set_machine_power(make_machine_power(m_address));
+    afterRun->set_machine_power(make_machine_power(m_logind.address()));
     if (!known.wait(10000))
         qWarning("logind did not answer");
     return afterRun;
@@ -159,7 +135,7 @@ void TestMachinePower::nothing_is_called_without_an_ended_countdown()
         afterRun->tick();
     afterRun->act_now();
     // Whatever was asked would have reached logind before this does.
-    QDBusConnection bus = QDBusConnection::connectToBus(m_address, u"probe"_s);
+    QDBusConnection bus = QDBusConnection::connectToBus(m_logind.address(), u"probe"_s);
     QVERIFY(bus.call(QDBusMessage::createMethodCall(u"org.freedesktop.login1"_s, u"/org/freedesktop/login1"_s,
                                                     u"org.freedesktop.login1.Manager"_s, u"CanPowerOff"_s))
                 .type()

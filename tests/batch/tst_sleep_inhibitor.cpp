@@ -4,7 +4,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
+#include "private_logind.h"
+
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,7 +25,6 @@ class TestSleepInhibitor : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
     void held_for_the_run_and_while_paused();
@@ -33,13 +33,11 @@ private slots:
     void missing_service_changes_nothing_else();
 
 private:
-    QStringList events() const;
+    QStringList events() const { return m_logind.calls(); }
     void start_run(const QString &ffmpegScript);
 
     QTemporaryDir m_dir;
-    QProcess m_bus;
-    QProcess m_logind;
-    QString m_address;
+    PrivateLogind m_logind;
     std::unique_ptr<FakeTools> m_fakes;
     std::unique_ptr<SessionRig> m_rig;
     BatchSession *m_session = nullptr;
@@ -49,22 +47,8 @@ private:
 
 void TestSleepInhibitor::initTestCase()
 {
-    m_bus.start(u"dbus-daemon"_s, {u"--config-file=/usr/share/dbus-1/session.conf"_s, u"--nofork"_s,
-                                   u"--print-address=1"_s});
-    QVERIFY2(m_bus.waitForReadyRead(10000), "no private bus");
-    m_address = QString::fromUtf8(m_bus.readLine()).trimmed();
-    m_logind.start(QStringLiteral(QUORVANE_FAKE_LOGIND), {m_address, m_dir.filePath(u"logind.log"_s)});
-    QVERIFY(m_logind.waitForReadyRead(10000));
-    QCOMPARE(m_logind.readLine().trimmed(), QByteArray("ready"));
+    QVERIFY2(m_logind.start(m_dir.filePath(u"logind.log"_s)), "no private bus with logind on it");
     m_fakes = std::make_unique<FakeTools>();
-}
-
-void TestSleepInhibitor::cleanupTestCase()
-{
-    m_logind.kill();
-    m_logind.waitForFinished();
-    m_bus.kill();
-    m_bus.waitForFinished();
 }
 
 void TestSleepInhibitor::init()
@@ -75,21 +59,13 @@ void TestSleepInhibitor::init()
     m_session = &m_rig->session;
     m_control = &m_rig->control;
     m_gate = &m_rig->gate;
-    m_control->set_sleep_inhibitor(std::make_unique<SleepInhibitor>(m_address));
+    m_control->set_sleep_inhibitor(std::make_unique<SleepInhibitor>(m_logind.address()));
     connect(m_gate, &StartGate::preview_requested, m_gate, [this] { m_gate->answer_preview(true); });
 }
 
 void TestSleepInhibitor::cleanup()
 {
     m_rig.reset();
-}
-
-QStringList TestSleepInhibitor::events() const
-{
-    QFile log(m_dir.filePath(u"logind.log"_s));
-    if (!log.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }
 
 void TestSleepInhibitor::start_run(const QString &ffmpegScript)
