@@ -10,8 +10,6 @@
 
 #include <algorithm>
 
-using namespace Qt::StringLiterals;
-
 FakeTools::FakeTools()
 {
     qputenv("QUORVANE_FAKE_DIR", QFile::encodeName(m_dir.path()));
@@ -92,10 +90,10 @@ QString fake_tool_program()
     return QStringLiteral(QUORVANE_FAKE_TOOL);
 }
 
-qint64 FakeTools::pid_for(const QString &tool, const QString &argument, Call kind) const
+qint64 FakeTools::pid_for(const QString &tool, const QString &argument) const
 {
     for (const FakeCall &call : calls(tool)) {
-        if (call.args.contains(argument) && call.args.contains(u"image2pipe"_s) == (kind == Call::Frame))
+        if (call.args.contains(argument))
             return call.pid;
     }
     return 0;
