@@ -1,5 +1,7 @@
 #include "transcode_command.h"
 
+#include "picture_filters.h"
+
 #include "containers.h"
 #include "engine_texts.h"
 #include "stream_choice.h"
@@ -96,49 +98,10 @@ qint64 audio_rate(const StreamFacts *audio)
     return std::min(PresetAudioRate, std::max(*audio->bitRate, audio_rate_floor(audio->channels)));
 }
 
-bool is_hdr(const StreamFacts &stream)
-{
-    return stream.colorTransfer == "smpte2084"_L1 || stream.colorTransfer == "arib-std-b67"_L1;
-}
-
-// Everything but a stream known to be progressive: DV and MPEG-4 in AVI, for one, say
-// nothing of their fields, and a camcorder's stream may turn interlaced midway. The
-// filter touches only the frames flagged interlaced.
-bool may_be_interlaced(const StreamFacts &stream)
-{
-    return stream.fieldOrder != "progressive"_L1;
-}
-
-// HDR to SDR: to linear light, tone-mapped with hable keeping the colours' saturation,
-// then BT.709 in TV range, 8 bits. PQ and HLG come with BT.2020 colours: a source that
-// tags only its transfer is taken to have them, as zscale finds no path otherwise (and
-// the linear picture keeps the primaries it is given).
-QString tone_map_filter(const StreamFacts &video)
-{
-    QString toLinear = u"zscale=t=linear:npl=100"_s;
-    if (video.colorPrimaries.isEmpty())
-        toLinear += u":pin=bt2020:p=bt2020"_s;
-    if (video.colorMatrix.isEmpty())
-        toLinear += u":min=bt2020nc"_s;
-    return toLinear + u",format=gbrpf32le,zscale=p=bt709,tonemap=tonemap=hable:desat=0,zscale=t=bt709:m=bt709:r=tv,"
-                      u"format=yuv420p"_s;
-}
-// Non-square pixels made square by widening the picture, as players show it; the height
-// kept even for the encoder.
-const QString SquarePixelsFilter = u"scale='trunc(iw*sar/2)*2':'trunc(ih/2)*2',setsar=1"_s;
 // An odd size without a limit: one edge line goes, nothing is resampled; a picture one
 // pixel across gets one instead.
 const QString EvenCropFilter = u"crop='trunc(iw/2)*2':'trunc(ih/2)*2':0:0"_s;
 const QString EvenPadFilter = u"pad='ceil(iw/2)*2':'ceil(ih/2)*2'"_s;
-
-bool is_anamorphic(const StreamFacts &stream)
-{
-    return stream.sampleAspect > 0 && std::abs(stream.sampleAspect - 1) > 0.01;
-}
-
-// One output frame per input frame, so that "-r" keeps its pattern; only frames flagged
-// interlaced are touched.
-const QString DeinterlaceFilter = u"bwdif=mode=send_frame:parity=auto:deint=interlaced"_s;
 
 // ffmpeg leaves the creation time out of the metadata it copies by default: it is
 // asked for where the source has a date or Apple's keys (which the MP4 and MOV muxers

@@ -4,6 +4,15 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace {
+
+// Scrolling through thousands of rows asks once its steps pause.
+constexpr int RowsSettleMs = 50;
+
+} // namespace
 
 FileTableView::FileTableView(QWidget *parent)
     : QTableView(parent)
@@ -16,11 +25,37 @@ FileTableView::FileTableView(QWidget *parent)
     verticalHeader()->setVisible(false);
     // Rows of one height need not be measured one by one: a list of thousands stays quick.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_rowsTimer = new QTimer(this);
+    m_rowsTimer->setSingleShot(true);
+    m_rowsTimer->setInterval(RowsSettleMs);
+    connect(m_rowsTimer, &QTimer::timeout, this, [this] {
+        const int first = rowAt(0);
+        int last = rowAt(viewport()->height() - 1);
+        if (last < 0 && first >= 0)
+            last = model()->rowCount() - 1;
+        emit rows_shown(first, first < 0 ? -1 : last);
+    });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &FileTableView::announce_rows_later);
+}
+
+void FileTableView::announce_rows_later()
+{
+    m_rowsTimer->start();
+}
+
+void FileTableView::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    announce_rows_later();
 }
 
 void FileTableView::setModel(QAbstractItemModel *model)
 {
     QTableView::setModel(model);
+    for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(model, signal, this, &FileTableView::announce_rows_later);
+    connect(model, &QAbstractItemModel::modelReset, this, &FileTableView::announce_rows_later);
+    connect(model, &QAbstractItemModel::layoutChanged, this, &FileTableView::announce_rows_later);
     // The sections exist only once there is a model.
     horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     horizontalHeader()->setSectionResizeMode(FileListModel::ColName, QHeaderView::Stretch);

@@ -6,11 +6,13 @@
 #include "run/start_gate.h"
 #include "custom_options.h"
 #include "file_table_view.h"
+#include "row_pictures.h"
 #include "status_colors.h"
 #include "status_label.h"
 #include "ui_texts.h"
 
 #include <QButtonGroup>
+#include <QHeaderView>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -135,9 +137,16 @@ void MainWindow::build_ui()
 
     m_table = new FileTableView(central);
     m_table->setObjectName(u"fileTable"_s);
+    auto *pictures = new RowPictures(*m_session, this);
+    pictures->setSourceModel(m_session->model());
     auto *colors = new StatusColors(this);
-    colors->setSourceModel(m_session->model());
+    colors->setSourceModel(pictures);
     m_table->setModel(colors);
+    // Pictures as tall as a row's text allows, in a 16:9 box so that the names align.
+    const int pictureHeight = m_table->verticalHeader()->defaultSectionSize() - 4;
+    m_table->setIconSize(QSize(pictureHeight * 16 / 9, pictureHeight));
+    pictures->set_picture_box(m_table->iconSize());
+    connect(m_table, &FileTableView::rows_shown, &m_session->frames(), &RowFrames::show_rows);
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     m_table->setAccessibleName(UiText::FileTableAccessible);
     root->addWidget(m_table, 1);

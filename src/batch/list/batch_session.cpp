@@ -12,6 +12,7 @@ BatchSession::BatchSession(QObject *parent)
     m_files.setParent(this);
     m_probes.setParent(this);
     m_engine.setParent(this);
+    m_frames.setParent(this);
     connect(&m_probes, &ProbeQueue::probed, this, &BatchSession::on_probed);
     connect(&m_probes, &ProbeQueue::drained, this, [this] { set_hint(SessionText::DefaultHint); });
 }
@@ -24,6 +25,13 @@ BatchSession::~BatchSession()
 void BatchSession::shutdown()
 {
     m_probes.clear();
+    m_frames.clear();
+}
+
+void BatchSession::set_locked(bool locked)
+{
+    m_locked = locked;
+    m_frames.set_held(locked);
 }
 
 void BatchSession::add_paths(const QStringList &paths, bool isFolder, int undecodableNames)
@@ -60,8 +68,10 @@ void BatchSession::queue_unprobed()
 
 void BatchSession::on_probed(FileListModel::ItemId id, const std::optional<ProbeResult> &result)
 {
-    if (const int row = m_files.row_of(id); row >= 0)
+    if (const int row = m_files.row_of(id); row >= 0) {
         m_files.set_probe_result(row, result);
+        m_frames.refresh();
+    }
 }
 
 bool BatchSession::refuse_while_locked(const QString &text)
@@ -77,6 +87,7 @@ void BatchSession::clear()
         return;
     m_files.clear();
     m_probes.clear();
+    m_frames.clear();
     emit cleared();
 }
 
@@ -84,8 +95,10 @@ void BatchSession::remove_rows(const QList<int> &rows)
 {
     if (rows.isEmpty() || refuse_while_locked(SessionText::CannotRemoveWhileRunning))
         return;
-    for (const int row : rows)
+    for (const int row : rows) {
         m_probes.drop(m_files.id_at(row));
+        m_frames.drop(m_files.id_at(row));
+    }
     m_files.remove_rows(rows);
 }
 

@@ -3,14 +3,16 @@
 #include "engine_state.h"
 #include "list/file_list_model.h"
 #include "list/probe_queue.h"
+#include "list/row_frames.h"
 #include "session_types.h"
 
 #include <QObject>
 
 #include <optional>
 
-// The list behind the window: its files, the probe queue that reads them, the hint
-// line about them, and the engine state that the probes and the start of a run share. While a run reads the list it is locked: clearing and removing are
+// The list behind the window: its files, the probe queue that reads them, their frames,
+// the hint line about them, and the engine state that the probes and the start of a run
+// share. While a run reads the list it is locked: clearing and removing are
 // refused with a notice. Everything runs on the thread the session lives on without
 // blocking it; only the probing children work alongside.
 class BatchSession : public QObject
@@ -26,8 +28,10 @@ public:
     EngineState &engine() { return m_engine; }
     QString hint() const { return m_hint; }
     int pending_probes() const { return m_probes.pending(); }
+    RowFrames &frames() { return m_frames; }
     bool locked() const { return m_locked; }
-    void set_locked(bool locked) { m_locked = locked; }
+    // Locked while a run converts; the frames wait meanwhile.
+    void set_locked(bool locked);
 
     // Adds the video files that the paths name; see collect_new_videos. Names given
     // that could not be read as text are counted with those found in folders.
@@ -60,6 +64,7 @@ private:
     FileListModel m_files;
     ProbeQueue m_probes;
     EngineState m_engine;
+    RowFrames m_frames{m_files, m_engine};
     QString m_hint;
     bool m_locked = false;
 };

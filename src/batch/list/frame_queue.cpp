@@ -1,0 +1,74 @@
+#include "list/frame_queue.h"
+
+#include "media_probe.h"
+#include "tool_runner.h"
+
+FrameQueue::FrameQueue(QObject *parent)
+    : QObject(parent)
+    , m_limitMs(MediaProbe::DefaultTimeLimitMs)
+{
+}
+
+FrameQueue::~FrameQueue()
+{
+    clear();
+}
+
+void FrameQueue::request(const QList<Job> &jobs)
+{
+    m_waiting.clear();
+    for (const Job &job : jobs) {
+        if (!m_running.contains(job.key))
+            m_waiting << job;
+    }
+    start_next();
+}
+
+void FrameQueue::drop(Key key)
+{
+    m_waiting.removeIf([key](const Job &job) { return job.key == key; });
+    // Deleting a runner ends its child; what it would have made never arrives.
+    delete m_running.take(key).runner;
+    start_next();
+}
+
+void FrameQueue::clear()
+{
+    m_waiting.clear();
+    for (const Running &running : std::as_const(m_running))
+        delete running.runner;
+    m_running.clear();
+}
+
+void FrameQueue::set_held(bool held)
+{
+    m_held = held;
+    if (held) {
+        // Not a core is taken from the encodes: the frames under way are made later.
+        for (const Running &running : std::as_const(m_running)) {
+            delete running.runner;
+            m_waiting.prepend(running.job);
+        }
+        m_running.clear();
+    }
+    start_next();
+}
+
+void FrameQueue::start_next()
+{
+    while (!m_held && !m_program.isEmpty() && !m_waiting.isEmpty() && m_running.size() < MostAtOnce) {
+        const Job job = m_waiting.takeFirst();
+        auto *runner = new ToolRunner(this);
+        runner->set_time_limit(m_limitMs);
+        runner->set_standard_output(ToolRunner::Output::Collect);
+        runner->set_standard_error(ToolRunner::Output::Discard);
+        m_running.insert(job.key, Running{runner, job});
+        connect(runner, &ToolRunner::finished, this, [this, key = job.key, runner](const ToolOutcome &outcome) {
+            m_running.remove(key);
+            runner->deleteLater();
+            emit made(key, outcome.succeeded() ? outcome.standardOutput : QByteArray());
+            start_next();
+        });
+        runner->start(m_program, job.args);
+    }
+}

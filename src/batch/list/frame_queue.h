@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+
+class ToolRunner;
+
+// Makes the list's frames, two ffmpeg children at most, each time-limited like a probe.
+// What waits is only what was asked for last: a new request replaces it, so rows
+// scrolled past are never started. Held (while a run converts), it ends its children
+// and starts nothing; what they were making waits for the hold to end. Deleting it ends
+// its children.
+class FrameQueue : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Key = quint64;
+    struct Job
+    {
+        Key key;
+        QStringList args;
+    };
+    static constexpr int MostAtOnce = 2;
+
+    explicit FrameQueue(QObject *parent = nullptr);
+    ~FrameQueue() override;
+
+    void set_program(const QString &ffmpeg) { m_program = ffmpeg; }
+    void set_time_limit(int ms) { m_limitMs = ms; }
+    // What should be made next, in order; a job already running is not started twice.
+    void request(const QList<Job> &jobs);
+    // Forgets a key: its child is ended, and its frame never arrives.
+    void drop(Key key);
+    void clear();
+    void set_held(bool held);
+    int running() const { return int(m_running.size()); }
+
+signals:
+    // `jpeg` empty when no frame could be made.
+    void made(Key key, const QByteArray &jpeg);
+
+private:
+    void start_next();
+
+    QString m_program;
+    int m_limitMs;
+    bool m_held = false;
+    struct Running
+    {
+        ToolRunner *runner;
+        Job job;
+    };
+
+    QList<Job> m_waiting;
+    QHash<Key, Running> m_running;
+};

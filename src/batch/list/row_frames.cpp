@@ -1,0 +1,86 @@
+#include "list/row_frames.h"
+
+#include "engine_state.h"
+#include "frame_command.h"
+#include "list/file_list_model.h"
+
+#include <algorithm>
+
+RowFrames::RowFrames(const FileListModel &files, EngineState &engine, QObject *parent)
+    : QObject(parent)
+    , m_files(files)
+    , m_engine(engine)
+    , m_frames(MostBytes)
+{
+    m_queue.setParent(this);
+    connect(&m_queue, &FrameQueue::made, this, &RowFrames::on_made);
+}
+
+void RowFrames::show_rows(int first, int last)
+{
+    m_first = first;
+    m_last = last;
+    if (last < first || m_files.isEmpty()) {
+        m_queue.request({});
+        return;
+    }
+    // The rows on screen first, then those a scroll of a screen would bring.
+    const int screen = last - first + 1;
+    QList<int> rows;
+    for (int row = std::max(first, 0); row <= std::min(last, int(m_files.size()) - 1); ++row)
+        rows << row;
+    for (int step = 1; step <= screen; ++step) {
+        if (last + step < m_files.size())
+            rows << last + step;
+        if (first - step >= 0)
+            rows << first - step;
+    }
+    QList<FrameQueue::Job> jobs;
+    for (const int row : std::as_const(rows)) {
+        const BatchItem &item = m_files.item(row);
+        if (!item.probe || m_frames.contains(item.id) || m_without.contains(item.id))
+            continue;
+        const QStringList args =
+            frame_arguments(m_engine.capabilities(), item.facts().streams, item.duration(), item.path);
+        if (args.isEmpty())
+            m_without.insert(item.id);
+        else
+            jobs << FrameQueue::Job{item.id, args};
+    }
+    m_queue.set_program(m_engine.tools().ffmpeg);
+    m_queue.request(jobs);
+}
+
+QByteArray RowFrames::frame(ItemId id) const
+{
+    const QByteArray *jpeg = m_frames.object(id);
+    return jpeg ? *jpeg : QByteArray();
+}
+
+void RowFrames::drop(ItemId id)
+{
+    m_queue.drop(id);
+    m_frames.remove(id);
+    m_without.remove(id);
+}
+
+void RowFrames::clear()
+{
+    m_queue.clear();
+    m_frames.clear();
+    m_without.clear();
+}
+
+void RowFrames::set_held(bool held)
+{
+    m_queue.set_held(held);
+}
+
+void RowFrames::on_made(ItemId id, const QByteArray &jpeg)
+{
+    if (jpeg.isEmpty())
+        m_without.insert(id);
+    else
+        m_frames.insert(id, new QByteArray(jpeg), std::max<qsizetype>(jpeg.size(), 1));
+    emit frame_changed(id);
+}

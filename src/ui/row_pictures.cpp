@@ -1,0 +1,69 @@
+#include "row_pictures.h"
+
+#include "list/batch_session.h"
+
+#include <QPainter>
+#include <QImage>
+#include <QPixmap>
+#include <QPixmapCache>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The picture in the middle of a clear box of the same size for every row.
+QPixmap boxed(const QImage &image, const QSize &box)
+{
+    QPixmap canvas(box);
+    canvas.fill(Qt::transparent);
+    if (!image.isNull()) {
+        const QImage scaled = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QPainter painter(&canvas);
+        painter.drawImage((box.width() - scaled.width()) / 2, (box.height() - scaled.height()) / 2, scaled);
+    }
+    return canvas;
+}
+
+} // namespace
+
+RowPictures::RowPictures(BatchSession &session, QObject *parent)
+    : QIdentityProxyModel(parent)
+    , m_session(session)
+{
+    connect(&m_session.frames(), &RowFrames::frame_changed, this, &RowPictures::on_frame_changed);
+}
+
+QVariant RowPictures::data(const QModelIndex &index, int role) const
+{
+    if (index.column() != FileListModel::ColName || (role != Qt::DecorationRole && role != Qt::ToolTipRole))
+        return QIdentityProxyModel::data(index, role);
+    const FileListModel &files = m_session.files();
+    const int row = mapToSource(index).row();
+    const quint64 id = files.id_at(row);
+    const QByteArray jpeg = m_session.frames().frame(id);
+    if (role == Qt::ToolTipRole) {
+        const QString path = files.item(row).path.toHtmlEscaped();
+        if (jpeg.isEmpty())
+            return path;
+        return u"<img src=\"data:image/jpeg;base64,%1\"><br>%2"_s.arg(QString::fromLatin1(jpeg.toBase64()), path);
+    }
+    // Boxes of one size keep the names in line; a row without a picture gets an empty one.
+    const QString key = jpeg.isEmpty() ? u"row-frame:none:%1x%2"_s.arg(m_box.width()).arg(m_box.height())
+                                       : u"row-frame:%1:%2x%3"_s.arg(id).arg(m_box.width()).arg(m_box.height());
+    // Decoded and scaled once; the cache lets go of what it has no room for.
+    QPixmap picture;
+    if (!QPixmapCache::find(key, &picture)) {
+        picture = boxed(jpeg.isEmpty() ? QImage() : QImage::fromData(jpeg, "JPG"), m_box);
+        QPixmapCache::insert(key, picture);
+    }
+    return picture;
+}
+
+void RowPictures::on_frame_changed(quint64 id)
+{
+    const int row = m_session.files().row_of(id);
+    if (row < 0)
+        return;
+    const QModelIndex cell = mapFromSource(sourceModel()->index(row, FileListModel::ColName));
+    emit dataChanged(cell, cell, {Qt::DecorationRole, Qt::ToolTipRole});
+}
