@@ -13,6 +13,9 @@
 //   capacity          the cores and memory this process sees, and the shares of the
 //                     processor a run's children get (one each below 1080p)
 //   list DIR N        adds a folder of N files to the window, then probes for a while
+//   frames CLIP DIR N  adds N links to one real clip, then measures the rows' frames:
+//                     children in the first 5 s, the cost per row on screen, and memory
+//                     once every row has had its frame
 //   args ENCODER IN OUT  the short preset's argument list for that encoder, a line each
 //   footage FILE OUT  one file's encode time with the filters its facts add and
 //                     without them, and whether its command differs at all
@@ -20,6 +23,7 @@
 //                     one after another
 #include "app_setup.h"
 #include "list/batch_session.h"
+#include "list/row_frames.h"
 #include "main_window.h"
 #include "run/run_control.h"
 #include "run/start_gate.h"
@@ -436,6 +440,71 @@ int list(int argc, char *argv[], const QString &dir, int count)
     return 0;
 }
 
+int frames(int argc, char *argv[], const QString &clip, const QString &dir, int count)
+{
+    QApplication app(argc, argv);
+    QDir().mkpath(dir);
+    for (int i = 0; i < count; ++i) {
+        const QString link = QDir(dir).filePath(QStringLiteral("clip_%1.mp4").arg(i, 5, 10, QLatin1Char('0')));
+        if (!QFile::exists(link) && !QFile::link(clip, link) && !QFile::copy(clip, link))
+            return not_measured("frames_rows", QStringLiteral("could not link ") + link);
+    }
+    MainWindow window;
+    window.resize(1000, 700);
+    window.show();
+    turn_events_until([&] { return window.session()->engine().known(); });
+    const long before = resident_kb();
+    RowFrames &rowFrames = window.session()->frames();
+    int made = 0;
+    QObject::connect(&rowFrames, &RowFrames::frame_changed, [&made] { ++made; });
+
+    QElapsedTimer clock;
+    clock.start();
+    window.session()->add_paths({dir}, true);
+    QCoreApplication::processEvents();
+    print("frames_add_s", clock.nsecsElapsed() / 1e9, " s");
+    qint64 last = 0, longest = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    tick.start(0);
+    // The first screen: its rows framed once the probes reach them.
+    auto *table = window.findChild<QTableView *>();
+    const int onScreen = table->rowAt(table->viewport()->height() - 1) + 1;
+    turn_events_until([&] { return clock.elapsed() > 5000; });
+    const int startedIn5s = made + std::min(rowFrames.queue().pending(), int(FrameQueue::MostAtOnce));
+    print("frames_children_in_5s", startedIn5s);
+    print("frames_longest_event_gap_ms", longest, " ms");
+    // From here the loop is only kept turning, for the waits below.
+    tick.start(10);
+    turn_events_until([&] { return window.session()->pending_probes() == 0 && rowFrames.queue().pending() == 0; });
+
+    // A screen's frames, timed from a scroll to their arrival, per row.
+    const int screens = std::max(1, count / std::max(onScreen, 1));
+    QElapsedTimer framing;
+    qint64 framingNs = 0;
+    int framed = 0;
+    for (int screen = 1; screen < screens; ++screen) {
+        const int before = made;
+        framing.restart();
+        table->scrollTo(table->model()->index(std::min(count - 1, (screen + 1) * onScreen - 1), 0),
+                        QAbstractItemView::PositionAtBottom);
+        // The table says which rows it shows once scrolling pauses for 50 ms.
+        QElapsedTimer settle;
+        settle.start();
+        turn_events_until([&] { return settle.elapsed() > 80 && rowFrames.queue().pending() == 0; });
+        framingNs += framing.nsecsElapsed();
+        framed += made - before;
+    }
+    print("frames_rows_framed", made);
+    print("frames_cost_per_row_ms", framed > 0 ? framingNs / 1e6 / framed : 0.0, " ms");
+    print("frames_rss_growth_mb", (resident_kb() - before) / 1024.0, " MB");
+    return 0;
+}
+
 } // namespace
 
 int check(const QString &dir)
@@ -473,6 +542,9 @@ int main(int argc, char *argv[])
                        argc > 4 && QString::fromLocal8Bit(argv[4]) == QLatin1String("one"));
     if (mode == QLatin1String("list") && argc > 3)
         return list(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]).toInt());
+    if (mode == QLatin1String("frames") && argc > 4)
+        return frames(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                      QString::fromLocal8Bit(argv[4]).toInt());
     QCoreApplication app(argc, argv);
     if (mode == QLatin1String("probe") && argc > 2)
         return probe(QString::fromLocal8Bit(argv[2]));
@@ -492,6 +564,6 @@ int main(int argc, char *argv[])
         return check(QString::fromLocal8Bit(argv[2]));
     if (mode == QLatin1String("shell") && argc > 2)
         return shell(QString::fromLocal8Bit(argv[2]));
-    std::fprintf(stderr, "usage: quorvane_bench startup | probe DIR | commands DIR OUT | worker DIR OUT | shell SCRIPT | program DIR OUT | list DIR N | footage FILE OUT | check DIR | args ENCODER IN OUT | preset-args ENCODER PRESET plain|fitted LOCAL IN OUT\n");
+    std::fprintf(stderr, "usage: quorvane_bench startup | probe DIR | commands DIR OUT | worker DIR OUT | shell SCRIPT | program DIR OUT | list DIR N | frames CLIP DIR N | footage FILE OUT | check DIR | args ENCODER IN OUT | preset-args ENCODER PRESET plain|fitted LOCAL IN OUT\n");
     return 2;
 }

@@ -287,3 +287,12 @@ fi
 
 echo "== file list at 10,000 files"
 "$bench" list "$work/list" 10000 || not_measured list "the window did not list the folder"
+
+echo "== the rows' frames at 10,000 rows of one real clip (links to it)"
+frameclip="$work/frame-clip.mp4"
+if ffmpeg -v error -y -f lavfi -i testsrc2=size=640x360:rate=25:duration=3 -f lavfi -i sine=duration=3 \
+    -shortest "$frameclip"; then
+    "$bench" frames "$frameclip" "$work/frames" 10000 || not_measured frames "the window did not frame its rows"
+else
+    not_measured frames "no clip"
+fi

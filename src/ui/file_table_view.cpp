@@ -29,6 +29,13 @@ FileTableView::FileTableView(QWidget *parent)
     m_rowsTimer->setSingleShot(true);
     m_rowsTimer->setInterval(RowsSettleMs);
     connect(m_rowsTimer, &QTimer::timeout, this, [this] {
+        // A hidden table shows nothing. Rows just inserted are placed by a layout that
+        // waits for the next paint.
+        if (!isVisible()) {
+            emit rows_shown(-1, -1);
+            return;
+        }
+        executeDelayedItemsLayout();
         const int first = rowAt(0);
         int last = rowAt(viewport()->height() - 1);
         if (last < 0 && first >= 0)
@@ -41,6 +48,12 @@ FileTableView::FileTableView(QWidget *parent)
 void FileTableView::announce_rows_later()
 {
     m_rowsTimer->start();
+}
+
+void FileTableView::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
+    announce_rows_later();
 }
 
 void FileTableView::resizeEvent(QResizeEvent *event)

@@ -27,6 +27,7 @@ protected:
     int sizeHintForColumn(int column) const override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void announce_rows_later();

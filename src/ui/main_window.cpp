@@ -7,7 +7,6 @@
 #include "custom_options.h"
 #include "file_table_view.h"
 #include "row_pictures.h"
-#include "status_colors.h"
 #include "status_label.h"
 #include "ui_texts.h"
 
@@ -139,9 +138,7 @@ void MainWindow::build_ui()
     m_table->setObjectName(u"fileTable"_s);
     auto *pictures = new RowPictures(*m_session, this);
     pictures->setSourceModel(m_session->model());
-    auto *colors = new StatusColors(this);
-    colors->setSourceModel(pictures);
-    m_table->setModel(colors);
+    m_table->setModel(pictures);
     // Pictures as tall as a row's text allows, in a 16:9 box so that the names align.
     const int pictureHeight = m_table->verticalHeader()->defaultSectionSize() - 4;
     m_table->setIconSize(QSize(pictureHeight * 16 / 9, pictureHeight));

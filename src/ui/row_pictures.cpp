@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QImage>
 #include <QPixmap>
-#include <QPixmapCache>
 
 using namespace Qt::StringLiterals;
 
@@ -27,16 +26,24 @@ QPixmap boxed(const QImage &image, const QSize &box)
 } // namespace
 
 RowPictures::RowPictures(BatchSession &session, QObject *parent)
-    : QIdentityProxyModel(parent)
+    : StatusColors(parent)
     , m_session(session)
 {
     connect(&m_session.frames(), &RowFrames::frame_changed, this, &RowPictures::on_frame_changed);
+    set_picture_box(m_box);
+}
+
+void RowPictures::set_picture_box(const QSize &box)
+{
+    m_box = box;
+    m_blank = boxed(QImage(), box);
+    m_pictures.clear();
 }
 
 QVariant RowPictures::data(const QModelIndex &index, int role) const
 {
     if (index.column() != FileListModel::ColName || (role != Qt::DecorationRole && role != Qt::ToolTipRole))
-        return QIdentityProxyModel::data(index, role);
+        return StatusColors::data(index, role);
     const FileListModel &files = m_session.files();
     const int row = mapToSource(index).row();
     const quint64 id = files.id_at(row);
@@ -48,15 +55,14 @@ QVariant RowPictures::data(const QModelIndex &index, int role) const
         return u"<img src=\"data:image/jpeg;base64,%1\"><br>%2"_s.arg(QString::fromLatin1(jpeg.toBase64()), path);
     }
     // Boxes of one size keep the names in line; a row without a picture gets an empty one.
-    const QString key = jpeg.isEmpty() ? u"row-frame:none:%1x%2"_s.arg(m_box.width()).arg(m_box.height())
-                                       : u"row-frame:%1:%2x%3"_s.arg(id).arg(m_box.width()).arg(m_box.height());
-    // Decoded and scaled once; the cache lets go of what it has no room for.
-    QPixmap picture;
-    if (!QPixmapCache::find(key, &picture)) {
-        picture = boxed(jpeg.isEmpty() ? QImage() : QImage::fromData(jpeg, "JPG"), m_box);
-        QPixmapCache::insert(key, picture);
-    }
-    return picture;
+    if (jpeg.isEmpty())
+        return m_blank;
+    if (const QPixmap *picture = m_pictures.object(id))
+        return *picture;
+    auto *picture = new QPixmap(boxed(QImage::fromData(jpeg, "JPG"), m_box));
+    const QPixmap shown = *picture;
+    m_pictures.insert(id, picture, qsizetype(m_box.width()) * m_box.height() * 4);
+    return shown;
 }
 
 void RowPictures::on_frame_changed(quint64 id)

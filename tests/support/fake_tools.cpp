@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 FakeTools::FakeTools()
 {
     qputenv("QUORVANE_FAKE_DIR", QFile::encodeName(m_dir.path()));
@@ -90,10 +92,10 @@ QString fake_tool_program()
     return QStringLiteral(QUORVANE_FAKE_TOOL);
 }
 
-qint64 FakeTools::pid_for(const QString &tool, const QString &argument) const
+qint64 FakeTools::pid_for(const QString &tool, const QString &argument, Call kind) const
 {
     for (const FakeCall &call : calls(tool)) {
-        if (call.args.contains(argument))
+        if (call.args.contains(argument) && call.args.contains(u"image2pipe"_s) == (kind == Call::Frame))
             return call.pid;
     }
     return 0;

@@ -31,9 +31,12 @@ public:
     // The calls logged so far, oldest first.
     QList<FakeCall> calls(const QString &tool) const;
     void clear_log(const QString &tool);
-    // The process id of the first logged call of `tool` with `argument` among its
-    // arguments; 0 when there is none.
-    qint64 pid_for(const QString &tool, const QString &argument) const;
+    // What a call of ffmpeg was for: a conversion or a probe, or a row's frame (which
+    // writes to "image2pipe").
+    enum class Call { Other, Frame };
+    // The process id of the first logged call of `tool` of that kind with `argument`
+    // among its arguments; 0 when there is none.
+    qint64 pid_for(const QString &tool, const QString &argument, Call kind = Call::Other) const;
 
 private:
     QTemporaryDir m_dir;

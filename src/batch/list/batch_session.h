@@ -45,8 +45,12 @@ public:
     // Drops every pending probe, so that nothing of the list outlives the window.
     void shutdown();
 
-    // How long each probing tool may take; for tests.
-    void set_tool_time_limit(int ms) { m_probes.set_time_limit(ms); }
+    // How long each probing or frame-making tool may take; for tests.
+    void set_tool_time_limit(int ms)
+    {
+        m_probes.set_time_limit(ms);
+        m_frames.queue().set_time_limit(ms);
+    }
 
 signals:
     void hint_changed(const QString &text);

@@ -37,7 +37,8 @@ public:
     void drop(Key key);
     void clear();
     void set_held(bool held);
-    int running() const { return int(m_running.size()); }
+    // Frames waiting or under way.
+    int pending() const { return int(m_waiting.size() + m_running.size()); }
 
 signals:
     // `jpeg` empty when no frame could be made.
