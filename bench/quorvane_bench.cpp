@@ -392,6 +392,37 @@ int capacity()
     return 0;
 }
 
+// The longest wait between two turns of the event loop since start(); the timer keeps
+// the loop turning (every `intervalMs`) while it measures.
+class EventGaps
+{
+public:
+    EventGaps()
+    {
+        QObject::connect(&m_tick, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.elapsed();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+    }
+
+    void start(int intervalMs = 0)
+    {
+        m_clock.start();
+        m_last = 0;
+        m_longest = 0;
+        m_tick.start(intervalMs);
+    }
+    qint64 elapsed() const { return m_clock.elapsed(); }
+    qint64 longest() const { return m_longest; }
+
+private:
+    QTimer m_tick;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
 int list(int argc, char *argv[], const QString &dir, int count)
 {
     QApplication app(argc, argv);
@@ -418,16 +449,8 @@ int list(int argc, char *argv[], const QString &dir, int count)
     print("list_rss_growth_mb", (resident_kb() - before) / 1024.0, " MB");
 
     // The longest gap between two turns of the event loop while the queue probes.
-    QElapsedTimer turns;
-    turns.start();
-    qint64 last = 0, longest = 0;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = turns.elapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    tick.start(0);
+    EventGaps gaps;
+    gaps.start();
     // Counted before quitting, since quitting closes the window and ends its probes.
     int pending = 0;
     QTimer::singleShot(5000, &app, [&] {
@@ -436,7 +459,7 @@ int list(int argc, char *argv[], const QString &dir, int count)
     });
     app.exec();
     print("list_probed_in_5s", count - pending);
-    print("list_longest_event_gap_ms", longest, " ms");
+    print("list_longest_event_gap_ms", gaps.longest(), " ms");
     return 0;
 }
 
@@ -463,23 +486,17 @@ int frames(int argc, char *argv[], const QString &clip, const QString &dir, int 
     window.session()->add_paths({dir}, true);
     QCoreApplication::processEvents();
     print("frames_add_s", clock.nsecsElapsed() / 1e9, " s");
-    qint64 last = 0, longest = 0;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    tick.start(0);
     // The first screen: its rows framed once the probes reach them.
+    EventGaps gaps;
+    gaps.start();
     auto *table = window.findChild<QTableView *>();
     const int onScreen = table->rowAt(table->viewport()->height() - 1) + 1;
-    turn_events_until([&] { return clock.elapsed() > 5000; });
+    turn_events_until([&] { return gaps.elapsed() > 5000; });
     const int startedIn5s = made + std::min(rowFrames.queue().pending(), int(FrameQueue::MostAtOnce));
     print("frames_children_in_5s", startedIn5s);
-    print("frames_longest_event_gap_ms", longest, " ms");
+    print("frames_longest_event_gap_ms", gaps.longest(), " ms");
     // From here the loop is only kept turning, for the waits below.
-    tick.start(10);
+    gaps.start(10);
     turn_events_until([&] { return window.session()->pending_probes() == 0 && rowFrames.queue().pending() == 0; });
 
     // A screen's frames, timed from a scroll to their arrival, per row.
