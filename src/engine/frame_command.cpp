@@ -40,11 +40,11 @@ QStringList frame_arguments(const EngineCapabilities &engine, const SourceFacts 
         if (is_hdr(*video) && engine.toneMapping)
             filters << tone_map_filter(*video);
     }
-    // JPEG wants full range; the scaler converts on its way.
-    filters << u"scale=%1:%1:force_original_aspect_ratio=decrease:force_divisible_by=2:out_range=full,format=yuvj420p"_s
+    // RGB for PNG, which Qt reads without an image plugin; the scaler converts the range.
+    filters << u"scale=%1:%1:force_original_aspect_ratio=decrease:force_divisible_by=2:out_range=full,format=rgb24"_s
                    .arg(FrameEdge);
     const StreamFacts &picture = video ? *video : *cover;
     args << u"-i"_s << src << u"-map"_s << u"0:%1"_s.arg(picture.index) << u"-frames:v"_s << u"1"_s << u"-vf"_s
-         << filters.join(u',') << u"-c:v"_s << u"mjpeg"_s << u"-q:v"_s << u"5"_s << u"-f"_s << u"image2pipe"_s << u"-"_s;
+         << filters.join(u',') << u"-c:v"_s << u"png"_s << u"-f"_s << u"image2pipe"_s << u"-"_s;
     return args;
 }

@@ -12,7 +12,7 @@
 constexpr int FrameEdge = 320;
 
 // The arguments (without the program) that make ffmpeg write one frame of `src` to its
-// standard output as a JPEG no larger than FrameEdge either way: from a tenth into the
+// standard output as a PNG no larger than FrameEdge either way: from a tenth into the
 // moving picture, found by a fast seek to the key frame before it, upright, deinterlaced
 // and tone-mapped as the conversion would show it; for a sound file, its cover as it is.
 // Empty when the source has neither. Pure.

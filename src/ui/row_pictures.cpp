@@ -47,19 +47,19 @@ QVariant RowPictures::data(const QModelIndex &index, int role) const
     const FileListModel &files = m_session.files();
     const int row = mapToSource(index).row();
     const quint64 id = files.id_at(row);
-    const QByteArray jpeg = m_session.frames().frame(id);
+    const QByteArray png = m_session.frames().frame(id);
     if (role == Qt::ToolTipRole) {
         const QString path = files.item(row).path.toHtmlEscaped();
-        if (jpeg.isEmpty())
+        if (png.isEmpty())
             return path;
-        return u"<img src=\"data:image/jpeg;base64,%1\"><br>%2"_s.arg(QString::fromLatin1(jpeg.toBase64()), path);
+        return u"<img src=\"data:image/png;base64,%1\"><br>%2"_s.arg(QString::fromLatin1(png.toBase64()), path);
     }
     // Boxes of one size keep the names in line; a row without a picture gets an empty one.
-    if (jpeg.isEmpty())
+    if (png.isEmpty())
         return m_blank;
     if (const QPixmap *picture = m_pictures.object(id))
         return *picture;
-    auto *picture = new QPixmap(boxed(QImage::fromData(jpeg, "JPG"), m_box));
+    auto *picture = new QPixmap(boxed(QImage::fromData(png, "PNG"), m_box));
     const QPixmap shown = *picture;
     m_pictures.insert(id, picture, qsizetype(m_box.width()) * m_box.height() * 4);
     return shown;

@@ -66,7 +66,7 @@ QImage TestFramesReal::frame_of(const QString &path)
     if (!probe)
         return {};
     const QStringList args = frame_arguments(m_engine, probe->streams, probe->duration, path);
-    return args.isEmpty() ? QImage() : QImage::fromData(ffmpeg_output(args), "JPG");
+    return args.isEmpty() ? QImage() : QImage::fromData(ffmpeg_output(args), "PNG");
 }
 
 void TestFramesReal::a_rotated_clip_gives_an_upright_frame()

@@ -41,8 +41,8 @@ public:
     int pending() const { return int(m_waiting.size() + m_running.size()); }
 
 signals:
-    // `jpeg` empty when no frame could be made.
-    void made(Key key, const QByteArray &jpeg);
+    // `png` empty when no frame could be made.
+    void made(Key key, const QByteArray &png);
 
 private:
     void start_next();

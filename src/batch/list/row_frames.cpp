@@ -53,8 +53,8 @@ void RowFrames::show_rows(int first, int last)
 
 QByteArray RowFrames::frame(ItemId id) const
 {
-    const QByteArray *jpeg = m_frames.object(id);
-    return jpeg ? *jpeg : QByteArray();
+    const QByteArray *png = m_frames.object(id);
+    return png ? *png : QByteArray();
 }
 
 void RowFrames::drop(ItemId id)
@@ -76,11 +76,11 @@ void RowFrames::set_held(bool held)
     m_queue.set_held(held);
 }
 
-void RowFrames::on_made(ItemId id, const QByteArray &jpeg)
+void RowFrames::on_made(ItemId id, const QByteArray &png)
 {
-    if (jpeg.isEmpty())
+    if (png.isEmpty())
         m_without.insert(id);
     else
-        m_frames.insert(id, new QByteArray(jpeg), std::max<qsizetype>(jpeg.size(), 1));
+        m_frames.insert(id, new QByteArray(png), std::max<qsizetype>(png.size(), 1));
     emit frame_changed(id);
 }

@@ -27,7 +27,7 @@ public:
     void show_rows(int first, int last);
     // Asks again for the rows last shown: after a probe has answered, or a hold ended.
     void refresh() { show_rows(m_first, m_last); }
-    // The frame as a JPEG; empty when there is none (yet).
+    // The frame as a PNG; empty when there is none (yet).
     QByteArray frame(ItemId id) const;
     void drop(ItemId id);
     void clear();
@@ -38,7 +38,7 @@ signals:
     void frame_changed(ItemId id);
 
 private:
-    void on_made(ItemId id, const QByteArray &jpeg);
+    void on_made(ItemId id, const QByteArray &png);
 
     const FileListModel &m_files;
     EngineState &m_engine;
