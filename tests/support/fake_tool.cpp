@@ -34,6 +34,8 @@
 #include <cstdlib>
 
 #ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 #endif
 
@@ -144,6 +146,11 @@ int main(int argc, char *argv[])
     // Qt reads the command line as the system gives it, so that names in any script
     // arrive whole on Windows too.
     const QCoreApplication app(argc, argv);
+#ifdef Q_OS_WIN
+    // ffmpeg's pipe output is binary on Windows too (frames, progress with bare line
+    // feeds); only its log on standard error goes through the text mode.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     QStringList args = QCoreApplication::arguments();
     const QString tool = QFileInfo(args.takeFirst()).completeBaseName();
     const QByteArray dir = qgetenv("QUORVANE_FAKE_DIR");
