@@ -17,4 +17,6 @@ function(quorvane_place_tools target)
                                      ${bin}/ffprobe${CMAKE_EXECUTABLE_SUFFIX})
     endif()
     add_custom_command(TARGET ${target} POST_BUILD ${commands} VERBATIM)
+    # A post-build step runs only when its target links again: a changed tool relinks it.
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${ARG_FFMPEG} ${ARG_FFPROBE})
 endfunction()

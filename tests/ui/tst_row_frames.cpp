@@ -16,6 +16,9 @@
 
 using namespace Qt::StringLiterals;
 
+// A few dozen short children, two at a time: seconds here, more under wine on a busy machine.
+constexpr int FramesMs = 90000;
+
 // The rows' frames, made by a fake ffmpeg that answers each frame with a few bytes: only
 // for rows on screen, ended with their rows, and never beside a run's encodes.
 class TestRowFrames : public QObject
@@ -89,8 +92,8 @@ void TestRowFrames::only_rows_on_screen_get_frames()
 {
     auto *table = part<FileTableView>(m_ui.window, "fileTable");
     const QStringList paths = add_files(300);
-    QTRY_VERIFY_WITH_TIMEOUT(!frame_of_row(0).isEmpty(), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(frames().queue().pending(), 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!frame_of_row(0).isEmpty(), FramesMs);
+    QTRY_COMPARE_WITH_TIMEOUT(frames().queue().pending(), 0, FramesMs);
     // The rows on screen, and a screenful below them for the next scroll; no more.
     const int onScreen = table->rowAt(table->viewport()->height() - 1) + 1;
     QVERIFY(onScreen > 3 && onScreen < 100);
@@ -102,8 +105,8 @@ void TestRowFrames::only_rows_on_screen_get_frames()
 
     // To the end: the last rows are asked for, the ones scrolled past never.
     table->scrollToBottom();
-    QTRY_VERIFY_WITH_TIMEOUT(framed().contains(paths.last()), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(frames().queue().pending(), 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(framed().contains(paths.last()), FramesMs);
+    QTRY_COMPARE_WITH_TIMEOUT(frames().queue().pending(), 0, FramesMs);
     QVERIFY(!framed().contains(paths[150]));
     QVERIFY(framed().size() <= 4 * onScreen);
 }
@@ -122,7 +125,7 @@ void TestRowFrames::a_row_shows_its_frame_and_a_larger_one_on_hover()
         escaped += u"\\x%1"_s.arg(uchar(byte), 2, 16, QChar(u'0'));
     m_fakes->script(u"ffmpeg"_s, OpenH264Listing + u"[when image2pipe]\nout "_s + escaped + u'\n');
     const QStringList paths = add_files(1);
-    QTRY_VERIFY_WITH_TIMEOUT(!frame_of_row(0).isEmpty(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!frame_of_row(0).isEmpty(), FramesMs);
     auto *table = part<FileTableView>(m_ui.window, "fileTable");
     const QModelIndex name = table->model()->index(0, FileListModel::ColName);
     // In the row: a box of the view's icon size, the names of all rows in line.
@@ -142,14 +145,14 @@ void TestRowFrames::removal_and_clear_end_a_frame_child()
 {
     m_fakes->script(u"ffmpeg"_s, OpenH264Listing + u"[when image2pipe]\nhang\n"_s);
     const QStringList paths = add_files(2);
-    QTRY_VERIFY_WITH_TIMEOUT(m_fakes->pid_for(u"ffmpeg"_s, paths[0], FakeTools::Call::Frame) && m_fakes->pid_for(u"ffmpeg"_s, paths[1], FakeTools::Call::Frame), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_fakes->pid_for(u"ffmpeg"_s, paths[0], FakeTools::Call::Frame) && m_fakes->pid_for(u"ffmpeg"_s, paths[1], FakeTools::Call::Frame), FramesMs);
     const qint64 first = m_fakes->pid_for(u"ffmpeg"_s, paths[0], FakeTools::Call::Frame);
     const qint64 second = m_fakes->pid_for(u"ffmpeg"_s, paths[1], FakeTools::Call::Frame);
     session().remove_rows({0});
-    QTRY_VERIFY_WITH_TIMEOUT(process_reaped(first), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(process_reaped(first), FramesMs);
     QVERIFY(process_alive(second));
     session().clear();
-    QTRY_VERIFY_WITH_TIMEOUT(process_reaped(second), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(process_reaped(second), FramesMs);
     QCOMPARE(frames().queue().pending(), 0);
 }
 
@@ -158,10 +161,10 @@ void TestRowFrames::a_hung_frame_child_ends_at_its_limit()
     m_fakes->script(u"ffmpeg"_s, OpenH264Listing + u"[when image2pipe]\nhang\n"_s);
     session().set_tool_time_limit(1000);
     const QStringList paths = add_files(1);
-    QTRY_VERIFY_WITH_TIMEOUT(m_fakes->pid_for(u"ffmpeg"_s, paths[0], FakeTools::Call::Frame), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_fakes->pid_for(u"ffmpeg"_s, paths[0], FakeTools::Call::Frame), FramesMs);
     const qint64 pid = m_fakes->pid_for(u"ffmpeg"_s, paths[0], FakeTools::Call::Frame);
-    QTRY_COMPARE_WITH_TIMEOUT(frames().queue().pending(), 0, 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(process_reaped(pid), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(frames().queue().pending(), 0, FramesMs);
+    QTRY_VERIFY_WITH_TIMEOUT(process_reaped(pid), FramesMs);
     // The row just has no picture, and is not asked for again.
     QVERIFY(frame_of_row(0).isEmpty());
     frames().refresh();
@@ -172,20 +175,20 @@ void TestRowFrames::a_hung_frame_child_ends_at_its_limit()
 void TestRowFrames::no_frame_child_while_a_run_converts()
 {
     const QStringList first = add_files(1);
-    QTRY_VERIFY_WITH_TIMEOUT(!frame_of_row(0).isEmpty(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!frame_of_row(0).isEmpty(), FramesMs);
     m_fakes->script(u"ffmpeg"_s, OpenH264Listing + u"[when image2pipe]\nout \\xFF\\xD8frame\n"
                                                    "[always]\nout out_time_us=500000\nhang\n"_s);
     press_start(m_ui.window);
-    QTRY_VERIFY_WITH_TIMEOUT(m_fakes->pid_for(u"ffmpeg"_s, first[0]) && m_ui.window->run_control()->running(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_fakes->pid_for(u"ffmpeg"_s, first[0]) && m_ui.window->run_control()->running(), FramesMs);
     // Added during the run and probed: its frame waits for the run's end.
     const QStringList late = add_files(1, u"late"_s);
     frames().refresh();
     QCOMPARE(frames().queue().pending(), 1);
     QVERIFY(!framed().contains(late[0]));
     part<QPushButton>(m_ui.window, "cancelButton")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_ui.window->run_control()->running(), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(framed().contains(late[0]), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(!frame_of_row(1).isEmpty(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_ui.window->run_control()->running(), FramesMs);
+    QTRY_VERIFY_WITH_TIMEOUT(framed().contains(late[0]), FramesMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!frame_of_row(1).isEmpty(), FramesMs);
 }
 
 QTEST_MAIN(TestRowFrames)
