@@ -137,7 +137,7 @@ void TestRowFrames::a_row_shows_its_frame_and_a_larger_one_on_hover()
     const QString tip = name.data(Qt::ToolTipRole).toString();
     QTextDocument document;
     document.setHtml(tip);
-    QVERIFY(document.toPlainText().contains(paths[0]));
+    QVERIFY(document.toPlainText().contains(QDir::toNativeSeparators(paths[0])));
     QVERIFY2(document.size().width() >= 96, qPrintable(QString::number(document.size().width())));
 }
 
