@@ -91,12 +91,12 @@ QStringList TestRowFrames::framed() const
 void TestRowFrames::only_rows_on_screen_get_frames()
 {
     auto *table = part<FileTableView>(m_ui.window, "fileTable");
-    const QStringList paths = add_files(300);
+    const QStringList paths = add_files(80);
     QTRY_VERIFY_WITH_TIMEOUT(!frame_of_row(0).isEmpty(), FramesMs);
     QTRY_COMPARE_WITH_TIMEOUT(frames().queue().pending(), 0, FramesMs);
     // The rows on screen, and a screenful below them for the next scroll; no more.
     const int onScreen = table->rowAt(table->viewport()->height() - 1) + 1;
-    QVERIFY(onScreen > 3 && onScreen < 100);
+    QVERIFY2(onScreen > 3 && 4 * onScreen < paths.size(), qPrintable(QString::number(onScreen)));
     // Two at a time: they log in the order they got going.
     QStringList asked = framed();
     asked.sort();
@@ -107,7 +107,7 @@ void TestRowFrames::only_rows_on_screen_get_frames()
     table->scrollToBottom();
     QTRY_VERIFY_WITH_TIMEOUT(framed().contains(paths.last()), FramesMs);
     QTRY_COMPARE_WITH_TIMEOUT(frames().queue().pending(), 0, FramesMs);
-    QVERIFY(!framed().contains(paths[150]));
+    QVERIFY(!framed().contains(paths[2 * onScreen]));
     QVERIFY(framed().size() <= 4 * onScreen);
 }
 
