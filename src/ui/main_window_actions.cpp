@@ -183,11 +183,13 @@ void MainWindow::show_table_menu(const QPoint &position)
     QMenu menu(this);
     QAction *removeSelected = menu.addAction(UiText::RemoveSelected);
     QAction *removeUnreadable = menu.addAction(UiText::RemoveUnreadable);
+    QAction *removeFinished = menu.addAction(UiText::RemoveFinished);
     QAction *details = menu.addAction(UiText::ShowDetails);
     removeSelected->setEnabled(m_table->selectionModel()->hasSelection());
     details->setEnabled(index.isValid() && m_session->files().failure(index.row()));
     connect(removeSelected, &QAction::triggered, this, &MainWindow::remove_selected);
     connect(removeUnreadable, &QAction::triggered, m_session, &BatchSession::remove_unreadable);
+    connect(removeFinished, &QAction::triggered, m_session, &BatchSession::remove_finished);
     connect(details, &QAction::triggered, this, [this, index] { show_failure(index.row()); });
     menu.exec(m_table->viewport()->mapToGlobal(position));
 }

@@ -62,6 +62,7 @@ inline const QString PowerOffNow = u"立即关机"_s;
 // The file table's menu and a failed file's details
 inline const QString RemoveSelected = u"移除所选"_s;
 inline const QString RemoveUnreadable = u"移除无法读取的文件"_s;
+inline const QString RemoveFinished = u"移除已完成的文件"_s;
 inline const QString ShowDetails = u"查看错误详情"_s;
 inline const QString DetailsTitle = u"错误详情"_s;
 inline const QString DetailsSource = u"源文件：%1"_s;

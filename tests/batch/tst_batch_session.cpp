@@ -375,6 +375,10 @@ void TestBatchSession::a_run_reports_to_the_rows_and_its_own_root()
     QCOMPARE(outcomes[0].root, root);
     QCOMPARE(outcomes[0].summary, u"处理完成：成功 1 个，失败 1 个"_s);
     QVERIFY(!outcomes[0].cancelled);
+
+    // To retry only what failed, the converted rows go.
+    m_session->remove_finished();
+    QCOMPARE(column(FileListModel::ColName), QStringList{u"a.mp4"_s});
 }
 
 void TestBatchSession::a_run_that_may_not_fit_asks_first()

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 // Answers the window's choosers and message boxes from fields a test sets, and records
 // every box shown as "title|text".
 class ScriptedPrompts : public UserPrompts
@@ -21,6 +23,8 @@ public:
     Countdown countdown = Countdown::WaitOut;
 
     QStringList shown;
+    // Called as a message box would show, with what it says.
+    std::function<void(const QString &text)> whileShown;
     QList<QStringList> previews;
     QStringList spaceWarnings;
     QStringList opened;
@@ -32,6 +36,8 @@ public:
     void information(QWidget *, const QString &title, const QString &text) override
     {
         shown << title + QLatin1Char('|') + text;
+        if (whileShown)
+            whileShown(text);
     }
     void warning(QWidget *, const QString &title, const QString &text) override
     {

@@ -49,6 +49,7 @@ private slots:
     void table_edits_nothing_and_selects_rows();
     void choosers_and_drops_add_files();
     void rows_and_hint_follow_the_session();
+    void files_are_listed_before_the_skip_notice();
     void clearing();
     void status_label_elides_only_the_name();
     void about_dialog();
@@ -279,6 +280,18 @@ void TestMainWindow::rows_and_hint_follow_the_session()
     }
     model->set_status(0, u"x"_s);
     QVERIFY(!shown->index(0, FileListModel::ColStatus).data(Qt::ForegroundRole).isValid());
+}
+
+void TestMainWindow::files_are_listed_before_the_skip_notice()
+{
+    // The box is modal: what it stands in front of is already listed and being read.
+    QStringList seen;
+    m_ui.prompts->whileShown = [this, &seen](const QString &text) {
+        seen << text << shown_column(m_ui.window, FileListModel::ColName)
+             << QString::number(m_ui.window->session()->pending_probes());
+    };
+    m_ui.window->add_paths({touch(u"notes.txt"_s), touch(u"a.mp4"_s), touch(u"b.mp4"_s)});
+    QCOMPARE(seen, (QStringList{u"有 1 个文件不是本程序能转换的视频格式，已跳过。"_s, u"a.mp4"_s, u"b.mp4"_s, u"2"_s}));
 }
 
 void TestMainWindow::clearing()

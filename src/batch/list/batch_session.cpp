@@ -41,6 +41,13 @@ void BatchSession::add_paths(const QStringList &paths, bool isFolder, int undeco
     for (int row = 0; row < m_files.size(); ++row)
         known.insert(path_identity(m_files.item(row).path, native_path_flavor()));
     const Intake intake = collect_new_videos(paths, isFolder, known, native_path_flavor());
+    if (!intake.added.isEmpty()) {
+        m_files.append(intake.added);
+        set_hint(SessionText::AddedHint.arg(intake.added.size()));
+        queue_unprobed();
+    }
+    // Said once the good files are listed and being read: the window's box is modal, and
+    // the list should not wait behind it.
     QStringList skipped;
     if (intake.notVideos > 0)
         skipped << SessionText::SkippedTypes.arg(intake.notVideos);
@@ -48,11 +55,6 @@ void BatchSession::add_paths(const QStringList &paths, bool isFolder, int undeco
         skipped << SessionText::SkippedNames.arg(unreadable);
     if (!skipped.isEmpty())
         notify(Notice::Kind::Information, SessionText::Notice, skipped.join(u'\n'));
-    if (intake.added.isEmpty())
-        return;
-    m_files.append(intake.added);
-    set_hint(SessionText::AddedHint.arg(intake.added.size()));
-    queue_unprobed();
 }
 
 void BatchSession::queue_unprobed()
@@ -104,11 +106,21 @@ void BatchSession::remove_rows(const QList<int> &rows)
 
 void BatchSession::remove_unreadable()
 {
+    remove_rows_where([this](int row) { return m_files.unreadable(row); });
+}
+
+void BatchSession::remove_finished()
+{
+    remove_rows_where([this](int row) { return m_files.finished(row); });
+}
+
+void BatchSession::remove_rows_where(const std::function<bool(int)> &matches)
+{
     if (refuse_while_locked(SessionText::CannotRemoveWhileRunning))
         return;
     QList<int> rows;
     for (int row = 0; row < m_files.size(); ++row) {
-        if (m_files.unreadable(row))
+        if (matches(row))
             rows << row;
     }
     remove_rows(rows);

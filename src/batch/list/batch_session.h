@@ -8,6 +8,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 #include <optional>
 
 // The list behind the window: its files, the probe queue that reads them, their frames,
@@ -42,6 +44,9 @@ public:
     void remove_rows(const QList<int> &rows);
     // Removes every row that has been read and has no duration.
     void remove_unreadable();
+    // Removes every row the last run converted, so that another start retries only the
+    // rest.
+    void remove_finished();
     // Drops every pending probe, so that nothing of the list outlives the window.
     void shutdown();
 
@@ -62,6 +67,7 @@ private:
     void queue_unprobed();
     void on_probed(FileListModel::ItemId id, const std::optional<ProbeResult> &result);
     bool refuse_while_locked(const QString &text);
+    void remove_rows_where(const std::function<bool(int)> &matches);
     void set_hint(const QString &text);
     void notify(Notice::Kind kind, const QString &title, const QString &text);
 

@@ -46,6 +46,8 @@ public:
     bool unreadable(int row) const { return m_rows[row].probed && !m_rows[row].item.duration(); }
     void set_status(int row, const QString &text, Tone tone = Tone::Plain);
     const QString &status(int row) const { return m_rows[row].status; }
+    // Converted by the last run, with or without a note.
+    bool finished(int row) const { return m_rows[row].tone == Tone::Done; }
     // What the last run left of a failed row; null when it has none.
     void set_failure(int row, const FailureDetails &details);
     const FailureDetails *failure(int row) const;
