@@ -88,7 +88,8 @@ setup=build-win/quorvane-$version-setup.exe
 makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DVERSION4="$major.${minor:-0}.${patch:-0}.0" \
     -DOUTFILE="$root/$setup" -DFILES="$root/$lists/files.nsh" -DUNFILES="$root/$lists/unfiles.nsh" \
     -DEXTENSIONS="$root/$lists/extensions.nsh" \
-    -DICON="$root/resources/icons/quorvane.ico" -DLICENCE="$root/resources/windows/许可说明.txt" \
+    -DICON="$root/resources/icons/quorvane.ico" -DSIDE_PICTURE="$root/resources/windows/installer-side.bmp" \
+    -DLICENCE="$root/resources/windows/许可说明.txt" \
     resources/windows/installer.nsi >/dev/null
 
 echo "build-win/$name.zip: $(du -h "build-win/$name.zip" | cut -f1)"

@@ -1,6 +1,6 @@
 ; Quorvane's setup.exe, made by scripts/package-windows.sh from the folder the zip holds:
 ;   makensis -INPUTCHARSET UTF8 -DVERSION=… -DVERSION4=… -DOUTFILE=… -DFILES=… -DUNFILES=…
-;            -DEXTENSIONS=… -DICON=… -DLICENCE=… installer.nsi
+;            -DEXTENSIONS=… -DICON=… -DSIDE_PICTURE=… -DLICENCE=… installer.nsi
 ; FILES installs the folder's files, UNFILES removes exactly those: the uninstaller never
 ; deletes a folder with something in it that it did not put there.
 ;
@@ -49,6 +49,9 @@ Var ScopeHandle
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
 !define MUI_COMPONENTSPAGE_NODESC
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${SIDE_PICTURE}"
+; The same words as the button below it.
+!define MUI_LICENSEPAGE_TEXT_BOTTOM "如果你接受许可证的条款，请点击 [我接受(I)] 继续安装。你必须接受许可证才能安装 $(^NameDA)。"
 !insertmacro MUI_PAGE_LICENSE "${LICENCE}"
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_INSTFILES
