@@ -7,6 +7,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr qint64 AudioRatePerChannelPair = 64000;
+// 2040-02-06T06:28:15Z: the last second an unsigned 32-bit count from 1904 reaches.
+constexpr qint64 QuickTimeLastSecond = 0xFFFFFFFFLL - 2082844800LL;
 
 // The cover art formats the MP4 muxer writes into its cover box.
 const QStringList CoverCodecs{u"mjpeg"_s, u"png"_s, u"bmp"_s};
@@ -60,6 +62,16 @@ QString ContainerTraits::text_subtitle_codec(const QString &codec) const
     }
     // Matroska takes MP4's own text as SubRip.
     return codec == "mov_text"_L1 ? u"srt"_s : codec;
+}
+
+bool ContainerTraits::holds_date(const QDateTime &date) const
+{
+    if (!quickTime)
+        return true;
+    // Seconds since 1904 in 32 bits, of which ffmpeg takes 0 for "no date" and reads a
+    // time before 1970 as one after it.
+    const qint64 seconds = date.toSecsSinceEpoch();
+    return seconds > 0 && seconds <= QuickTimeLastSecond;
 }
 
 const ContainerTraits &container_traits(const QString &extension)

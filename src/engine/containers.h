@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +33,9 @@ struct ContainerTraits
     bool holds_picture_subtitle(const QString &codec) const;
     // The codec a text subtitle of `codec` is written as; empty where it is not held.
     QString text_subtitle_codec(const QString &codec) const;
+    // Whether ffmpeg writes this creation time into the container so that it reads back
+    // the same.
+    bool holds_date(const QDateTime &date) const;
 };
 
 // The traits of the container with this extension; MP4's for any other.

@@ -2,7 +2,24 @@
 
 #include "platform_log.h"
 
+#include <QDir>
 #include <QFile>
+
+#include <windows.h>
+
+QDateTime file_modified(const QString &path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path).utf16()),
+                              GetFileExInfoStandard, &data)) {
+        qCWarning(lcPlatform) << "could not read the time of" << path << ":" << qt_error_string(int(GetLastError()));
+        return {};
+    }
+    // 100-nanosecond ticks since 1601.
+    constexpr qint64 TicksFrom1601To1970 = 116444736000000000LL;
+    const qint64 ticks = (qint64(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+    return QDateTime::fromMSecsSinceEpoch((ticks - TicksFrom1601To1970) / 10000, Qt::UTC);
+}
 
 bool set_file_times(const QString &path, const QDateTime &time)
 {

@@ -1,5 +1,6 @@
 #include "media_probe.h"
 
+#include "file_times.h"
 #include "tool_runner.h"
 
 #include <QFileInfo>
@@ -71,7 +72,7 @@ void MediaProbe::finish(std::optional<ProbeResult> result)
     if (result) {
         const QFileInfo file(m_path);
         result->size = file.size();
-        result->format.fileModified = file.lastModified().toUTC();
+        result->format.fileModified = file_modified(m_path);
     }
     emit finished(result);
 }

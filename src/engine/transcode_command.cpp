@@ -4,6 +4,7 @@
 
 #include "containers.h"
 #include "engine_texts.h"
+#include "recording_date.h"
 #include "stream_choice.h"
 
 #include <algorithm>
@@ -108,8 +109,8 @@ const QString EvenPadFilter = u"pad='ceil(iw/2)*2':'ceil(ih/2)*2'"_s;
 // write only with use_metadata_tags; that would move Android's location from its
 // standard box into a key of its own, so it is not asked for otherwise). Copied whole, the metadata would carry
 // the source's MP4 brands into the output's tags, beside the output's own: they are
-// left out. A file without a date inside gets its modification time.
-QStringList keep_format_metadata(const FormatFacts &format)
+// left out. The date itself follows creation_time_override().
+QStringList keep_format_metadata(const FormatFacts &format, const ContainerTraits &container)
 {
     QStringList args;
     if (!format.creationTime.isEmpty() || format.quickTimeKeys) {
@@ -117,9 +118,8 @@ QStringList keep_format_metadata(const FormatFacts &format)
         for (const QString &key : {u"major_brand"_s, u"minor_version"_s, u"compatible_brands"_s})
             args << u"-metadata"_s << key + u'=';
     }
-    if (format.creationTime.isEmpty() && format.fileModified.isValid())
-        args << u"-metadata"_s
-             << u"creation_time="_s + format.fileModified.toUTC().toString(Qt::ISODateWithMs);
+    if (const std::optional<QString> date = creation_time_override(format.creationTime, format.fileModified, container))
+        args << u"-metadata"_s << u"creation_time="_s + *date;
     return args;
 }
 
@@ -269,7 +269,7 @@ Result<TranscodeCommand> build_transcode_command(const EngineCapabilities &engin
     }
     const ContainerTraits &container = settings.container;
     args << subtitle_codecs(streams, container, settings.streamCopy) << track_titles(streams, container);
-    args << keep_format_metadata(format);
+    args << keep_format_metadata(format, container);
     args << u"-movflags"_s
          << (container.quickTime && format.quickTimeKeys ? u"+faststart+use_metadata_tags"_s : u"+faststart"_s)
          << u"-f"_s << container.muxer;

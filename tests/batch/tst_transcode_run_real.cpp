@@ -1,4 +1,5 @@
 #include "fake_tools.h"
+#include "file_times.h"
 #include "media_clips.h"
 #include "probe_wait.h"
 #include "real_batch.h"
@@ -28,6 +29,8 @@ private slots:
     void pause_holds_a_real_encoder_and_cancel_ends_it();
     void dates_and_places_are_kept_data();
     void dates_and_places_are_kept();
+    void dates_a_container_cannot_hold_are_left_out_data();
+    void dates_a_container_cannot_hold_are_left_out();
     void every_language_and_subtitle_is_kept_data();
     void every_language_and_subtitle_is_kept();
     void a_cut_off_source_is_noted();
@@ -161,14 +164,14 @@ bool write_file(const QString &path, const QByteArray &bytes)
 }
 
 // A camera's AVI, dated as such cameras date them: a wall-clock time without a zone, in
-// an IDIT chunk laid over the start of the padding ffmpeg leaves in the header.
-bool make_camera_avi(const QString &path)
+// an IDIT chunk laid over the start of the padding ffmpeg leaves in the header. A clock
+// never set writes zeros.
+bool make_camera_avi(const QString &path, const QByteArray &date = QByteArray("THU OCT 27 10:01:24 2005\n", 26))
 {
     if (!make_clip(path, 320, 240, 1.0, {u"-c:v"_s, u"mpeg4"_s, u"-c:a"_s, u"mp2"_s}))
         return false;
     QByteArray bytes = read_file(path);
     const qsizetype junk = bytes.indexOf("JUNK");
-    const QByteArray date("THU OCT 27 10:01:24 2005\n", 26);
     const auto le32 = [](quint32 value) {
         QByteArray field(4, '\0');
         qToLittleEndian(value, field.data());
@@ -259,6 +262,54 @@ void TestTranscodeRunReal::dates_and_places_are_kept()
         }
         // Sorted by date, the output stands beside its source.
         QCOMPARE(QFileInfo(output).lastModified().toUTC(), QFileInfo(sources[i]).lastModified().toUTC());
+    }
+}
+
+void TestTranscodeRunReal::dates_a_container_cannot_hold_are_left_out_data()
+{
+    QTest::addColumn<PresetChoice>("choice");
+    QTest::addColumn<bool>("quickTime");
+    CustomOptions mkv;
+    mkv.fmt = u"mkv"_s;
+    QTest::newRow("short, mp4") << PresetChoice{PresetKey::Short, std::nullopt} << true;
+    QTest::newRow("custom, mkv") << PresetChoice{PresetKey::Custom, mkv} << false;
+}
+
+void TestTranscodeRunReal::dates_a_container_cannot_hold_are_left_out()
+{
+    QFETCH(PresetChoice, choice);
+    QFETCH(bool, quickTime);
+    QTemporaryDir dir;
+    const auto utc = [](int year, int month, int day) { return QDateTime(QDate(year, month, day), QTime(0, 0), Qt::UTC); };
+    const auto date_file = [](const QString &path, const QDateTime &time) {
+        QFile file(path);
+        return file.open(QIODevice::Append) && file.setFileTime(time, QFileDevice::FileModificationTime);
+    };
+    // A camera whose clock was never set; a clip dated 2100 inside; clips undated inside
+    // whose files were written in 1965 and at the first second of 1970.
+    const QString zeroed = dir.filePath(u"zeroed.avi"_s);
+    QVERIFY(make_camera_avi(zeroed, QByteArray("0000/00/00/00:00:00\n")));
+    QVERIFY(format_tags(zeroed).value(u"creation_time"_s).startsWith(u"0000-00-00"_s));
+    const QString future = dir.filePath(u"future.mkv"_s);
+    QVERIFY(make_clip(future, 320, 240, 1.0, {u"-metadata"_s, u"creation_time=2100-01-01T00:00:00Z"_s}));
+    const QString old = dir.filePath(u"old.mp4"_s);
+    const QString epoch = dir.filePath(u"epoch.mp4"_s);
+    QVERIFY(make_clip(old, 320, 240, 1.0) && make_clip(epoch, 320, 240, 1.0));
+    const QList<std::pair<QString, QDateTime>> fileTimes{
+        {zeroed, utc(2001, 2, 3)}, {future, utc(2020, 5, 6)}, {old, utc(1965, 3, 1)}, {epoch, utc(1970, 1, 1)}};
+    for (const auto &[path, time] : fileTimes)
+        QVERIFY(date_file(path, time));
+
+    const BatchResult result = run_batch(probed_inputs({zeroed, future, old, epoch}, RunRequest{choice, dir.filePath(u"out"_s), false}));
+    QCOMPARE(result.messages, QStringList(4, u"完成"_s));
+    // Inside: the zeroed clock falls back on the file's time; a date the container
+    // cannot hold is left out rather than wrapped round.
+    const QList<QDateTime> expected{utc(2001, 2, 3), quickTime ? QDateTime() : utc(2100, 1, 1),
+                                    quickTime ? QDateTime() : utc(1965, 3, 1), quickTime ? QDateTime() : utc(1970, 1, 1)};
+    for (int i = 0; i < expected.size(); ++i) {
+        QCOMPARE(creation_time(format_tags(result.outputs[i])), expected[i]);
+        // Outside: every file's time is copied (QFileInfo reads 1970's first instant as none).
+        QCOMPARE(file_modified(result.outputs[i]), fileTimes[i].second);
     }
 }
 

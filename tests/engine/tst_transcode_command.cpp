@@ -1,4 +1,5 @@
 #include "engine_types.h"
+#include "recording_date.h"
 #include "transcode_command.h"
 
 #include <QTest>
@@ -89,6 +90,8 @@ private slots:
     void rates_follow_the_source();
     void dates_and_device_tags_are_kept_data();
     void dates_and_device_tags_are_kept();
+    void dates_the_container_cannot_hold_are_left_out_data();
+    void dates_the_container_cannot_hold_are_left_out();
     void a_film_keeps_its_languages_and_subtitles_data();
     void a_film_keeps_its_languages_and_subtitles();
 };
@@ -456,6 +459,53 @@ void TestTranscodeCommand::dates_and_device_tags_are_kept()
     for (qsizetype i = 0; i < added.size(); ++i)
         expected.insert(flags + i, added[i]);
     QCOMPARE(build_transcode_command(engine, output_settings(choice), facts, S, format)->args, expected);
+}
+
+void TestTranscodeCommand::dates_the_container_cannot_hold_are_left_out_data()
+{
+    QTest::addColumn<QString>("inside"); // the source's creation_time
+    QTest::addColumn<QDateTime>("fileTime");
+    QTest::addColumn<QString>("container");
+    QTest::addColumn<QVariant>("expected"); // creation_time=…, or null for none beyond the copy
+
+    auto utc = [](int year, int month, int day) { return QDateTime(QDate(year, month, day), QTime(0, 0), Qt::UTC); };
+    const QDateTime modern = utc(2001, 2, 3);
+    const QVariant copied;
+    const QVariant leftOut = QString();
+    QTest::newRow("inside, mp4") << u"2019-07-24T08:25:57.000000Z"_s << modern << u"mp4"_s << copied;
+    QTest::newRow("2100 inside, mp4") << u"2100-01-01T00:00:00.000000Z"_s << modern << u"mp4"_s << leftOut;
+    QTest::newRow("2100 inside, mkv") << u"2100-01-01T00:00:00.000000Z"_s << modern << u"mkv"_s << copied;
+    QTest::newRow("1965 inside, mov") << u"1965-03-01T10:00:00.000000Z"_s << modern << u"mov"_s << leftOut;
+    QTest::newRow("last second, mov") << u"2040-02-06T06:28:15Z"_s << modern << u"mov"_s << copied;
+    QTest::newRow("one past it, mov") << u"2040-02-06T06:28:16Z"_s << modern << u"mov"_s << leftOut;
+    QTest::newRow("garbage inside") << u"yesterday"_s << modern << u"mp4"_s << QVariant(u"2001-02-03T00:00:00.000Z"_s);
+    QTest::newRow("all zero inside") << u"0000-00-00T00:00:00Z"_s << modern << u"mkv"_s
+                                     << QVariant(u"2001-02-03T00:00:00.000Z"_s);
+    QTest::newRow("1970's zero inside") << u"1970-01-01T00:00:00.000000Z"_s << modern << u"mp4"_s
+                                        << QVariant(u"2001-02-03T00:00:00.000Z"_s);
+    QTest::newRow("1904's zero inside") << u"1904-01-01T00:00:00Z"_s << modern << u"mkv"_s
+                                        << QVariant(u"2001-02-03T00:00:00.000Z"_s);
+    QTest::newRow("file time, mp4") << QString() << modern << u"mp4"_s << QVariant(u"2001-02-03T00:00:00.000Z"_s);
+    QTest::newRow("1965 file time, mp4") << QString() << utc(1965, 3, 1) << u"mp4"_s << copied;
+    QTest::newRow("1965 file time, mkv") << QString() << utc(1965, 3, 1) << u"mkv"_s
+                                         << QVariant(u"1965-03-01T00:00:00.000Z"_s);
+    QTest::newRow("1970 file time, mov") << QString() << utc(1970, 1, 1) << u"mov"_s << copied;
+    QTest::newRow("1970 file time, mkv") << QString() << utc(1970, 1, 1) << u"mkv"_s
+                                         << QVariant(u"1970-01-01T00:00:00.000Z"_s);
+    QTest::newRow("garbage, 2100 file time, mp4") << u"garbage"_s << utc(2100, 1, 1) << u"mp4"_s << leftOut;
+    QTest::newRow("nothing at all") << QString() << QDateTime() << u"mp4"_s << copied;
+}
+
+void TestTranscodeCommand::dates_the_container_cannot_hold_are_left_out()
+{
+    QFETCH(QString, inside);
+    QFETCH(QDateTime, fileTime);
+    QFETCH(QString, container);
+    QFETCH(QVariant, expected);
+    const std::optional<QString> date = creation_time_override(inside, fileTime, container_traits(container));
+    QCOMPARE(date.has_value(), !expected.isNull());
+    if (date)
+        QCOMPARE(*date, expected.toString());
 }
 
 void TestTranscodeCommand::a_film_keeps_its_languages_and_subtitles_data()

@@ -112,7 +112,7 @@ Result<QString> finish_output(const QString &written, const QString &planned, co
     if (!moved)
         return moved;
     // A file that cannot be dated is still complete.
-    if (const QDateTime shot = QFileInfo(source).lastModified(); shot.isValid())
+    if (const QDateTime shot = file_modified(source); shot.isValid())
         set_file_times(*moved, shot);
     return moved;
 }
