@@ -77,6 +77,7 @@ StreamFacts stream_facts(const QJsonObject &stream)
             facts.duration = clock_seconds(length.toString());
     }
     facts.channels = stream.value("channels"_L1).toInt();
+    facts.channelLayout = stream.value("channel_layout"_L1).toString();
     facts.codec = stream.value("codec_name"_L1).toString();
     facts.codecTag = stream.value("codec_tag_string"_L1).toString();
     facts.title = tags.value("title"_L1).toString();
@@ -180,7 +181,7 @@ QStringList probe_report_arguments(const QString &path)
 {
     return {u"-v"_s, u"error"_s, u"-show_entries"_s,
             u"format=format_name,duration,size,bit_rate:format_tags:stream=index,codec_name,codec_tag_string,codec_type,width,height,sample_aspect_ratio,avg_frame_rate,"
-            u"bit_rate,color_transfer,color_primaries,color_space,field_order,nb_frames,duration,channels:"
+            u"bit_rate,color_transfer,color_primaries,color_space,field_order,nb_frames,duration,channels,channel_layout:"
             u"stream_disposition=default,attached_pic:stream_side_data=rotation:"
             u"stream_tags=rotate,BPS,BPS-eng,DURATION,DURATION-eng,title"_s,
             u"-of"_s, u"json"_s, path};

@@ -26,6 +26,7 @@ struct StreamFacts
     std::optional<qint64> frames;
     std::optional<double> duration; // seconds
     int channels = 0; // audio channels
+    QString channelLayout; // ffprobe's name, e.g. "5.1(side)"; empty when unknown
     QString codec; // ffprobe's codec name, e.g. "h264", "hevc", "aac"; empty when unknown to it
     // The container's four-character code, e.g. "av01", "hvc1"; it names a codec that
     // this ffmpeg does not know.

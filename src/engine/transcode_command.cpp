@@ -2,6 +2,7 @@
 
 #include "picture_filters.h"
 
+#include "audio_layouts.h"
 #include "containers.h"
 #include "engine_texts.h"
 #include "recording_date.h"
@@ -91,12 +92,28 @@ VideoEncoding video_encoding(const QString &encoder, bool highClass, std::option
     return encoding;
 }
 
-// The preset's audio rate, or the source's where it is lower, but enough for its channels.
+// The preset's audio rate, or the source's where it is lower, but enough for its
+// channels: a surround track's ceiling grows with them.
 qint64 audio_rate(const StreamFacts *audio)
 {
-    if (!audio || !audio->bitRate)
+    if (!audio)
         return PresetAudioRate;
-    return std::min(PresetAudioRate, std::max(*audio->bitRate, audio_rate_floor(audio->channels)));
+    const qint64 floor = audio_rate_floor(audio->channels);
+    const qint64 ceiling = std::max(PresetAudioRate, floor);
+    if (!audio->bitRate)
+        return ceiling;
+    return std::min(ceiling, std::max(*audio->bitRate, floor));
+}
+
+// Surround layouts that AAC would write without a number, moved to ones it numbers.
+QStringList audio_layout_filters(const QList<const StreamFacts *> &audio)
+{
+    QStringList args;
+    for (qsizetype i = 0; i < audio.size(); ++i) {
+        if (const QString layout = aac_channel_layout(audio[i]->channelLayout); !layout.isEmpty())
+            args << u"-filter:a:%1"_s.arg(i) << u"aformat=channel_layouts="_s + layout;
+    }
+    return args;
 }
 
 // An odd size without a limit: one edge line goes, nothing is resampled; a picture one
@@ -251,7 +268,7 @@ Result<TranscodeCommand> build_transcode_command(const EngineCapabilities &engin
         } else if (streams.cover) {
             args << u"-c:v"_s << u"copy"_s;
         }
-        args << u"-c:a"_s << u"aac"_s;
+        args << audio_layout_filters(streams.audio) << u"-c:a"_s << u"aac"_s;
         qint64 audioRates = 0;
         if (streams.audio.size() <= 1) {
             const qint64 rate = audio_rate(streams.audio.value(0));

@@ -67,6 +67,8 @@ private slots:
     void interlaced_dv_that_does_not_say_so();
     void progressive_frames_pass_the_scan_filter();
     void camcorder_stream_turning_interlaced();
+    void surround_sound_plays_everywhere_data();
+    void surround_sound_plays_everywhere();
     void odd_stream_layouts_data();
     void odd_stream_layouts();
 
@@ -398,6 +400,42 @@ void TestEngineReal::camcorder_stream_turning_interlaced()
     const auto [combed, frames] = interlaced_frames(dst);
     QCOMPARE(frames, 75);
     QVERIFY2(combed <= frames / 10, qPrintable(u"%1 of %2 frames interlaced"_s.arg(combed).arg(frames)));
+}
+
+void TestEngineReal::surround_sound_plays_everywhere_data()
+{
+    QTest::addColumn<QString>("layout"); // the source's
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<QString>("expected"); // the output's, as ffprobe names it
+    QTest::addColumn<int>("kbps"); // AAC's rate: 64 kbit/s a channel pair, above the preset's 192
+    // A film's AC-3 and DTS tracks are 5.1 with side speakers; lossless 6.1 and 7.1 keep
+    // their layouts in Matroska as FLAC.
+    QTest::newRow("5.1(side) AC-3") << u"5.1(side)"_s << u"ac3"_s << u"5.1"_s << 192;
+    QTest::newRow("5.0(side) AC-3") << u"5.0(side)"_s << u"ac3"_s << u"5.0"_s << 192;
+    QTest::newRow("6.1 FLAC") << u"6.1"_s << u"flac"_s << u"7.1"_s << 256;
+    QTest::newRow("7.1 FLAC") << u"7.1"_s << u"flac"_s << u"7.1"_s << 256;
+}
+
+void TestEngineReal::surround_sound_plays_everywhere()
+{
+    QFETCH(QString, layout);
+    QFETCH(QString, codec);
+    const QString source = m_dir.filePath(u"surround %1.mkv"_s.arg(QLatin1String(QTest::currentDataTag())));
+    QVERIFY(run_ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=size=160x120:duration=3"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
+                        u"anoisesrc=duration=3:sample_rate=48000,aformat=channel_layouts="_s + layout, u"-c:v"_s,
+                        u"mpeg4"_s, u"-c:a"_s, codec, source}));
+    const QString output = m_dir.filePath(u"surround %1.mp4"_s.arg(QLatin1String(QTest::currentDataTag())));
+    const Conversion conversion = convert(source, output, PresetChoice{PresetKey::Hd, std::nullopt});
+    QVERIFY2(conversion.ok(), conversion.errors.right(500).constData());
+
+    const QJsonObject audio =
+        probe_entries(output, u"stream=codec_type,channel_layout,bit_rate"_s).value("streams"_L1).toArray().at(1).toObject();
+    QCOMPARE(audio.value("codec_type"_L1).toString(), u"audio"_s);
+    QTEST(audio.value("channel_layout"_L1).toString(), "expected");
+    // Noise asks for every bit it is given.
+    QFETCH(int, kbps);
+    const double measured = audio.value("bit_rate"_L1).toString().toDouble() / 1000;
+    QVERIFY2(qAbs(measured - kbps) < kbps * 0.1, qPrintable(QString::number(measured)));
 }
 
 void TestEngineReal::odd_stream_layouts_data()

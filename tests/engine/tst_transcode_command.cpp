@@ -1,3 +1,4 @@
+#include "audio_layouts.h"
 #include "engine_types.h"
 #include "recording_date.h"
 #include "transcode_command.h"
@@ -90,6 +91,8 @@ private slots:
     void rates_follow_the_source();
     void dates_and_device_tags_are_kept_data();
     void dates_and_device_tags_are_kept();
+    void surround_layouts_are_numbered_data();
+    void surround_layouts_are_numbered();
     void dates_the_container_cannot_hold_are_left_out_data();
     void dates_the_container_cannot_hold_are_left_out();
     void a_film_keeps_its_languages_and_subtitles_data();
@@ -388,9 +391,9 @@ void TestTranscodeCommand::rates_follow_the_source_data()
     QTest::newRow("5.1 at 128k gets three pairs' floor")
         << OpenH264 << hd << SourceFacts{rated_video(u"h264"_s, 8000000), rated_audio(128000, 6)} << QString()
         << u"192k"_s;
-    QTest::newRow("7.1 never gets more than the preset")
+    QTest::newRow("7.1 at 448k gets four pairs' floor, above the preset")
         << OpenH264 << hd << SourceFacts{rated_video(u"h264"_s, 8000000), rated_audio(448000, 8)} << QString()
-        << u"192k"_s;
+        << u"256k"_s;
     QTest::newRow("a stream copy is a copy")
         << OpenH264 << custom(u"mkv"_s, 0, 0, true) << SourceFacts{rated_video(u"h264"_s, 300000), stereo128}
         << QString() << QString();
@@ -459,6 +462,30 @@ void TestTranscodeCommand::dates_and_device_tags_are_kept()
     for (qsizetype i = 0; i < added.size(); ++i)
         expected.insert(flags + i, added[i]);
     QCOMPARE(build_transcode_command(engine, output_settings(choice), facts, S, format)->args, expected);
+}
+
+void TestTranscodeCommand::surround_layouts_are_numbered_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QString>("expected"); // empty: encoded as it is
+    for (const QString &numbered : {u"mono"_s, u"stereo"_s, u"5.0"_s, u"5.1"_s, u"7.1"_s})
+        QTest::newRow(qPrintable(numbered)) << numbered << QString();
+    QTest::newRow("unknown") << QString() << QString();
+    QTest::newRow("22.2") << u"22.2"_s << QString();
+    QTest::newRow("5.0(side)") << u"5.0(side)"_s << u"5.0"_s;
+    QTest::newRow("5.1(side)") << u"5.1(side)"_s << u"5.1"_s;
+    QTest::newRow("6.0") << u"6.0"_s << u"5.1"_s;
+    QTest::newRow("hexagonal") << u"hexagonal"_s << u"5.1"_s;
+    QTest::newRow("6.1") << u"6.1"_s << u"7.1"_s;
+    QTest::newRow("7.0") << u"7.0"_s << u"7.1"_s;
+    QTest::newRow("7.1(wide)") << u"7.1(wide)"_s << u"7.1"_s;
+    QTest::newRow("octagonal") << u"octagonal"_s << u"7.1"_s;
+}
+
+void TestTranscodeCommand::surround_layouts_are_numbered()
+{
+    QFETCH(QString, layout);
+    QTEST(aac_channel_layout(layout), "expected");
 }
 
 void TestTranscodeCommand::dates_the_container_cannot_hold_are_left_out_data()
