@@ -498,6 +498,8 @@ int frames(int argc, char *argv[], const QString &clip, const QString &dir, int 
     // From here the loop is only kept turning, for the waits below.
     gaps.start(10);
     turn_events_until([&] { return window.session()->pending_probes() == 0 && rowFrames.queue().pending() == 0; });
+    // What the frames add, apart from the rows and their probes.
+    const long listed = resident_kb();
 
     // A screen's frames, timed from a scroll to their arrival, per row.
     const int screens = std::max(1, count / std::max(onScreen, 1));
@@ -518,7 +520,8 @@ int frames(int argc, char *argv[], const QString &clip, const QString &dir, int 
     }
     print("frames_rows_framed", made);
     print("frames_cost_per_row_ms", framed > 0 ? framingNs / 1e6 / framed : 0.0, " ms");
-    print("frames_rss_growth_mb", (resident_kb() - before) / 1024.0, " MB");
+    print("frames_rss_list_growth_mb", (listed - before) / 1024.0, " MB");
+    print("frames_rss_growth_mb", (resident_kb() - listed) / 1024.0, " MB");
     return 0;
 }
 

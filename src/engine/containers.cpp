@@ -1,5 +1,7 @@
 #include "containers.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -72,6 +74,20 @@ bool ContainerTraits::holds_date(const QDateTime &date) const
     // time before 1970 as one after it.
     const qint64 seconds = date.toSecsSinceEpoch();
     return seconds > 0 && seconds <= QuickTimeLastSecond;
+}
+
+QString ContainerTraits::language_code(const QString &language) const
+{
+    // MOV keeps a language only as the number of Apple's old table, which has one of
+    // the bibliographic and terminologic ISO 639-2 codes of each language, mostly the
+    // former; the muxer drops the other silently.
+    static const QHash<QString, QString> MovCodes{
+        {u"sqi"_s, u"alb"_s}, {u"hye"_s, u"arm"_s}, {u"eus"_s, u"baq"_s}, {u"mya"_s, u"bur"_s}, {u"zho"_s, u"chi"_s},
+        {u"cze"_s, u"ces"_s}, {u"nld"_s, u"dut"_s}, {u"fre"_s, u"fra"_s}, {u"kat"_s, u"geo"_s}, {u"deu"_s, u"ger"_s},
+        {u"ell"_s, u"gre"_s}, {u"isl"_s, u"ice"_s}, {u"mkd"_s, u"mac"_s}, {u"msa"_s, u"may"_s}, {u"fas"_s, u"per"_s},
+        {u"rum"_s, u"ron"_s}, {u"slo"_s, u"slk"_s}, {u"bod"_s, u"tib"_s}, {u"cym"_s, u"wel"_s},
+    };
+    return muxer == "mov"_L1 ? MovCodes.value(language) : QString();
 }
 
 const ContainerTraits &container_traits(const QString &extension)

@@ -36,6 +36,9 @@ struct ContainerTraits
     // Whether ffmpeg writes this creation time into the container so that it reads back
     // the same.
     bool holds_date(const QDateTime &date) const;
+    // A stream's language (ISO 639-2) as the container must be told it; empty where it
+    // needs no telling.
+    QString language_code(const QString &language) const;
 };
 
 // The traits of the container with this extension; MP4's for any other.

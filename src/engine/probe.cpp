@@ -81,6 +81,7 @@ StreamFacts stream_facts(const QJsonObject &stream)
     facts.codec = stream.value("codec_name"_L1).toString();
     facts.codecTag = stream.value("codec_tag_string"_L1).toString();
     facts.title = tags.value("title"_L1).toString();
+    facts.language = tags.value("language"_L1).toString();
     // mkvmerge states a Matroska stream's rate only among its statistics tags.
     for (const QJsonValue &rateText : {stream.value("bit_rate"_L1), tags.value("BPS"_L1), tags.value("BPS-eng"_L1)}) {
         const qint64 rate = rateText.toString().toLongLong(&ok);
@@ -183,7 +184,7 @@ QStringList probe_report_arguments(const QString &path)
             u"format=format_name,duration,size,bit_rate:format_tags:stream=index,codec_name,codec_tag_string,codec_type,width,height,sample_aspect_ratio,avg_frame_rate,"
             u"bit_rate,color_transfer,color_primaries,color_space,field_order,nb_frames,duration,channels,channel_layout:"
             u"stream_disposition=default,attached_pic:stream_side_data=rotation:"
-            u"stream_tags=rotate,BPS,BPS-eng,DURATION,DURATION-eng,title"_s,
+            u"stream_tags=rotate,BPS,BPS-eng,DURATION,DURATION-eng,title,language"_s,
             u"-of"_s, u"json"_s, path};
 }
 

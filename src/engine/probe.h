@@ -32,6 +32,7 @@ struct StreamFacts
     // this ffmpeg does not know.
     QString codecTag;
     QString title; // the stream's title tag, e.g. "国语"
+    QString language; // the stream's language tag, e.g. "chi", "fra"; empty when untagged
     // Bits per second, as the stream says; for a stream that does not say, derived from
     // the file's size and duration (see parse_probe_report). Unknown when neither can.
     std::optional<qint64> bitRate;

@@ -176,16 +176,18 @@ QStringList subtitle_codecs(const StreamChoice &streams, const ContainerTraits &
 }
 
 // MP4 and MOV players show a track's handler name as its title; ffmpeg copies the
-// title tag itself, which Matroska shows.
-QStringList track_titles(const StreamChoice &streams, const ContainerTraits &container)
+// title tag itself, which Matroska shows. It copies the language too, but MOV's muxer
+// drops a code its table does not know, so that one is given in the form it knows.
+QStringList track_metadata(const StreamChoice &streams, const ContainerTraits &container)
 {
     QStringList args;
-    if (!container.quickTime)
-        return args;
     for (const auto &[kind, list] : {std::pair{u"a"_s, streams.audio}, std::pair{u"s"_s, streams.subtitles}}) {
         for (qsizetype i = 0; i < list.size(); ++i) {
-            if (!list[i]->title.isEmpty())
-                args << u"-metadata:s:%1:%2"_s.arg(kind).arg(i) << u"handler_name="_s + list[i]->title;
+            const QString stream = u"-metadata:s:%1:%2"_s.arg(kind).arg(i);
+            if (container.quickTime && !list[i]->title.isEmpty())
+                args << stream << u"handler_name="_s + list[i]->title;
+            if (const QString language = container.language_code(list[i]->language); !language.isEmpty())
+                args << stream << u"language="_s + language;
         }
     }
     return args;
@@ -285,7 +287,7 @@ Result<TranscodeCommand> build_transcode_command(const EngineCapabilities &engin
             command.expectedBitRate = (video ? encoding.expectedRate : 0) + audioRates;
     }
     const ContainerTraits &container = settings.container;
-    args << subtitle_codecs(streams, container, settings.streamCopy) << track_titles(streams, container);
+    args << subtitle_codecs(streams, container, settings.streamCopy) << track_metadata(streams, container);
     args << keep_format_metadata(format, container);
     args << u"-movflags"_s
          << (container.quickTime && format.quickTimeKeys ? u"+faststart+use_metadata_tags"_s : u"+faststart"_s)

@@ -33,6 +33,7 @@ private slots:
     void dates_a_container_cannot_hold_are_left_out();
     void every_language_and_subtitle_is_kept_data();
     void every_language_and_subtitle_is_kept();
+    void a_mov_keeps_every_language();
     void a_cut_off_source_is_noted();
     void a_copy_of_a_damaged_source_is_red_data();
     void a_copy_of_a_damaged_source_is_red();
@@ -458,6 +459,31 @@ void TestTranscodeRunReal::every_language_and_subtitle_is_kept()
 
     QCOMPARE(streams_of(result.outputs[1], u"audio"_s).size(), 1);
     QCOMPARE(streams_of(result.outputs[1], u"video"_s).size(), 1);
+}
+
+void TestTranscodeRunReal::a_mov_keeps_every_language()
+{
+    // Tools write either ISO 639-2 code of a language; MOV's table knows one of them.
+    QTemporaryDir dir;
+    const QString film = dir.filePath(u"languages.mkv"_s);
+    QStringList args{u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=size=160x120:duration=1"_s};
+    const QStringList languages{u"fre"_s, u"deu"_s, u"zho"_s, u"eng"_s};
+    for (int i = 0; i < languages.size(); ++i)
+        args << u"-f"_s << u"lavfi"_s << u"-i"_s << u"sine=duration=1:frequency=%1"_s.arg(300 + 100 * i);
+    for (int i = 0; i <= languages.size(); ++i)
+        args << u"-map"_s << QString::number(i);
+    for (int i = 0; i < languages.size(); ++i)
+        args << u"-metadata:s:a:%1"_s.arg(i) << u"language="_s + languages[i];
+    QVERIFY(run_ffmpeg(args << u"-c:v"_s << u"mpeg4"_s << u"-c:a"_s << u"aac"_s << film));
+    CustomOptions mov;
+    mov.fmt = u"mov"_s;
+    const BatchResult result =
+        run_batch(probed_inputs({film}, RunRequest{PresetChoice{PresetKey::Custom, mov}, dir.filePath(u"out"_s), false}));
+    QCOMPARE(result.messages, QStringList{u"完成"_s});
+    QStringList kept;
+    for (const QJsonObject &sound : streams_of(result.outputs[0], u"audio"_s))
+        kept << tag(sound, u"language"_s);
+    QCOMPARE(kept, (QStringList{u"fra"_s, u"ger"_s, u"chi"_s, u"eng"_s}));
 }
 
 void TestTranscodeRunReal::a_cut_off_source_is_noted()
