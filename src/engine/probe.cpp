@@ -226,6 +226,7 @@ std::optional<ProbeResult> parse_probe_report(const QByteArray &json)
             stream.fieldOrder.clear();
     }
     result.format = format_facts(format.toObject().value("tags"_L1).toObject());
+    result.format.programStream = format.toObject().value("format_name"_L1).toString() == "mpeg"_L1;
     return result;
 }
 

@@ -55,6 +55,9 @@ struct FormatFacts
     // shot. (Android's location is a tag that every output keeps by itself.)
     bool quickTimeKeys = false;
     QDateTime fileModified; // the file's own modification time, in UTC; invalid when unknown
+    // An MPEG program stream (a camcorder's .mpg, a DVD's VOB), whose packets may carry
+    // no timestamps.
+    bool programStream = false;
 };
 
 // What the file list shows of a media file, and what its command needs.

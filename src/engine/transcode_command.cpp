@@ -219,7 +219,12 @@ Result<TranscodeCommand> build_transcode_command(const EngineCapabilities &engin
 
     TranscodeCommand command;
     QStringList &args = command.args;
-    args << u"-y"_s << u"-i"_s << src;
+    args << u"-y"_s;
+    // Copied as they are, packets without a timestamp (B-frames in a program stream) are
+    // refused by the muxer; an encoder gives its own.
+    if (settings.streamCopy && format.programStream)
+        args << u"-fflags"_s << u"+genpts"_s;
+    args << u"-i"_s << src;
     const StreamChoice streams = choose_streams(source, settings);
     command.keepsVideo = streams.video != nullptr;
     command.videoDuration = streams.video ? streams.video->duration : std::nullopt;

@@ -34,6 +34,7 @@ private slots:
     void every_language_and_subtitle_is_kept_data();
     void every_language_and_subtitle_is_kept();
     void a_mov_keeps_every_language();
+    void a_camcorder_mpeg_copies_whole();
     void a_cut_off_source_is_noted();
     void a_copy_of_a_damaged_source_is_red_data();
     void a_copy_of_a_damaged_source_is_red();
@@ -484,6 +485,32 @@ void TestTranscodeRunReal::a_mov_keeps_every_language()
     for (const QJsonObject &sound : streams_of(result.outputs[0], u"audio"_s))
         kept << tag(sound, u"language"_s);
     QCOMPARE(kept, (QStringList{u"fra"_s, u"ger"_s, u"chi"_s, u"eng"_s}));
+}
+
+void TestTranscodeRunReal::a_camcorder_mpeg_copies_whole()
+{
+    // A camcorder's MPEG-2 with B-frames, copied as it is into Matroska.
+    QTemporaryDir dir;
+    const QString camera = dir.filePath(u"camera.mpg"_s);
+    QVERIFY(run_ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=size=320x240:duration=3"_s, u"-f"_s, u"lavfi"_s,
+                        u"-i"_s, u"sine=duration=3"_s, u"-c:v"_s, u"mpeg2video"_s, u"-bf"_s, u"2"_s, u"-c:a"_s,
+                        u"mp2"_s, u"-f"_s, u"mpeg"_s, camera}));
+    CustomOptions copy;
+    copy.fmt = u"mkv"_s;
+    copy.keep_codec = true;
+    const BatchResult result = run_batch(
+        probed_inputs({camera}, RunRequest{PresetChoice{PresetKey::Custom, copy}, dir.filePath(u"out"_s), false}));
+    QCOMPARE(result.messages, QStringList{u"完成"_s});
+    const ClipFacts facts = probe_streams(result.outputs[0]);
+    QCOMPARE(facts.video_codec, u"mpeg2video"_s);
+    QCOMPARE(facts.audio_codec, u"mp2"_s);
+    QVERIFY2(qAbs(facts.duration - 3.0) < 0.2, qPrintable(QString::number(facts.duration)));
+    const QStringList counted = tool_output(system_ffprobe(), {u"-v"_s, u"error"_s, u"-count_packets"_s,
+                                                               u"-select_streams"_s, u"v:0"_s, u"-show_entries"_s,
+                                                               u"stream=nb_read_packets"_s, u"-of"_s,
+                                                               u"default=nw=1:nk=1"_s, result.outputs[0]})
+                                    .split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(counted.value(0).trimmed().toInt(), 75);
 }
 
 void TestTranscodeRunReal::a_cut_off_source_is_noted()
