@@ -31,6 +31,6 @@ private:
     BatchSession &m_session;
     QSize m_box{40, 22};
     QPixmap m_blank;
-    // Decoded and scaled once; the least recently shown let go beyond 8 MB.
-    mutable QCache<quint64, QPixmap> m_pictures{8 * 1024 * 1024};
+    // Decoded and scaled once; the least recently shown let go beyond 4 MB.
+    mutable QCache<quint64, QPixmap> m_pictures{4 * 1024 * 1024};
 };

@@ -19,7 +19,7 @@ class RowFrames : public QObject
 
 public:
     using ItemId = quint64;
-    static constexpr qsizetype MostBytes = 32 * 1024 * 1024;
+    static constexpr qsizetype MostBytes = 20 * 1024 * 1024;
 
     RowFrames(const FileListModel &files, EngineState &engine, QObject *parent = nullptr);
 
