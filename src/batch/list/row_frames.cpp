@@ -80,7 +80,11 @@ void RowFrames::on_made(ItemId id, const QByteArray &png)
 {
     if (png.isEmpty())
         m_without.insert(id);
-    else
-        m_frames.insert(id, new QByteArray(png), std::max<qsizetype>(png.size(), 1));
+    else {
+        // Its own buffer of its own size: the child's output was read into a larger one,
+        // which the cache's cost would not count.
+        auto *kept = new QByteArray(png.constData(), png.size());
+        m_frames.insert(id, kept, std::max<qsizetype>(kept->size(), 1));
+    }
     emit frame_changed(id);
 }
