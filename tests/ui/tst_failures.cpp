@@ -134,7 +134,8 @@ void TestFailures::context_menu_removes_every_unreadable_row()
         menu->close();
     });
     emit table()->customContextMenuRequested(table()->visualRect(shown_model(m_ui.window)->index(1, 0)).center());
-    QCOMPARE(offered, (QStringList{u"移除所选 (off)"_s, u"移除无法读取的文件"_s, u"查看错误详情 (off)"_s}));
+    QCOMPARE(offered, (QStringList{u"移除所选 (off)"_s, u"移除无法读取的文件"_s, u"移除已完成的文件"_s,
+                                   u"查看错误详情 (off)"_s}));
     QCOMPARE(shown_column(m_ui.window, FileListModel::ColName), (QStringList{u"b.mp4"_s, u"d.mp4"_s}));
 
     // Several selected rows go with one key press.
