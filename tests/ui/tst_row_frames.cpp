@@ -30,6 +30,7 @@ private slots:
     void init();
     void cleanup();
     void only_rows_on_screen_get_frames();
+    void a_hidden_list_asks_for_no_frames();
     void a_row_shows_its_frame_and_a_larger_one_on_hover();
     void removal_and_clear_end_a_frame_child();
     void a_hung_frame_child_ends_at_its_limit();
@@ -109,6 +110,15 @@ void TestRowFrames::only_rows_on_screen_get_frames()
     QTRY_COMPARE_WITH_TIMEOUT(frames().queue().pending(), 0, FramesMs);
     QVERIFY(!framed().contains(paths[2 * onScreen]));
     QVERIFY(framed().size() <= 4 * onScreen);
+}
+
+void TestRowFrames::a_hidden_list_asks_for_no_frames()
+{
+    part<FileTableView>(m_ui.window, "fileTable")->hide();
+    add_files(3);
+    // The probes' answers refresh the rows shown, of which there are none.
+    QCOMPARE(frames().queue().pending(), 0);
+    QCOMPARE(framed(), QStringList());
 }
 
 void TestRowFrames::a_row_shows_its_frame_and_a_larger_one_on_hover()

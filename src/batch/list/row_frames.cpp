@@ -20,14 +20,15 @@ void RowFrames::show_rows(int first, int last)
 {
     m_first = first;
     m_last = last;
-    if (last < first || m_files.isEmpty()) {
+    // (-1, -1): a hidden or empty table shows no row, so none is about to be shown either.
+    if (first < 0 || last < first || m_files.isEmpty()) {
         m_queue.request({});
         return;
     }
     // The rows on screen first, then those a scroll of a screen would bring.
     const int screen = last - first + 1;
     QList<int> rows;
-    for (int row = std::max(first, 0); row <= std::min(last, int(m_files.size()) - 1); ++row)
+    for (int row = first; row <= std::min(last, int(m_files.size()) - 1); ++row)
         rows << row;
     for (int step = 1; step <= screen; ++step) {
         if (last + step < m_files.size())
