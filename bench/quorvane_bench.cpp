@@ -7,9 +7,10 @@
 //   commands DIR OUT  writes the command lines of the files of DIR to OUT/commands.sh
 //   worker DIR OUT    the files of DIR through a TranscodeRun, with its children's CPU time
 //   shell SCRIPT      a shell running SCRIPT, with its children's CPU time
-//   program DIR OUT [one]  the files of DIR through the whole window, started with the
-//                     start button as a user starts it; one child at a time with "one",
-//                     else as many as the machine's rule gives
+//   program DIR OUT [one|rule] [noframes]  the files of DIR through the whole window,
+//                     started with the start button as a user starts it; one child at a
+//                     time with "one", else as many as the machine's rule gives; with
+//                     "noframes" the list is hidden, so no row asks for its frame
 //   capacity          the cores and memory this process sees, and the shares of the
 //                     processor a run's children get (one each below 1080p)
 //   list DIR N        adds a folder of N files to the window, then probes for a while
@@ -270,7 +271,7 @@ public:
     void call_attention(QWidget *, const QString &, const QString &) override {}
 };
 
-int program(int argc, char *argv[], const QString &dir, const QString &out, bool oneAtATime)
+int program(int argc, char *argv[], const QString &dir, const QString &out, bool oneAtATime, bool frames)
 {
     prepare_application_start();
     QApplication app(argc, argv);
@@ -281,6 +282,11 @@ int program(int argc, char *argv[], const QString &dir, const QString &out, bool
     // The rule gives one core one child.
     if (oneAtATime)
         window.start_gate()->set_machine([machine] { return MachineResources{1, machine.availableMemory}; });
+    // A hidden table shows no rows, and rows not shown are never framed.
+    if (!frames)
+        window.findChild<QTableView *>(QStringLiteral("fileTable"))->hide();
+    int framesMade = 0;
+    QObject::connect(&window.session()->frames(), &RowFrames::frame_changed, [&framesMade] { ++framesMade; });
     window.show();
     window.add_paths({dir});
     window.findChild<QLineEdit *>(QStringLiteral("outputFolderEdit"))->setText(out);
@@ -305,6 +311,7 @@ int program(int argc, char *argv[], const QString &dir, const QString &out, bool
     print("program_wall_s", clock.nsecsElapsed() / 1e9, " s");
     print("program_own_cpu_s", cpu_seconds() - cpuBefore, " s");
     print("program_children_cpu_s", cpu_seconds(RUSAGE_CHILDREN) - childrenBefore, " s");
+    print("program_frames_made", framesMade);
     return 0;
 }
 
@@ -559,7 +566,8 @@ int main(int argc, char *argv[])
         return capacity();
     if (mode == QLatin1String("program") && argc > 3)
         return program(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
-                       argc > 4 && QString::fromLocal8Bit(argv[4]) == QLatin1String("one"));
+                       argc > 4 && QString::fromLocal8Bit(argv[4]) == QLatin1String("one"),
+                       !(argc > 5 && QString::fromLocal8Bit(argv[5]) == QLatin1String("noframes")));
     if (mode == QLatin1String("list") && argc > 3)
         return list(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]).toInt());
     if (mode == QLatin1String("frames") && argc > 4)
@@ -584,6 +592,6 @@ int main(int argc, char *argv[])
         return check(QString::fromLocal8Bit(argv[2]));
     if (mode == QLatin1String("shell") && argc > 2)
         return shell(QString::fromLocal8Bit(argv[2]));
-    std::fprintf(stderr, "usage: quorvane_bench startup | probe DIR | commands DIR OUT | worker DIR OUT | shell SCRIPT | program DIR OUT | list DIR N | frames CLIP DIR N | footage FILE OUT | check DIR | args ENCODER IN OUT | preset-args ENCODER PRESET plain|fitted LOCAL IN OUT\n");
+    std::fprintf(stderr, "usage: quorvane_bench startup | probe DIR | commands DIR OUT | worker DIR OUT | shell SCRIPT | program DIR OUT [one|rule] [noframes] | list DIR N | frames CLIP DIR N | footage FILE OUT | check DIR | args ENCODER IN OUT | preset-args ENCODER PRESET plain|fitted LOCAL IN OUT\n");
     return 2;
 }

@@ -3,7 +3,7 @@
 # idle memory, probing 200 files through the session against bare ffprobe runs one
 # after another, a run and the whole program against a shell running the same command
 # lines (with the program's own CPU time), several files at once against one at a time,
-# the file list at 10,000 files, what the
+# the file list at 10,000 files, a batch with the rows' frames on and off, what the
 # filters for HDR and interlaced footage cost, and the sample videos' output sizes
 # before and after fitting the rates to the source, with what that costs in SSIM.
 # Figures only; nothing is judged. Every step checks that its commands succeeded and
@@ -173,6 +173,35 @@ else
             printf 'parallel_%s_speedup: %.3f\n' "$name" "$(calc "${parallel_wall[$name one]} / ${parallel_wall[$name rule]}")"
         fi
     done
+fi
+
+echo "== the 20-clip batch with the rows' frames on and off"
+# Rounds alternate, so that a host whose speed drifts loads both sides alike. The start
+# is pressed once the probes are done, while the first screen may still be framing.
+if [ "$batches_made" = 0 ]; then
+    not_measured frames_batch "could not make the clips"
+else
+    declare -A frames_walls
+    for round in 1 2 3; do
+        for side in frames noframes; do
+            rm -rf "$work/frames-out"
+            mkdir -p "$work/frames-out"
+            if out=$("$bench" program "$work/small" "$work/frames-out" rule "$side" 2>/dev/null); then
+                wall=$(field program_wall_s "$out")
+                printf 'frames_batch_%s_round_%s: wall %.2f s, frames made %s\n' "$side" "$round" "$wall" \
+                    "$(field program_frames_made "$out")"
+                frames_walls[$side]+="$wall "
+            fi
+        done
+    done
+    if [ "$(wc -w <<<"${frames_walls[frames]:-}")" = 3 ] && [ "$(wc -w <<<"${frames_walls[noframes]:-}")" = 3 ]; then
+        on=$(tr ' ' '\n' <<<"${frames_walls[frames]}" | grep . | median)
+        off=$(tr ' ' '\n' <<<"${frames_walls[noframes]}" | grep . | median)
+        printf 'frames_batch_wall_on_s: %.2f s\nframes_batch_wall_off_s: %.2f s\nframes_batch_on_off_ratio: %.3f\n' \
+            "$on" "$off" "$(calc "$on / $off")"
+    else
+        not_measured frames_batch "a round failed"
+    fi
 fi
 
 echo "== HDR and interlaced footage: the added filters' cost"
