@@ -219,20 +219,24 @@ void TestBatchSession::probe_results_fill_the_model()
     QFile(sized).resize(1280);
     const QString audio = touch(u"audio.mp4"_s);
     const QString noDuration = touch(u"noduration.mp4"_s);
+    const QString live = touch(u"live.webm"_s);
     m_fakes->script(u"ffprobe"_s, uR"([when %1]
 out {"streams":[{"codec_type":"video","width":1920,"height":1080}],"format":{"duration":"3723.9"}}
 [when %2]
 out {"streams":[{"codec_type":"audio"}],"format":{"duration":"5"}}
 [when %3]
 out {"streams":[{"codec_type":"video","width":0,"height":0}],"format":{"duration":"N/A"}}
-)"_s.arg(sized, audio, noDuration));
-    m_session->add_paths({sized, audio, noDuration});
+[when %4]
+out {"streams":[{"codec_type":"video","width":320,"height":180},{"codec_type":"audio","channels":2}],"format":{}}
+)"_s.arg(sized, audio, noDuration, live));
+    m_session->add_paths({sized, audio, noDuration, live});
     wait_for_probes();
-    QCOMPARE(column(FileListModel::ColDuration), (QStringList{u"01:02:03"_s, u"00:00:05"_s, u"-"_s}));
-    QCOMPARE(column(FileListModel::ColResolution), (QStringList{u"1920x1080"_s, u"-"_s, u"-"_s}));
-    QCOMPARE(column(FileListModel::ColSize), (QStringList{u"1.2 KB"_s, u"1 B"_s, u"1 B"_s}));
-    // An answer without a duration marks the row unreadable, as no answer does.
-    QCOMPARE(column(FileListModel::ColStatus), (QStringList{u"等待"_s, u"等待"_s, u"无法读取"_s}));
+    QCOMPARE(column(FileListModel::ColDuration), (QStringList{u"01:02:03"_s, u"00:00:05"_s, u"-"_s, u"-"_s}));
+    QCOMPARE(column(FileListModel::ColResolution), (QStringList{u"1920x1080"_s, u"-"_s, u"-"_s, u"320x180"_s}));
+    QCOMPARE(column(FileListModel::ColSize), (QStringList{u"1.2 KB"_s, u"1 B"_s, u"1 B"_s, u"1 B"_s}));
+    // An answer of neither a duration nor a picture of known size marks the row
+    // unreadable, as no answer does; a live recording states no duration and converts.
+    QCOMPARE(column(FileListModel::ColStatus), (QStringList{u"等待"_s, u"等待"_s, u"无法读取"_s, u"等待"_s}));
     QCOMPARE(m_session->files().item(0).duration(), 3723.9);
 
     // The row keeps a run from starting, and it is probed again at the next addition
@@ -254,10 +258,10 @@ out {"streams":[{"codec_type":"video","width":0,"height":0}],"format":{"duration
     m_session->set_tool_time_limit(2000);
     m_session->add_paths({touch(u"broken.mp4"_s)});
     wait_for_probes();
-    const QModelIndex broken = m_session->model()->index(4, FileListModel::ColStatus);
+    const QModelIndex broken = m_session->model()->index(5, FileListModel::ColStatus);
     QCOMPARE(broken.data().toString(), u"无法读取"_s);
     QCOMPARE(broken.data(FileListModel::ToneRole).toInt(), int(FileListModel::Tone::Failed));
-    QCOMPARE(m_session->model()->index(4, FileListModel::ColDuration).data().toString(), u"-"_s);
+    QCOMPARE(m_session->model()->index(5, FileListModel::ColDuration).data().toString(), u"-"_s);
 }
 
 void TestBatchSession::probes_run_in_parallel_and_finish_out_of_order()

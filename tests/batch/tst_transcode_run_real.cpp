@@ -35,6 +35,8 @@ private slots:
     void every_language_and_subtitle_is_kept();
     void a_mov_keeps_every_language();
     void a_camcorder_mpeg_copies_whole();
+    void a_live_recording_without_a_duration_converts_data();
+    void a_live_recording_without_a_duration_converts();
     void a_cut_off_source_is_noted();
     void a_copy_of_a_damaged_source_is_red_data();
     void a_copy_of_a_damaged_source_is_red();
@@ -519,6 +521,37 @@ void TestTranscodeRunReal::a_camcorder_mpeg_copies_whole()
                                                                u"default=nw=1:nk=1"_s, result.outputs[0]})
                                     .split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(counted.value(0).trimmed().toInt(), 75);
+}
+
+void TestTranscodeRunReal::a_live_recording_without_a_duration_converts_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("codecs");
+    // A browser's MediaRecorder, where this FFmpeg makes VP8 and Opus; a live Matroska
+    // recording everywhere.
+    QTest::newRow("webm") << u"live.webm"_s
+                          << QStringList{u"-c:v"_s, u"libvpx"_s, u"-b:v"_s, u"200k"_s, u"-c:a"_s, u"libopus"_s};
+    QTest::newRow("mkv") << u"live.mkv"_s << QStringList{u"-c:v"_s, u"mpeg4"_s, u"-c:a"_s, u"aac"_s};
+}
+
+void TestTranscodeRunReal::a_live_recording_without_a_duration_converts()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, codecs);
+    QTemporaryDir dir;
+    const QString live = dir.filePath(name);
+    if (!make_clip(live, 320, 180, 3.0, codecs + QStringList{u"-live"_s, u"1"_s}))
+        QSKIP("This FFmpeg cannot make the clip.");
+    const BatchItem item = probed_item(1, live);
+    QVERIFY(!item.duration());
+    QVERIFY(item.readable());
+    const BatchResult result = run_batch(
+        probed_inputs({live}, RunRequest{PresetChoice{PresetKey::Hd, std::nullopt}, dir.filePath(u"out"_s), false}));
+    QCOMPARE(result.messages, QStringList{u"完成"_s});
+    const ClipFacts facts = probe_streams(result.outputs[0]);
+    QCOMPARE(facts.video_codec, u"h264"_s);
+    QCOMPARE(facts.audio_codec, u"aac"_s);
+    QVERIFY2(qAbs(facts.duration - 3.0) < 0.2, qPrintable(QString::number(facts.duration)));
 }
 
 void TestTranscodeRunReal::a_cut_off_source_is_noted()

@@ -1,9 +1,24 @@
 #include "list/batch_item.h"
 
+#include <algorithm>
+
 const ProbeResult &BatchItem::facts() const
 {
     static const ProbeResult unknown;
     return probe ? *probe : unknown;
+}
+
+bool BatchItem::readable() const
+{
+    if (!probe)
+        return false;
+    if (probe->duration)
+        return true;
+    return std::any_of(probe->streams.cbegin(), probe->streams.cend(), [](const StreamFacts &stream) {
+        return (stream.type == StreamFacts::Type::Video && !stream.attachedPicture && stream.width > 0
+                && stream.height > 0)
+               || (stream.type == StreamFacts::Type::Audio && stream.channels > 0);
+    });
 }
 
 BatchItem list_item(ItemId id, const QString &path, PathFlavor flavor)

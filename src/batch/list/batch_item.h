@@ -22,6 +22,10 @@ struct BatchItem
     // What the probe found; nothing is known before it answers.
     const ProbeResult &facts() const;
     std::optional<double> duration() const { return probe ? probe->duration : std::nullopt; }
+    // Whether a run can take it: its probe found a duration, or a picture of known size
+    // or a sound of known channels. A live recording, a browser's among them, states no
+    // duration.
+    bool readable() const;
 };
 
 // A file as the list takes it, not yet probed.

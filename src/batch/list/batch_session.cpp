@@ -61,9 +61,9 @@ void BatchSession::queue_unprobed()
 {
     // Tools copied beside the program since the last look are found now.
     m_probes.set_tools(m_engine.tools());
-    // Rows still without a duration, those whose earlier probe failed among them.
+    // Rows not yet readable, those whose earlier probe failed among them.
     for (int row = 0; row < m_files.size(); ++row) {
-        if (!m_files.item(row).duration())
+        if (!m_files.item(row).readable())
             m_probes.enqueue(m_files.id_at(row), m_files.item(row).path);
     }
 }

@@ -42,7 +42,7 @@ public:
     void clear();
     // Removes the rows and drops their pending probes; refused while locked.
     void remove_rows(const QList<int> &rows);
-    // Removes every row that has been read and has no duration.
+    // Removes every row that has been read and is not readable.
     void remove_unreadable();
     // Removes every row the last run converted, so that another start retries only the
     // rest.

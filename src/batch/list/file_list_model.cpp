@@ -112,9 +112,9 @@ void FileListModel::set_probe_result(int row, const std::optional<ProbeResult> &
     Row &entry = m_rows[row];
     entry.probed = true;
     entry.item.probe = result;
-    // Only rows without a duration are probed, and no run holds them: their status is
+    // Only rows not yet readable are probed, and no run holds them: their status is
     // theirs to set.
-    const bool readable = entry.item.duration().has_value();
+    const bool readable = entry.item.readable();
     entry.status = readable ? SessionText::Waiting : SessionText::Unreadable;
     entry.tone = readable ? Tone::Plain : Tone::Failed;
     emit dataChanged(index(row, ColDuration), index(row, ColStatus));

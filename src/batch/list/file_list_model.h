@@ -39,11 +39,11 @@ public:
 
     // Appends one unprobed row per path, at the end.
     void append(const QStringList &paths);
-    // A probe's answer. Nothing, or an answer without a duration, marks the row
-    // unreadable.
+    // A probe's answer. Nothing, or an answer of neither a duration nor a stream of
+    // picture or sound, marks the row unreadable.
     void set_probe_result(int row, const std::optional<ProbeResult> &result);
-    // Probed, and still without a duration.
-    bool unreadable(int row) const { return m_rows[row].probed && !m_rows[row].item.duration(); }
+    // Probed, and still not readable.
+    bool unreadable(int row) const { return m_rows[row].probed && !m_rows[row].item.readable(); }
     void set_status(int row, const QString &text, Tone tone = Tone::Plain);
     const QString &status(int row) const { return m_rows[row].status; }
     // Converted by the last run, with or without a note.

@@ -70,7 +70,7 @@ bool StartGate::ready_to_start()
     }
     int unreadable = 0;
     for (int row = 0; row < files.size(); ++row)
-        unreadable += files.item(row).duration() ? 0 : 1;
+        unreadable += files.item(row).readable() ? 0 : 1;
     if (unreadable > 0) {
         notify(Notice::Kind::Information, SessionText::Notice, SessionText::UnreadableFiles.arg(unreadable));
         return false;
