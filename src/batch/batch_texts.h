@@ -41,6 +41,8 @@ inline const QString AudioLeftOut = u"（其中 %1 条音轨本机 FFmpeg 无法
 inline const QString SubtitlesLeftOut = u"（%1 格式无法保存其中 %2 条字幕，已略过）"_s;
 inline const QString CoverLeftOut = u"（%1 格式无法保存封面图片，已略过）"_s;
 inline const QString CopiesLeftOut = u"（%1 格式无法直接保存其中 %2 条音视频流，已略过）"_s;
+// A copy that would keep none of them.
+inline const QString CopyKeepsNothing = u"转码失败: %1 格式无法直接保存此文件的音视频流，请取消“保持原编码”或换用其他格式"_s;
 
 // How a failed item's ffmpeg ended, for its details
 inline const QString ExitCode = u"退出代码 %1"_s;

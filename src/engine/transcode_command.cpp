@@ -229,10 +229,9 @@ Result<TranscodeCommand> build_transcode_command(const EngineCapabilities &engin
     command.keepsVideo = streams.video != nullptr;
     command.videoDuration = streams.video ? streams.video->duration : std::nullopt;
     command.keptAudio = int(streams.audio.size());
-    if (streams.mapped) {
+    command.leftOut = streams.leftOut;
+    if (streams.mapped)
         args << map_arguments(streams);
-        command.leftOut = streams.leftOut;
-    }
     if (settings.streamCopy) {
         args << u"-c"_s << u"copy"_s;
     } else {

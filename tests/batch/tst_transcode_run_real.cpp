@@ -37,6 +37,7 @@ private slots:
     void a_camcorder_mpeg_copies_whole();
     void a_live_recording_without_a_duration_converts_data();
     void a_live_recording_without_a_duration_converts();
+    void a_copy_says_what_the_container_cannot_hold();
     void a_cut_off_source_is_noted();
     void a_copy_of_a_damaged_source_is_red_data();
     void a_copy_of_a_damaged_source_is_red();
@@ -552,6 +553,31 @@ void TestTranscodeRunReal::a_live_recording_without_a_duration_converts()
     QCOMPARE(facts.video_codec, u"h264"_s);
     QCOMPARE(facts.audio_codec, u"aac"_s);
     QVERIFY2(qAbs(facts.duration - 3.0) < 0.2, qPrintable(QString::number(facts.duration)));
+}
+
+void TestTranscodeRunReal::a_copy_says_what_the_container_cannot_hold()
+{
+    // MOV takes Opus from no muxer: beside a picture the sound is left out with a note;
+    // alone, the file fails in our words before any ffmpeg is started.
+    QTemporaryDir dir;
+    const QStringList opus{u"-c:a"_s, u"opus"_s, u"-strict"_s, u"-2"_s, u"-ar"_s, u"48000"_s};
+    const QString film = dir.filePath(u"film.mkv"_s);
+    QVERIFY(make_clip(film, 320, 240, 2.0, QStringList{u"-c:v"_s, u"mpeg4"_s} + opus));
+    const QString voice = dir.filePath(u"voice.webm"_s);
+    QVERIFY(run_ffmpeg(QStringList{u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine=duration=2"_s} + opus + QStringList{voice}));
+    CustomOptions copy;
+    copy.fmt = u"mov"_s;
+    copy.keep_codec = true;
+    const BatchResult result = run_batch(
+        probed_inputs({film, voice}, RunRequest{PresetChoice{PresetKey::Custom, copy}, dir.filePath(u"out"_s), false}));
+    QStringList messages = result.messages;
+    messages.sort();
+    QCOMPARE(messages, (QStringList{u"完成（MOV 格式无法直接保存其中 1 条音视频流，已略过）"_s,
+                                    u"转码失败: MOV 格式无法直接保存此文件的音视频流，请取消“保持原编码”或换用其他格式"_s}));
+    const ClipFacts facts = probe_streams(result.outputs[0]);
+    QCOMPARE(facts.video_codec, u"mpeg4"_s);
+    QVERIFY(facts.audio_codec.isEmpty());
+    QCOMPARE(QDir(dir.filePath(u"out"_s)).entryList(QDir::Files), QStringList{QFileInfo(result.outputs[0]).fileName()});
 }
 
 void TestTranscodeRunReal::a_cut_off_source_is_noted()

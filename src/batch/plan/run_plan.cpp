@@ -57,6 +57,10 @@ Result<RunPlan> make_run_plan(const PlanInputs &inputs, PlanFileSystem &fs, Path
             item.refusal = WorkerText::OutsideRoot.arg(plan.root);
         } else if (!command) {
             item.refusal = WorkerText::ArgsFailed + command.error();
+        } else if (!command->keepsVideo && command->keptAudio == 0 && command->leftOut.copies > 0) {
+            // What a copy leaves out is noted beside what it keeps; keeping nothing, it
+            // says why in the user's words rather than the muxer's.
+            item.refusal = WorkerText::CopyKeepsNothing.arg(plan.settings.container.extension.toUpper());
         } else {
             item.args = command->args;
             item.doneNote = done_note(*command, plan.settings);
