@@ -41,6 +41,9 @@ inline const QString AudioLeftOut = u"（其中 %1 条音轨本机 FFmpeg 无法
 inline const QString SubtitlesLeftOut = u"（%1 格式无法保存其中 %2 条字幕，已略过）"_s;
 inline const QString CoverLeftOut = u"（%1 格式无法保存封面图片，已略过）"_s;
 inline const QString CopiesLeftOut = u"（%1 格式无法直接保存其中 %2 条音视频流，已略过）"_s;
+inline const QString VideosLeftOut = u"（只转换了主视频流，另外 %1 条视频流已略过）"_s;
+inline const QString AttachmentsLeftOut = u"（%1 格式无法保存其中 %2 个附件（如字幕字体），已略过）"_s;
+inline const QString DataLeftOut = u"（%1 格式无法保存其中 %2 条数据流（如拍摄参数、运动轨迹），已略过）"_s;
 // A copy that would keep none of them.
 inline const QString CopyKeepsNothing = u"转码失败: %1 格式无法直接保存此文件的音视频流，请取消“保持原编码”或换用其他格式"_s;
 

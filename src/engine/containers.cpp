@@ -45,6 +45,16 @@ bool ContainerTraits::holds_cover(const QString &codec) const
     return keepsCover && CoverCodecs.contains(codec);
 }
 
+bool ContainerTraits::holds_attachments() const
+{
+    return muxer == "matroska"_L1;
+}
+
+bool ContainerTraits::holds_data(const QString &codecTag) const
+{
+    return quickTime && codecTag == "gpmd"_L1;
+}
+
 bool ContainerTraits::holds_picture_subtitle(const QString &codec) const
 {
     return pictureSubtitles && PictureSubtitleCodecs.contains(codec);

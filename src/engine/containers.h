@@ -16,7 +16,7 @@ struct ContainerTraits
     bool quickTime = false; // MP4 or MOV: boxes, handler names, Apple's metadata keys
     TextSubtitles textSubtitles = TextSubtitles::None;
     bool pictureSubtitles = false; // PGS, DVD and DVB subtitles as they are
-    bool keepsCover = false; // a sound file's cover art, in its own box
+    bool keepsCover = false; // cover art, in its own box
     // ffmpeg's muxer copies the source's brands into the file type box, the Dolby one
     // of a Dolby Vision source among them.
     bool copiesSourceBrands = false;
@@ -27,8 +27,13 @@ struct ContainerTraits
 
     // Whether a stream of this codec can be stream-copied into the container as it is.
     bool holds_as_is(const QString &codec) const;
-    // Whether a sound file's cover art in this codec can be kept.
+    // Whether cover art in this codec can be kept.
     bool holds_cover(const QString &codec) const;
+    // Whether the container holds attached files, the fonts of styled subtitles among them.
+    bool holds_attachments() const;
+    // Whether a data stream with this four-character code is held as it is: a GoPro's
+    // telemetry in MP4 and MOV.
+    bool holds_data(const QString &codecTag) const;
     // Whether a picture subtitle of this codec is held as it is.
     bool holds_picture_subtitle(const QString &codec) const;
     // The codec a text subtitle of `codec` is written as; empty where it is not held.

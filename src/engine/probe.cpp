@@ -55,8 +55,10 @@ StreamFacts stream_facts(const QJsonObject &stream)
     const QString type = stream.value("codec_type"_L1).toString();
     facts.type = type == "video"_L1      ? StreamFacts::Type::Video
                  : type == "audio"_L1    ? StreamFacts::Type::Audio
-                 : type == "subtitle"_L1 ? StreamFacts::Type::Subtitle
-                                         : StreamFacts::Type::Other;
+                 : type == "subtitle"_L1   ? StreamFacts::Type::Subtitle
+                 : type == "data"_L1       ? StreamFacts::Type::Data
+                 : type == "attachment"_L1 ? StreamFacts::Type::Attachment
+                                           : StreamFacts::Type::Other;
     facts.colorTransfer = known_value(stream.value("color_transfer"_L1));
     facts.colorPrimaries = known_value(stream.value("color_primaries"_L1));
     facts.colorMatrix = known_value(stream.value("color_space"_L1));

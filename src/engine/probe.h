@@ -11,7 +11,7 @@
 // What a file's command needs to know of one of its streams.
 struct StreamFacts
 {
-    enum class Type { Video, Audio, Subtitle, Other };
+    enum class Type { Video, Audio, Subtitle, Data, Attachment, Other };
 
     int index = 0; // the stream's index in the file
     Type type = Type::Other;

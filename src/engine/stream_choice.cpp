@@ -54,13 +54,22 @@ StreamChoice choose_streams(const SourceFacts &source, const OutputSettings &set
         subtitles = subtitles || stream.type == StreamFacts::Type::Subtitle;
     }
 
-    choice.video = chosen_video(source);
+    const StreamFacts *const moving = chosen_video(source);
+    choice.video = moving;
     if (choice.video && copy && !container.holds_as_is(choice.video->codec)) {
         choice.video = nullptr;
         ++choice.leftOut.copies;
     }
     for (const StreamFacts &stream : source) {
-        if (stream.type == StreamFacts::Type::Audio) {
+        if (is_candidate(stream) && &stream != moving) {
+            // A copy costs nothing more; an encode of each would.
+            if (!copy)
+                ++choice.leftOut.videos;
+            else if (container.holds_as_is(stream.codec))
+                choice.moreVideo << &stream;
+            else
+                ++choice.leftOut.copies;
+        } else if (stream.type == StreamFacts::Type::Audio) {
             if (stream.codec.isEmpty())
                 ++choice.leftOut.audio;
             else if (copy && !container.holds_as_is(stream.codec))
@@ -74,15 +83,27 @@ StreamChoice choose_streams(const SourceFacts &source, const OutputSettings &set
                 choice.subtitles << &stream;
             else
                 ++choice.leftOut.subtitles;
-        } else if (pictures == 0 && stream.attachedPicture && !choice.cover) {
+        } else if (stream.attachedPicture && !choice.cover) {
             if (container.holds_cover(stream.codec))
                 choice.cover = &stream;
             else
                 choice.leftOut.cover = true;
+        } else if (stream.type == StreamFacts::Type::Attachment) {
+            if (container.holds_attachments())
+                choice.attachments << &stream;
+            else
+                ++choice.leftOut.attachments;
+        } else if (stream.type == StreamFacts::Type::Data && stream.codecTag != "tmcd"_L1) {
+            if (container.holds_data(stream.codecTag))
+                choice.data << &stream;
+            else
+                ++choice.leftOut.data;
         }
     }
+    const qsizetype others = choice.moreVideo.size() + choice.data.size() + choice.attachments.size();
     // Where nothing would be kept, ffmpeg's own choice fails the file with its own words.
     const bool keepsAny = choice.video || choice.cover || !choice.audio.isEmpty();
-    choice.mapped = keepsAny && (pictures > 1 || sounds > 1 || subtitles || choice.cover || choice.leftOut.any());
+    choice.mapped = keepsAny
+                    && (pictures > 1 || sounds > 1 || subtitles || choice.cover || others > 0 || choice.leftOut.any());
     return choice;
 }

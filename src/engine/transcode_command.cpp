@@ -148,7 +148,8 @@ QStringList map_arguments(const StreamChoice &streams)
         if (picture)
             args << u"-map"_s << u"0:%1"_s.arg(picture->index);
     }
-    for (const QList<const StreamFacts *> &kind : {streams.audio, streams.subtitles}) {
+    for (const QList<const StreamFacts *> &kind :
+         {streams.moreVideo, streams.audio, streams.subtitles, streams.data, streams.attachments}) {
         for (const StreamFacts *stream : kind)
             args << u"-map"_s << u"0:%1"_s.arg(stream->index);
     }
@@ -257,12 +258,17 @@ Result<TranscodeCommand> build_transcode_command(const EngineCapabilities &engin
         const VideoEncoding encoding =
             video_encoding(engine.encoder.name, limit >= 1920, source_rate_in_h264(video),
                            video ? output_pixel_rate(*video, settings) : 0);
+        // Beside a moving picture, cover art is the second picture stream, copied as it
+        // is: the picture's filters and frame rate are named for the first alone.
+        const QString first = video && streams.cover ? u":v:0"_s : QString();
         if (video || !streams.mapped) {
             if (!filters.isEmpty())
-                args << u"-vf"_s << filters.join(u',');
+                args << (first.isEmpty() ? u"-vf"_s : u"-filter"_s + first) << filters.join(u',');
             if (settings.fps != 0)
-                args << u"-r"_s << QString::number(settings.fps);
+                args << u"-r"_s + first << QString::number(settings.fps);
             args << encoding.args;
+            if (streams.cover)
+                args << u"-c:v:1"_s << u"copy"_s;
             // For the encoder only: the MP4 muxer would take it as leave to write the
             // source's Dolby Vision record into an H.264 file.
             if (engine.encoder.strict)
@@ -274,6 +280,8 @@ Result<TranscodeCommand> build_transcode_command(const EngineCapabilities &engin
         } else if (streams.cover) {
             args << u"-c:v"_s << u"copy"_s;
         }
+        if (!streams.data.isEmpty())
+            args << u"-c:d"_s << u"copy"_s;
         args << audio_layout_filters(streams.audio) << u"-c:a"_s << u"aac"_s;
         qint64 audioRates = 0;
         if (streams.audio.size() <= 1) {

@@ -38,6 +38,8 @@ private slots:
     void a_live_recording_without_a_duration_converts_data();
     void a_live_recording_without_a_duration_converts();
     void a_copy_says_what_the_container_cannot_hold();
+    void what_a_file_carries_is_kept_or_noted_data();
+    void what_a_file_carries_is_kept_or_noted();
     void a_cut_off_source_is_noted();
     void a_copy_of_a_damaged_source_is_red_data();
     void a_copy_of_a_damaged_source_is_red();
@@ -192,6 +194,31 @@ bool make_camera_avi(const QString &path, const QByteArray &date = QByteArray("T
     return write_file(path, bytes);
 }
 
+// The output's streams, sorted, each as "type:codec", with the four-character code of a
+// data stream, ":cover" for attached pictures and the MIME type of attachments.
+QStringList stream_signature(const QString &path)
+{
+    QStringList signature;
+    const QJsonArray streams =
+        probe_entries(path, u"stream=codec_type,codec_name,codec_tag_string:stream_tags=mimetype:stream_disposition=attached_pic"_s)
+            .value("streams"_L1)
+            .toArray();
+    for (const QJsonValue &value : streams) {
+        const QJsonObject stream = value.toObject();
+        const QString type = stream.value("codec_type"_L1).toString();
+        QString entry = type + u':'
+                        + (type == "data"_L1 ? stream.value("codec_tag_string"_L1).toString()
+                                             : stream.value("codec_name"_L1).toString());
+        if (stream.value("disposition"_L1).toObject().value("attached_pic"_L1).toInt() != 0)
+            entry += u":cover"_s;
+        if (type == "attachment"_L1)
+            entry += u':' + stream.value("tags"_L1).toObject().value("mimetype"_L1).toString();
+        signature << entry;
+    }
+    signature.sort();
+    return signature;
+}
+
 } // namespace
 
 void TestTranscodeRunReal::dates_and_places_are_kept_data()
@@ -249,7 +276,14 @@ void TestTranscodeRunReal::dates_and_places_are_kept()
     const PlanInputs inputs = probed_inputs(sources, RunRequest{choice, dir.filePath(u"out"_s), false});
     QVERIFY(inputs.items[1].facts().format.creationTime.isEmpty());
     const BatchResult result = run_batch(inputs);
-    QCOMPARE(result.messages, QStringList(sources.size(), u"完成"_s));
+    // The iPhone's camera settings, Apple's timed metadata, are named as left out.
+    QStringList expected(3, u"完成"_s);
+    if (sources.size() > 3)
+        expected << u"完成（%1 格式无法保存其中 2 条数据流（如拍摄参数、运动轨迹），已略过）"_s.arg(extension.toUpper());
+    QStringList messages = result.messages;
+    messages.sort();
+    expected.sort();
+    QCOMPARE(messages, expected);
 
     for (int i = 0; i < sources.size(); ++i) {
         const QString output = result.outputs[i];
@@ -578,6 +612,87 @@ void TestTranscodeRunReal::a_copy_says_what_the_container_cannot_hold()
     QCOMPARE(facts.video_codec, u"mpeg4"_s);
     QVERIFY(facts.audio_codec.isEmpty());
     QCOMPARE(QDir(dir.filePath(u"out"_s)).entryList(QDir::Files), QStringList{QFileInfo(result.outputs[0]).fileName()});
+}
+
+void TestTranscodeRunReal::what_a_file_carries_is_kept_or_noted_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("fmt"); // "mp4" for 高清压缩版, else 自定义 into it
+    QTest::addColumn<bool>("copy");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("streams");
+
+    const QString font = u"attachment:ttf:application/x-truetype-font"_s;
+    QTest::newRow("fansub into MP4: the cover kept, the font noted")
+        << u"fansub"_s << u"mp4"_s << false << u"完成（MP4 格式无法保存其中 1 个附件（如字幕字体），已略过）"_s
+        << QStringList{u"audio:aac"_s, u"subtitle:mov_text"_s, u"video:h264"_s, u"video:mjpeg:cover"_s};
+    QTest::newRow("fansub into MKV: the font kept, the cover noted")
+        << u"fansub"_s << u"mkv"_s << false << u"完成（MKV 格式无法保存封面图片，已略过）"_s
+        << QStringList{font, u"audio:aac"_s, u"subtitle:ass"_s, u"video:h264"_s};
+    QTest::newRow("fansub copied into MKV likewise")
+        << u"fansub"_s << u"mkv"_s << true << u"完成（MKV 格式无法保存封面图片，已略过）"_s
+        << QStringList{font, u"audio:aac"_s, u"subtitle:ass"_s, u"video:mpeg4"_s};
+    QTest::newRow("a GoPro's telemetry kept in MP4")
+        << u"gopro"_s << u"mp4"_s << false << u"完成"_s
+        << QStringList{u"audio:aac"_s, u"data:gpmd"_s, u"video:h264"_s};
+    QTest::newRow("and noted in MKV")
+        << u"gopro"_s << u"mkv"_s << false << u"完成（MKV 格式无法保存其中 1 条数据流（如拍摄参数、运动轨迹），已略过）"_s
+        << QStringList{u"audio:aac"_s, u"video:h264"_s};
+    QTest::newRow("a second angle noted in an encode")
+        << u"angles"_s << u"mp4"_s << false << u"完成（只转换了主视频流，另外 1 条视频流已略过）"_s
+        << QStringList{u"audio:aac"_s, u"video:h264"_s};
+    QTest::newRow("and kept in a copy")
+        << u"angles"_s << u"mkv"_s << true << u"完成"_s
+        << QStringList{u"audio:aac"_s, u"video:mpeg4"_s, u"video:mpeg4"_s};
+}
+
+void TestTranscodeRunReal::what_a_file_carries_is_kept_or_noted()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, fmt);
+    QFETCH(bool, copy);
+    QTemporaryDir dir;
+    const QStringList picture{u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=size=320x240:duration=2"_s};
+    const QStringList sound{u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine=duration=2"_s};
+    const QStringList codecs{u"-c:v"_s, u"mpeg4"_s, u"-c:a"_s, u"aac"_s};
+    QString source;
+    if (kind == "fansub"_L1) {
+        // Styled subtitles with their font, and a cover, as fansub releases carry them.
+        const QString ass = dir.filePath(u"s.ass"_s);
+        QVERIFY(write_file(ass, "[Script Info]\nScriptType: v4.00+\n\n[Events]\nFormat: Layer, Start, End, Style, Text\n"
+                                "Dialogue: 0,0:00:00.00,0:00:01.00,Default,Hello\n"));
+        const QString fontFile = dir.filePath(u"font.ttf"_s);
+        QVERIFY(write_file(fontFile, QByteArray(4096, 'f')));
+        const QString jpeg = dir.filePath(u"cover.jpg"_s);
+        QVERIFY(run_ffmpeg(picture + QStringList{u"-frames:v"_s, u"1"_s, jpeg}));
+        source = dir.filePath(u"fansub.mkv"_s);
+        QVERIFY(run_ffmpeg(picture + sound + QStringList{u"-i"_s, ass, u"-map"_s, u"0"_s, u"-map"_s, u"1"_s, u"-map"_s, u"2"_s}
+                           + codecs
+                           + QStringList{u"-c:s"_s, u"ass"_s, u"-attach"_s, fontFile, u"-metadata:s:t:0"_s,
+                                         u"mimetype=application/x-truetype-font"_s, u"-attach"_s, jpeg,
+                                         u"-metadata:s:t:1"_s, u"mimetype=image/jpeg"_s, source}));
+    } else if (kind == "gopro"_L1) {
+        const QString telemetry = dir.filePath(u"gpmd.bin"_s);
+        QVERIFY(write_file(telemetry, QByteArray(20000, 'g')));
+        // ffmpeg's MOV muxer writes the track a GoPro's MP4 has.
+        source = dir.filePath(u"gopro.mov"_s);
+        QVERIFY(run_ffmpeg(picture + sound + QStringList{u"-f"_s, u"data"_s, u"-i"_s, telemetry, u"-map"_s, u"0"_s,
+                                                         u"-map"_s, u"1"_s, u"-map"_s, u"2"_s}
+                           + codecs + QStringList{u"-c:d"_s, u"copy"_s, u"-tag:d"_s, u"gpmd"_s, source}));
+    } else {
+        source = dir.filePath(u"angles.mkv"_s);
+        QVERIFY(run_ffmpeg(picture + QStringList{u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc=size=320x240:duration=1"_s}
+                           + sound + QStringList{u"-map"_s, u"0"_s, u"-map"_s, u"1"_s, u"-map"_s, u"2"_s} + codecs
+                           + QStringList{source}));
+    }
+    CustomOptions options;
+    options.fmt = fmt;
+    options.keep_codec = copy;
+    const PresetChoice choice = fmt == "mp4"_L1 ? PresetChoice{PresetKey::Hd, std::nullopt}
+                                               : PresetChoice{PresetKey::Custom, options};
+    const BatchResult result = run_batch(probed_inputs({source}, RunRequest{choice, dir.filePath(u"out"_s), false}));
+    QTEST(result.messages.value(0), "message");
+    QTEST(stream_signature(result.outputs[0]), "streams");
 }
 
 void TestTranscodeRunReal::a_cut_off_source_is_noted()

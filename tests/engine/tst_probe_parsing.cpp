@@ -162,7 +162,7 @@ void TestProbeParsing::stream_shape()
 void TestProbeParsing::stream_kinds()
 {
     // A Matroska film as ffprobe reports it: lengths only in tags, colours half said, a
-    // sound whose format ffmpeg does not know, and subtitles.
+    // sound whose format ffmpeg does not know, subtitles, a font and telemetry.
     const std::optional<ProbeResult> result = parse_probe_report(
         R"({"streams":[{"index":0,"codec_type":"video","codec_name":"mjpeg","tags":{"DURATION":"00:00:00.040000000"}},
                        {"index":1,"codec_type":"video","codec_name":"hevc","color_transfer":"smpte2084",
@@ -170,10 +170,11 @@ void TestProbeParsing::stream_kinds()
                        {"index":2,"codec_type":"audio","tags":{"title":"空间音频"}},
                        {"index":3,"codec_type":"subtitle","codec_name":"subrip","duration":"12.5",
                         "tags":{"DURATION":"00:00:20.000000000","title":"简体"}},
-                       {"index":4,"codec_type":"attachment","codec_name":"ttf"}]})");
+                       {"index":4,"codec_type":"attachment","codec_name":"ttf"},
+                       {"index":5,"codec_type":"data","codec_tag_string":"gpmd"}]})");
     QVERIFY(result);
     const SourceFacts &streams = result->streams;
-    QCOMPARE(streams.size(), 5);
+    QCOMPARE(streams.size(), 6);
     QCOMPARE(streams[0].duration, 0.04);
     QCOMPARE(streams[1].duration, 3723.5);
     QCOMPARE(streams[1].colorTransfer, u"smpte2084"_s);
@@ -185,7 +186,9 @@ void TestProbeParsing::stream_kinds()
     QCOMPARE(streams[3].type, StreamFacts::Type::Subtitle);
     QCOMPARE(streams[3].duration, 12.5); // the stream's own length first
     QCOMPARE(streams[3].title, u"简体"_s);
-    QCOMPARE(streams[4].type, StreamFacts::Type::Other);
+    QCOMPARE(streams[4].type, StreamFacts::Type::Attachment);
+    QCOMPARE(streams[5].type, StreamFacts::Type::Data);
+    QCOMPARE(streams[5].codecTag, u"gpmd"_s);
 
     // A camcorder's transport stream may turn interlaced after its first pictures.
     const QByteArray camcorder = R"({"format":{"format_name":"%1"},

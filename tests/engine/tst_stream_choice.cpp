@@ -50,9 +50,24 @@ OutputSettings settings(const QString &fmt, bool copy = false)
     return output_settings({PresetKey::Custom, options});
 }
 
-LeftOut left(int audio, int subtitles, bool cover = false, int copies = 0)
+LeftOut left(int audio, int subtitles, bool cover = false, int copies = 0, int videos = 0)
 {
-    return LeftOut{audio, subtitles, cover, copies};
+    return LeftOut{audio, subtitles, cover, copies, videos};
+}
+
+LeftOut left_besides(int attachments, int data)
+{
+    LeftOut left;
+    left.attachments = attachments;
+    left.data = data;
+    return left;
+}
+
+StreamFacts tagged(int index, Type type, const QString &codecTag)
+{
+    StreamFacts facts = stream(index, type, QString());
+    facts.codecTag = codecTag;
+    return facts;
 }
 
 } // namespace
@@ -78,7 +93,8 @@ void TestStreamChoice::choice_data()
     const OutputSettings mkv = settings(u"mkv"_s);
     const OutputSettings mov = settings(u"mov"_s);
     const OutputSettings avi = settings(u"avi"_s);
-    const StreamFacts data = stream(3, Type::Other, u"bin_data"_s);
+    const StreamFacts timecode = tagged(3, Type::Data, u"tmcd"_s);
+    const StreamFacts unknown = stream(4, Type::Other, QString());
     const SourceFacts film{moving(0),           sound(1),
                            sound(2, u"ac3"_s),  subtitle(3, u"subrip"_s),
                            subtitle(4, u"ass"_s), subtitle(5, u"dvd_subtitle"_s),
@@ -86,8 +102,26 @@ void TestStreamChoice::choice_data()
 
     QTest::newRow("one picture, one sound: ffmpeg's own choice")
         << mp4 << SourceFacts{moving(0), sound(1)} << false << QList<int>{0, 1} << left(0, 0);
-    QTest::newRow("data, timecode and a video's cover art change nothing")
-        << mp4 << SourceFacts{moving(0), sound(1), cover(2), data} << false << QList<int>{0, 1} << left(0, 0);
+    QTest::newRow("a timecode and a stream of no known kind change nothing")
+        << mp4 << SourceFacts{moving(0), sound(1), timecode, unknown} << false << QList<int>{0, 1} << left(0, 0);
+    QTest::newRow("a video's cover art is kept in MP4")
+        << mp4 << SourceFacts{moving(0), sound(1), cover(2)} << true << QList<int>{0, 2, 1} << left(0, 0);
+    QTest::newRow("and noted in Matroska")
+        << mkv << SourceFacts{moving(0), sound(1), cover(2)} << true << QList<int>{0, 1} << left(0, 0, true);
+    const SourceFacts fansub{moving(0), sound(1), subtitle(2, u"ass"_s), stream(3, Type::Attachment, u"ttf"_s),
+                             stream(4, Type::Attachment, u"otf"_s)};
+    QTest::newRow("fonts are kept in Matroska") << mkv << fansub << true << QList<int>{0, 1, 2, 3, 4} << left(0, 0);
+    QTest::newRow("and noted in MP4") << mp4 << fansub << true << QList<int>{0, 1, 2} << left_besides(2, 0);
+    const SourceFacts goPro{moving(0), sound(1), timecode, tagged(4, Type::Data, u"gpmd"_s),
+                            tagged(5, Type::Data, u"mebx"_s)};
+    QTest::newRow("a GoPro's telemetry is kept in MP4, a camera's settings noted")
+        << mp4 << goPro << true << QList<int>{0, 1, 4} << left_besides(0, 1);
+    QTest::newRow("both noted in Matroska") << mkv << goPro << true << QList<int>{0, 1} << left_besides(0, 2);
+    const SourceFacts angles{moving(0, u"hevc"_s, 3.0), moving(1, u"hevc"_s, 2.0), sound(2)};
+    QTest::newRow("a second angle is noted in an encode")
+        << mp4 << angles << true << QList<int>{0, 2} << left(0, 0, false, 0, 1);
+    QTest::newRow("and copied in a copy") << settings(u"mp4"_s, true) << angles << true << QList<int>{0, 1, 2}
+                                          << left(0, 0);
     QTest::newRow("a film into MP4: every sound, the text subtitles")
         << mp4 << film << true << QList<int>{0, 1, 2, 3, 4} << left(0, 2);
     QTest::newRow("into MOV likewise") << mov << film << true << QList<int>{0, 1, 2, 3, 4} << left(0, 2);
@@ -98,10 +132,10 @@ void TestStreamChoice::choice_data()
         << mp4 << SourceFacts{moving(0), sound(1), sound(2, QString())} << true << QList<int>{0, 1} << left(1, 0);
     QTest::newRow("a still first, in Matroska: the moving one by its length")
         << mp4 << SourceFacts{moving(0, u"mjpeg"_s, 0.04), moving(1, u"h264"_s, 3.0), sound(2)} << true
-        << QList<int>{1, 2} << left(0, 0);
+        << QList<int>{1, 2} << left(0, 0, false, 0, 1);
     QTest::newRow("a still first, lengths unknown: not the image")
         << mp4 << SourceFacts{moving(0, u"mjpeg"_s), moving(1, u"h264"_s), sound(2)} << true << QList<int>{1, 2}
-        << left(0, 0);
+        << left(0, 0, false, 0, 1);
     QTest::newRow("a sound file's cover, kept in MP4")
         << mp4 << SourceFacts{sound(0), cover(1)} << true << QList<int>{1, 0} << left(0, 0);
     QTest::newRow("and left out elsewhere")
@@ -135,7 +169,8 @@ void TestStreamChoice::choice()
         if (stream)
             kept << stream->index;
     }
-    for (const QList<const StreamFacts *> &list : {choice.audio, choice.subtitles}) {
+    for (const QList<const StreamFacts *> &list :
+         {choice.moreVideo, choice.audio, choice.subtitles, choice.data, choice.attachments}) {
         for (const StreamFacts *stream : list)
             kept << stream->index;
     }

@@ -197,6 +197,7 @@ void TestTranscodeCommand::each_fact_adds_only_its_own_part_data()
     QTest::addColumn<SourceFacts>("facts");
     QTest::addColumn<bool>("toneMapping"); // what the engine offers
     QTest::addColumn<QStringList>("mapping"); // after the source
+    QTest::addColumn<QStringList>("copyMapping"); // where a stream copy keeps more; else empty
     QTest::addColumn<QString>("before"); // filters before the scaling
     QTest::addColumn<QString>("after"); // filters after it
     QTest::addColumn<bool>("tagged"); // BT.709 tags after the pixel format
@@ -217,36 +218,35 @@ void TestTranscodeCommand::each_fact_adds_only_its_own_part_data()
     StreamFacts interlaced = video(0);
     interlaced.fieldOrder = u"tt"_s;
     StreamFacts still = video(1, 1, 0.5);
-    StreamFacts cover = video(2, 1, 0.0);
-    cover.attachedPicture = true;
     const QString deinterlace = u"bwdif=mode=send_frame:parity=auto:deint=interlaced"_s;
 
     QTest::newRow("PQ is tone-mapped after the scaling")
-        << shortPreset << SourceFacts{pq, audio(1, 2)} << true << QStringList() << QString() << toneMap << true << false;
-    QTest::newRow("HLG too") << shortPreset << SourceFacts{hlg} << true << QStringList() << QString() << toneMap << true
+        << shortPreset << SourceFacts{pq, audio(1, 2)} << true << QStringList() << QStringList() << QString() << toneMap << true << false;
+    QTest::newRow("HLG too") << shortPreset << SourceFacts{hlg} << true << QStringList() << QStringList() << QString() << toneMap << true
                              << false;
     QTest::newRow("PQ tagged only in its transfer has BT.2020 colours")
-        << shortPreset << SourceFacts{pqTransferOnly} << true << QStringList() << QString()
+        << shortPreset << SourceFacts{pqTransferOnly} << true << QStringList() << QStringList() << QString()
         << u"zscale=t=linear:npl=100:pin=bt2020:p=bt2020:min=bt2020nc"_s + toneMapTail << true << false;
     QTest::newRow("HDR without the filters converts as it stands")
-        << shortPreset << SourceFacts{pq} << false << QStringList() << QString() << QString() << false << true;
+        << shortPreset << SourceFacts{pq} << false << QStringList() << QStringList() << QString() << QString() << false << true;
     StreamFacts unsaid = video(0);
     unsaid.fieldOrder = u"unknown"_s;
     QTest::newRow("a field order unknown is deinterlaced too")
-        << shortPreset << SourceFacts{unsaid, audio(1, 2)} << true << QStringList() << deinterlace << QString()
+        << shortPreset << SourceFacts{unsaid, audio(1, 2)} << true << QStringList() << QStringList() << deinterlace << QString()
         << false << false;
     QTest::newRow("interlaced is deinterlaced first")
-        << shortPreset << SourceFacts{interlaced, audio(1, 2)} << true << QStringList() << deinterlace << QString()
+        << shortPreset << SourceFacts{interlaced, audio(1, 2)} << true << QStringList() << QStringList() << deinterlace << QString()
         << false << false;
+    // A copy keeps the others too, as they cost nothing.
     QTest::newRow("the video with the most frames, and the audio")
         << shortPreset << SourceFacts{still, audio(2, 2), video(3)} << true
-        << QStringList{u"-map"_s, u"0:3"_s, u"-map"_s, u"0:2"_s} << QString() << QString() << false << false;
+        << QStringList{u"-map"_s, u"0:3"_s, u"-map"_s, u"0:2"_s}
+        << QStringList{u"-map"_s, u"0:3"_s, u"-map"_s, u"0:1"_s, u"-map"_s, u"0:2"_s} << QString() << QString()
+        << false << false;
     QTest::newRow("equal frames: the longer one")
         << shortPreset << SourceFacts{video(0, 60, 1.0), video(1, 60, 2.0)} << true
-        << QStringList{u"-map"_s, u"0:1"_s} << QString() << QString() << false << false;
-    QTest::newRow("an attached picture is no second video")
-        << shortPreset << SourceFacts{video(0), audio(1, 2), cover} << true << QStringList() << QString() << QString()
-        << false << false;
+        << QStringList{u"-map"_s, u"0:1"_s} << QStringList{u"-map"_s, u"0:1"_s, u"-map"_s, u"0:0"_s} << QString()
+        << QString() << false << false;
 }
 
 void TestTranscodeCommand::each_fact_adds_only_its_own_part()
@@ -255,6 +255,7 @@ void TestTranscodeCommand::each_fact_adds_only_its_own_part()
     QFETCH(SourceFacts, facts);
     QFETCH(bool, toneMapping);
     QFETCH(QStringList, mapping);
+    QFETCH(QStringList, copyMapping);
     QFETCH(QString, before);
     QFETCH(QString, after);
     QFETCH(bool, tagged);
@@ -280,7 +281,8 @@ void TestTranscodeCommand::each_fact_adds_only_its_own_part()
     // A stream copy keeps the same streams, as they are.
     const OutputSettings copy = output_settings(custom(u"mkv"_s, 0, 0, true));
     const QStringList copied = build_transcode_command(engine, copy, {}, S)->args;
-    QCOMPARE(build_transcode_command(engine, copy, facts, S)->args, copied.mid(0, 3) + mapping + copied.mid(3));
+    QCOMPARE(build_transcode_command(engine, copy, facts, S)->args,
+             copied.mid(0, 3) + (copyMapping.isEmpty() ? mapping : copyMapping) + copied.mid(3));
 }
 
 void TestTranscodeCommand::shape_data()

@@ -20,6 +20,12 @@ QString done_note(const TranscodeCommand &command, const OutputSettings &setting
         note += WorkerText::SubtitlesLeftOut.arg(container).arg(left.subtitles);
     if (left.cover)
         note += WorkerText::CoverLeftOut.arg(container);
+    if (left.videos > 0)
+        note += WorkerText::VideosLeftOut.arg(left.videos);
+    if (left.attachments > 0)
+        note += WorkerText::AttachmentsLeftOut.arg(container).arg(left.attachments);
+    if (left.data > 0)
+        note += WorkerText::DataLeftOut.arg(container).arg(left.data);
     return note;
 }
 
