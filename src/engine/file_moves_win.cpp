@@ -1,16 +1,16 @@
 #include "file_moves.h"
 
 #include "platform_log.h"
-
-#include <QDir>
+#include "win32_paths.h"
 
 #include <windows.h>
 
 Result<MoveResult> move_without_replacing(const QString &from, const QString &to)
 {
     // Without MOVEFILE_REPLACE_EXISTING the move fails when the name is taken.
-    const std::wstring source = QDir::toNativeSeparators(from).toStdWString();
-    const std::wstring target = QDir::toNativeSeparators(to).toStdWString();
+    // A source folder mirrored below the output folder passes MAX_PATH easily.
+    const std::wstring source = win32_long_path(from).toStdWString();
+    const std::wstring target = win32_long_path(to).toStdWString();
     if (MoveFileExW(source.c_str(), target.c_str(), 0))
         return MoveResult::Moved;
     const DWORD code = GetLastError();

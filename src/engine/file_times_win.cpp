@@ -1,8 +1,8 @@
 #include "file_times.h"
 
 #include "platform_log.h"
+#include "win32_paths.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <windows.h>
@@ -10,7 +10,7 @@
 QDateTime file_modified(const QString &path)
 {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path).utf16()),
+    if (!GetFileAttributesExW(reinterpret_cast<const wchar_t *>(win32_long_path(path).utf16()),
                               GetFileExInfoStandard, &data)) {
         qCWarning(lcPlatform) << "could not read the time of" << path << ":" << qt_error_string(int(GetLastError()));
         return {};
