@@ -94,6 +94,7 @@ private slots:
     void cleanup();
     void signal_sequence_and_percentages();
     void failures_carry_their_messages();
+    void a_full_disk_starts_nothing_more_on_it();
     void megabyte_of_stderr_before_progress();
     void program_that_cannot_start();
     void empty_list();
@@ -236,6 +237,22 @@ void TestTranscodeRun::failures_carry_their_messages()
     QVERIFY(!QFile::exists(m_outputs[1]));
     QVERIFY(!QFile::exists(m_outputs[0] + u".part"_s));
     QVERIFY(!QFile::exists(m_outputs[2] + u".part"_s));
+}
+
+void TestTranscodeRun::a_full_disk_starts_nothing_more_on_it()
+{
+    m_fakes->script(u"ffmpeg"_s, u"[when item0]\ntouch-output\nerr av_interleaved_write_frame(): No space left on device\nexit 1\n"
+                                 "[always]\ntouch-output\n"_s);
+    start(3, {1, 1, 1});
+    QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 20000);
+    const QString full = u"转码失败: 磁盘空间已满：请清理输出文件夹所在的磁盘，或换一个输出文件夹后重试。"_s;
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(m_log->of_item(i).last(), u"file %1 0 "_s.arg(i) + full);
+    QCOMPARE(m_fakes->calls(u"ffmpeg"_s).size(), 1);
+    // The first one's partial stays, as every failure's does; the others wrote nothing.
+    QVERIFY(QFile::exists(m_outputs[0] + u".part"_s));
+    QVERIFY(!QFile::exists(m_outputs[1] + u".part"_s));
+    QCOMPARE(m_log->failures().at(1).details.exitStatus, u"未运行"_s);
 }
 
 void TestTranscodeRun::megabyte_of_stderr_before_progress()

@@ -5,6 +5,7 @@
 #include "run/output_check.h"
 #include "run/output_files.h"
 #include "plan/output_planner.h"
+#include "plan/space_check.h"
 #include "tool_runner.h"
 #include "run/transcode_report.h"
 
@@ -23,6 +24,21 @@ FailureDetails details_of(FailureDetails details, const QString &reason)
     details.errorLines << reason;
     details.explanation = failure_explanation(details.errorLines);
     return details;
+}
+
+// The volume an output goes to, named by the nearest folder of its path that exists;
+// empty when unknown.
+QString volume_of(const QString &path)
+{
+    QString folder = QFileInfo(path).path();
+    while (!QFileInfo::exists(folder)) {
+        const QString parent = QFileInfo(folder).path();
+        if (parent == folder)
+            return {};
+        folder = parent;
+    }
+    const std::optional<VolumeSpace> volume = NativeSpaceSource().volume_of(folder);
+    return volume ? volume->id : QString();
 }
 
 } // namespace
@@ -172,6 +188,13 @@ void TranscodeRun::start_item(int index)
         end_item(index, {false, WorkerText::OutsideRoot.arg(m_plan.root), details}, false);
         return;
     }
+    // Once a child has found a disk full, the items bound for it are not started only to
+    // fail one by one; those bound elsewhere go on.
+    if (!m_fullVolumes.isEmpty() && m_fullVolumes.contains(volume_of(item.plannedPath))) {
+        details.explanation = FailureText::DiskFull;
+        end_item(index, {false, failed_status(details), details}, false);
+        return;
+    }
     const Result<QString> temporary = reserve_temporary(item.plannedPath, native_path_flavor());
     if (!temporary) {
         end_item(index,
@@ -225,6 +248,10 @@ void TranscodeRun::on_child_finished(Active *active, const ToolOutcome &outcome)
     active->child = nullptr;
     const Outcome judged = judge(*active, outcome);
     if (!judged.ok) {
+        if (judged.details.explanation == FailureText::DiskFull) {
+            if (const QString volume = volume_of(m_plan.items[active->index].plannedPath); !volume.isEmpty())
+                m_fullVolumes.insert(volume);
+        }
         const std::unique_ptr<Active> ended = take_active(active);
         discard_if_no_media(ended->temporary, m_plan.settings.container);
         end_item(ended->index, judged, true);

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QMetaType>
 #include <QObject>
+#include <QSet>
 
 #include <memory>
 #include <vector>
@@ -33,7 +34,9 @@ Q_DECLARE_METATYPE(ItemEnd)
 // partials kept, unfinished) and starts no more. Each item is written to a short
 // temporary name reserved in its folder and takes its planned name only when complete,
 // never replacing anything; a temporary file without media is removed, one with media
-// stays. Deleting the run kills its children and reports nothing more.
+// stays. After a child finds its disk full, the items bound for that volume are marked
+// with the reason and not started. Deleting the run kills its children and reports
+// nothing more.
 class TranscodeRun : public QObject
 {
     Q_OBJECT
@@ -117,6 +120,7 @@ private:
     bool m_cancel = false;
     bool m_ended = false;
     bool m_fillQueued = false;
+    QSet<QString> m_fullVolumes; // the volumes a child found full
 
     RunProgress m_progress;
     int m_overall = 0;
