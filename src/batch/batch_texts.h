@@ -45,7 +45,7 @@ inline const QString VideosLeftOut = u"（只转换了主视频流，另外 %1 �
 inline const QString AttachmentsLeftOut = u"（%1 格式无法保存其中 %2 个附件（如字幕字体），已略过）"_s;
 inline const QString DataLeftOut = u"（%1 格式无法保存其中 %2 条数据流（如拍摄参数、运动轨迹），已略过）"_s;
 // A copy that would keep none of them.
-inline const QString CopyKeepsNothing = u"转码失败: %1 格式无法直接保存此文件的音视频流，请取消“保持原编码”或换用其他格式"_s;
+inline const QString CopyKeepsNothing = u"%1 格式无法直接保存此文件的音视频流，请取消“保持原编码”或换用其他格式"_s;
 
 // How a failed item's ffmpeg ended, for its details
 inline const QString ExitCode = u"退出代码 %1"_s;

@@ -111,12 +111,6 @@ StreamFacts stream_facts(const QJsonObject &stream)
     return facts;
 }
 
-bool carries_rate(const StreamFacts &stream)
-{
-    return (stream.type == StreamFacts::Type::Video && !stream.attachedPicture)
-           || stream.type == StreamFacts::Type::Audio;
-}
-
 // What the container's tags say of the file as a whole that its output keeps.
 FormatFacts format_facts(const QJsonObject &tags)
 {
@@ -179,6 +173,12 @@ void derive_unknown_rates(SourceFacts &streams, std::optional<qint64> fileRate)
 }
 
 } // namespace
+
+bool carries_rate(const StreamFacts &stream)
+{
+    return (stream.type == StreamFacts::Type::Video && !stream.attachedPicture)
+           || stream.type == StreamFacts::Type::Audio;
+}
 
 QStringList probe_report_arguments(const QString &path)
 {

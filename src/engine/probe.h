@@ -71,6 +71,9 @@ struct ProbeResult
     FormatFacts format;
 };
 
+// Whether a stream is a moving picture or a sound: what a file's rate is spent on.
+bool carries_rate(const StreamFacts &stream);
+
 // The arguments of the probe report, without the program.
 QStringList probe_report_arguments(const QString &path);
 

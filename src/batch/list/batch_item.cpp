@@ -15,9 +15,9 @@ bool BatchItem::readable() const
     if (probe->duration)
         return true;
     return std::any_of(probe->streams.cbegin(), probe->streams.cend(), [](const StreamFacts &stream) {
-        return (stream.type == StreamFacts::Type::Video && !stream.attachedPicture && stream.width > 0
-                && stream.height > 0)
-               || (stream.type == StreamFacts::Type::Audio && stream.channels > 0);
+        if (!carries_rate(stream))
+            return false;
+        return stream.type == StreamFacts::Type::Video ? stream.width > 0 && stream.height > 0 : stream.channels > 0;
     });
 }
 

@@ -66,7 +66,7 @@ Result<RunPlan> make_run_plan(const PlanInputs &inputs, PlanFileSystem &fs, Path
         } else if (!command->keepsVideo && command->keptAudio == 0 && command->leftOut.copies > 0) {
             // What a copy leaves out is noted beside what it keeps; keeping nothing, it
             // says why in the user's words rather than the muxer's.
-            item.refusal = WorkerText::CopyKeepsNothing.arg(plan.settings.container.extension.toUpper());
+            item.refusal = WorkerText::Failed + WorkerText::CopyKeepsNothing.arg(plan.settings.container.extension.toUpper());
         } else {
             item.args = command->args;
             item.doneNote = done_note(*command, plan.settings);
