@@ -1,6 +1,7 @@
 #include "media_probe.h"
 
 #include "file_times.h"
+#include "packet_rates.h"
 #include "tool_runner.h"
 
 #include <QFileInfo>
@@ -41,10 +42,28 @@ void MediaProbe::on_report(const ToolOutcome &outcome)
     std::optional<ProbeResult> result;
     if (outcome.succeeded())
         result = parse_probe_report(outcome.standardOutput);
-    if (result)
-        finish(result);
-    else
+    if (!result) {
         start_description();
+        return;
+    }
+    if (!lacks_audio_rate(*result)) {
+        finish(result);
+        return;
+    }
+    m_report = outcome.standardOutput;
+    m_reported = result;
+    ToolRunner *runner = run(m_tools.ffprobe, audio_packet_arguments(m_path), false);
+    connect(runner, &ToolRunner::finished, this, &MediaProbe::on_packets);
+}
+
+// The report stands as it was when the packets cannot be read.
+void MediaProbe::on_packets(const ToolOutcome &outcome)
+{
+    const QHash<int, qint64> rates = outcome.succeeded() ? parse_packet_rates(outcome.standardOutput) : QHash<int, qint64>();
+    if (rates.isEmpty())
+        finish(m_reported);
+    else
+        finish(parse_probe_report(m_report, rates));
 }
 
 void MediaProbe::start_description()

@@ -3,6 +3,7 @@
 #include "probe.h"
 #include "tools.h"
 
+#include <QByteArray>
 #include <QObject>
 
 #include <optional>
@@ -34,6 +35,7 @@ signals:
 private:
     ToolRunner *run(const QString &program, const QStringList &arguments, bool readStandardError);
     void on_report(const ToolOutcome &outcome);
+    void on_packets(const ToolOutcome &outcome);
     void start_description();
     void on_description(const ToolOutcome &outcome);
     void finish(std::optional<ProbeResult> result);
@@ -41,4 +43,6 @@ private:
     const QString m_path;
     const ToolPaths m_tools;
     int m_limitMs = DefaultTimeLimitMs;
+    QByteArray m_report; // read again once the rates of its sound are measured
+    std::optional<ProbeResult> m_reported;
 };

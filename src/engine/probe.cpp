@@ -180,6 +180,13 @@ bool carries_rate(const StreamFacts &stream)
            || stream.type == StreamFacts::Type::Audio;
 }
 
+bool lacks_audio_rate(const ProbeResult &result)
+{
+    return std::any_of(result.streams.cbegin(), result.streams.cend(), [](const StreamFacts &stream) {
+        return stream.type == StreamFacts::Type::Audio && !stream.bitRate;
+    });
+}
+
 QStringList probe_report_arguments(const QString &path)
 {
     return {u"-v"_s, u"error"_s, u"-show_entries"_s,
@@ -190,7 +197,7 @@ QStringList probe_report_arguments(const QString &path)
             u"-of"_s, u"json"_s, path};
 }
 
-std::optional<ProbeResult> parse_probe_report(const QByteArray &json)
+std::optional<ProbeResult> parse_probe_report(const QByteArray &json, const QHash<int, qint64> &measuredRates)
 {
     const QJsonDocument document = QJsonDocument::fromJson(json);
     if (!document.isObject())
@@ -211,7 +218,10 @@ std::optional<ProbeResult> parse_probe_report(const QByteArray &json)
         if (!value.isObject())
             return std::nullopt;
         const QJsonObject stream = value.toObject();
-        result.streams << stream_facts(stream);
+        StreamFacts facts = stream_facts(stream);
+        if (!facts.bitRate && carries_rate(facts) && measuredRates.contains(facts.index))
+            facts.bitRate = measuredRates.value(facts.index);
+        result.streams << facts;
         // The table shows the first video stream's size, whatever it holds.
         if (sized || stream.value("codec_type"_L1).toString() != "video"_L1)
             continue;

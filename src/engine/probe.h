@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -78,12 +79,17 @@ bool carries_rate(const StreamFacts &stream);
 QStringList probe_report_arguments(const QString &path);
 
 // Reads ffprobe's JSON report; nothing when it is not a report of the expected shape.
-// The size and the file's modification time are left unknown. A video or audio stream
-// whose rate the report does not give (Matroska's statistics tags count) gets the
-// file's rate less the rates known of the others when it is the only one unknown. Otherwise each such video stream gets that
-// remainder less 64 kbit/s per channel pair of each such audio stream, and audio stays
-// unknown.
-std::optional<ProbeResult> parse_probe_report(const QByteArray &json);
+// The size and the file's modification time are left unknown. A stream's rate is the
+// one the report gives (Matroska's statistics tags count), else the one measured from
+// its packets, by stream index. A video or audio stream whose rate is still unknown
+// gets the file's rate less the rates known of the others when it is the only one
+// unknown. Otherwise each such video stream gets that remainder less 64 kbit/s per
+// channel pair of each such audio stream, and audio stays unknown.
+std::optional<ProbeResult> parse_probe_report(const QByteArray &json, const QHash<int, qint64> &measuredRates = {});
+
+// Whether the report leaves the rate of some sound unknown, so that measuring its
+// packets would tell it.
+bool lacks_audio_rate(const ProbeResult &result);
 
 // Reads the duration and frame size from the text "ffmpeg -i" prints on standard error.
 // The size is left at 0, and nothing is known of the streams or the format.

@@ -70,7 +70,7 @@ void TestOutputRatesReal::initTestCase()
                                           u"-c:a"_s, u"aac"_s, u"-b:a"_s, u"48k"_s}));
     QVERIFY(QFile::copy(QStringLiteral(QUORVANE_AV1_CLIP), m_dir.filePath(u"av1.mkv"_s)));
     QVERIFY(make_clip(m_dir.filePath(u"rich.mkv"_s), 1280, 720, 2.0,
-                      noise + QStringList{u"-b:v"_s, u"15M"_s, u"-c:a"_s, u"aac"_s, u"-b:a"_s, u"256k"_s}));
+                      noise + QStringList{u"-b:v"_s, u"15M"_s, u"-c:a"_s, u"pcm_s16le"_s}));
 }
 
 void TestOutputRatesReal::a_small_source_is_not_outspent_data()

@@ -69,6 +69,8 @@ private slots:
     void camcorder_stream_turning_interlaced();
     void surround_sound_plays_everywhere_data();
     void surround_sound_plays_everywhere();
+    void sound_of_unstated_rate_keeps_its_rate_data();
+    void sound_of_unstated_rate_keeps_its_rate();
     void odd_stream_layouts_data();
     void odd_stream_layouts();
 
@@ -436,6 +438,41 @@ void TestEngineReal::surround_sound_plays_everywhere()
     QFETCH(int, kbps);
     const double measured = audio.value("bit_rate"_L1).toString().toDouble() / 1000;
     QVERIFY2(qAbs(measured - kbps) < kbps * 0.1, qPrintable(QString::number(measured)));
+}
+
+void TestEngineReal::sound_of_unstated_rate_keeps_its_rate_data()
+{
+    QTest::addColumn<QStringList>("codec"); // the source's sound, in a Matroska file that states no rate
+    QTest::addColumn<int>("sourceKbps");
+    QTest::addColumn<int>("kbps"); // the output's AAC: the source's rate, at least 64 kbit/s a channel pair
+    QTest::newRow("Opus at 32k") << QStringList{u"opus"_s, u"-strict"_s, u"-2"_s, u"-b:a"_s, u"32k"_s} << 32 << 64;
+    QTest::newRow("AAC at 128k") << QStringList{u"aac"_s, u"-b:a"_s, u"128k"_s} << 128 << 128;
+}
+
+void TestEngineReal::sound_of_unstated_rate_keeps_its_rate()
+{
+    QFETCH(QStringList, codec);
+    const QString source = m_dir.filePath(u"unstated %1.mkv"_s.arg(QLatin1String(QTest::currentDataTag())));
+    QVERIFY(run_ffmpeg(QStringList{u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=size=160x120:duration=3"_s, u"-f"_s, u"lavfi"_s,
+                                   u"-i"_s, u"anoisesrc=duration=3:amplitude=0.3,aformat=channel_layouts=stereo"_s,
+                                   u"-c:v"_s, u"mpeg4"_s, u"-c:a"_s}
+                       + codec + QStringList{source}));
+    const std::optional<ProbeResult> probed = probe_and_wait(source);
+    QVERIFY(probed && probed->streams.size() == 2);
+    QFETCH(int, sourceKbps);
+    const std::optional<qint64> measured = probed->streams[1].bitRate;
+    QVERIFY(measured);
+    QVERIFY2(qAbs(*measured / 1000.0 - sourceKbps) < sourceKbps * 0.1, qPrintable(QString::number(*measured)));
+
+    const QString output = m_dir.filePath(u"unstated %1.mp4"_s.arg(QLatin1String(QTest::currentDataTag())));
+    const Conversion conversion = convert(source, output, PresetChoice{PresetKey::Hd, std::nullopt});
+    QVERIFY2(conversion.ok(), conversion.errors.right(500).constData());
+    const QJsonObject audio =
+        probe_entries(output, u"stream=codec_type,bit_rate"_s).value("streams"_L1).toArray().at(1).toObject();
+    QCOMPARE(audio.value("codec_type"_L1).toString(), u"audio"_s);
+    QFETCH(int, kbps);
+    const double written = audio.value("bit_rate"_L1).toString().toDouble() / 1000;
+    QVERIFY2(qAbs(written - kbps) < kbps * 0.1, qPrintable(QString::number(written)));
 }
 
 void TestEngineReal::odd_stream_layouts_data()

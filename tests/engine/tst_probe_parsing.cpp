@@ -1,3 +1,4 @@
+#include "packet_rates.h"
 #include "probe.h"
 
 #include <QTest>
@@ -7,6 +8,7 @@ using namespace Qt::StringLiterals;
 using OptInt = std::optional<int>;
 using OptDouble = std::optional<double>;
 using OptRate = std::optional<qint64>;
+using Rates = QHash<int, qint64>;
 
 class TestProbeParsing : public QObject
 {
@@ -17,6 +19,8 @@ private slots:
     void report();
     void stream_rates_data();
     void stream_rates();
+    void packet_rates_data();
+    void packet_rates();
     void stream_shape();
     void stream_kinds();
     void format_tags_data();
@@ -79,52 +83,61 @@ void TestProbeParsing::report()
 void TestProbeParsing::stream_rates_data()
 {
     QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<Rates>("measured"); // from the packets, by stream index
     QTest::addColumn<OptRate>("video");
     QTest::addColumn<OptRate>("audio");
 
     QTest::newRow("both given")
         << QByteArray(R"({"streams":[{"codec_type":"video","bit_rate":"750000"},{"codec_type":"audio","bit_rate":"64000"}],
                          "format":{"bit_rate":"900000"}})")
-        << OptRate(750000) << OptRate(64000);
+        << Rates() << OptRate(750000) << OptRate(64000);
     // Matroska and WebM give no stream rates: video gets what the file spends beyond what
     // its audio is taken to spend, 64 kbit/s a channel pair.
     QTest::newRow("only the file's rate")
         << QByteArray(R"({"streams":[{"codec_type":"video"},{"codec_type":"audio","channels":6}],
                          "format":{"bit_rate":"500000"}})")
-        << OptRate(308000) << OptRate();
+        << Rates() << OptRate(308000) << OptRate();
     QTest::newRow("mkvmerge's statistics")
         << QByteArray(R"({"streams":[{"codec_type":"video","tags":{"BPS":"2500000"}},
                                      {"codec_type":"audio","tags":{"BPS-eng":"128000"}}],"format":{"bit_rate":"2700000"}})")
-        << OptRate(2500000) << OptRate(128000);
+        << Rates() << OptRate(2500000) << OptRate(128000);
     QTest::newRow("the audio's rate known")
         << QByteArray(R"({"streams":[{"codec_type":"video"},{"codec_type":"audio","bit_rate":"128000"}],
                          "format":{"bit_rate":"1128000"}})")
-        << OptRate(1000000) << OptRate(128000);
+        << Rates() << OptRate(1000000) << OptRate(128000);
     QTest::newRow("the video's rate known")
         << QByteArray(R"({"streams":[{"codec_type":"video","bit_rate":"1000000"},{"codec_type":"audio"}],
                          "format":{"bit_rate":"1096000"}})")
-        << OptRate(1000000) << OptRate(96000);
+        << Rates() << OptRate(1000000) << OptRate(96000);
     QTest::newRow("from size and duration")
         << QByteArray(R"({"streams":[{"codec_type":"audio"}],"format":{"duration":"2.0","size":"50000"}})")
-        << OptRate() << OptRate(200000);
+        << Rates() << OptRate() << OptRate(200000);
     QTest::newRow("a cover picture spends nothing")
         << QByteArray(R"({"streams":[{"codec_type":"audio"},{"codec_type":"video","disposition":{"attached_pic":1}}],
                          "format":{"bit_rate":"128000"}})")
-        << OptRate() << OptRate(128000);
+        << Rates() << OptRate() << OptRate(128000);
     QTest::newRow("the others spend it all")
         << QByteArray(R"({"streams":[{"codec_type":"video"},{"codec_type":"audio","bit_rate":"128000"}],
                          "format":{"bit_rate":"100000"}})")
-        << OptRate() << OptRate(128000);
+        << Rates() << OptRate() << OptRate(128000);
     QTest::newRow("nothing known")
         << QByteArray(R"({"streams":[{"codec_type":"video","bit_rate":"N/A"},{"codec_type":"audio"}],
                          "format":{"duration":"N/A"}})")
-        << OptRate() << OptRate();
+        << Rates() << OptRate() << OptRate();
+    // ffmpeg's own Matroska: the sound's packets tell its rate, and the picture has the rest.
+    QTest::newRow("the sound measured")
+        << QByteArray(R"({"streams":[{"index":0,"codec_type":"video"},{"index":1,"codec_type":"audio","channels":2}],
+                         "format":{"bit_rate":"500000"}})")
+        << Rates{{1, 32000}} << OptRate(468000) << OptRate(32000);
+    QTest::newRow("a stated rate stands") << QByteArray(R"({"streams":[{"index":0,"codec_type":"audio","bit_rate":"64000"}]})")
+                                          << Rates{{0, 32000}} << OptRate() << OptRate(64000);
 }
 
 void TestProbeParsing::stream_rates()
 {
     QFETCH(QByteArray, json);
-    const std::optional<ProbeResult> result = parse_probe_report(json);
+    QFETCH(Rates, measured);
+    const std::optional<ProbeResult> result = parse_probe_report(json, measured);
     QVERIFY(result);
     OptRate video;
     OptRate audio;
@@ -136,6 +149,40 @@ void TestProbeParsing::stream_rates()
     }
     QTEST(video, "video");
     QTEST(audio, "audio");
+}
+
+void TestProbeParsing::packet_rates_data()
+{
+    QTest::addColumn<QByteArray>("listing");
+    QTest::addColumn<Rates>("rates");
+
+    // As ffprobe lists them: Opus in 20 ms packets from before zero, and a second track.
+    QByteArray twoTracks;
+    for (int i = 0; i < 100; ++i) {
+        twoTracks += "stream_index=1|pts_time=" + QByteArray::number(-0.007 + i * 0.02, 'f', 6)
+                     + "|duration_time=0.020000|size=80|\n";
+        twoTracks += "stream_index=2|pts_time=" + QByteArray::number(i * 0.02, 'f', 6) + "|duration_time=N/A|size=160\n";
+    }
+    // 100 packets of 80 bytes over 2 s; the second track's last packet has no length.
+    QTest::newRow("two tracks") << twoTracks << Rates{{1, 32000}, {2, 64646}};
+    QTest::newRow("under a second")
+        << QByteArray("stream_index=1|pts_time=0.000000|duration_time=0.500000|size=4000\n"
+                      "stream_index=1|pts_time=0.500000|duration_time=0.400000|size=4000\n")
+        << Rates();
+    QTest::newRow("lines without a time or size")
+        << QByteArray("stream_index=0|pts_time=N/A|duration_time=0.5|size=9999\n"
+                      "stream_index=0|pts_time=0.0|duration_time=1.0|size=1000\n"
+                      "stream_index=0|pts_time=1.0|duration_time=1.0\n"
+                      "error while reading\n"
+                      "stream_index=0|pts_time=1.0|duration_time=1.0|size=1000\n")
+        << Rates{{0, 8000}};
+    QTest::newRow("nothing") << QByteArray() << Rates();
+}
+
+void TestProbeParsing::packet_rates()
+{
+    QFETCH(QByteArray, listing);
+    QTEST(parse_packet_rates(listing), "rates");
 }
 
 void TestProbeParsing::stream_shape()
