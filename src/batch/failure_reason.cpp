@@ -237,3 +237,10 @@ QString failed_status(const FailureDetails &details)
         return WorkerText::Failed + details.explanation;
     return WorkerText::Failed + (details.tellingLine.isEmpty() ? WorkerText::UnknownError : details.tellingLine);
 }
+
+bool output_left_unfinished(const QStringList &errorLines)
+{
+    return std::any_of(errorLines.cbegin(), errorLines.cend(), [](const QString &line) {
+        return line.contains("Error writing trailer"_L1, Qt::CaseInsensitive);
+    });
+}

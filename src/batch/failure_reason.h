@@ -19,6 +19,10 @@ QString error_tail(const QString &stderrText);
 // counts.
 QString telling_error_line(const QStringList &errorLines);
 
+// Whether ffmpeg says it could not finish its output, which it does not count as a
+// failure: the file is then cut short or unreadable, whatever its exit code.
+bool output_left_unfinished(const QStringList &errorLines);
+
 // One plain sentence for the common causes of a failure (disk full, no permission, a
 // codec this ffmpeg cannot decode, named in words a user knows where the source's
 // streams tell it, a damaged source, no stream to convert, a name too long, an encoder

@@ -221,20 +221,26 @@ void TestTranscodeRun::failures_carry_their_messages()
     m_fakes->script(u"ffmpeg"_s, u"[when item0]\nerr \nerr \t \nexit 1\n"
                                  "[when item1]\nerr frame=1\nerr %1\ntouch-output\nexit 1\n"
                                  "[when item2]\nout progress=end\n"
-                                 "[when item4]\ntouch-output\n"_s.arg(longLine));
-    start(5, {1, 1, 1, 1, 1}, {3});
+                                 "[when item4]\ntouch-output\n"
+                                 // ffmpeg ends with 0 when it could not finish the file.
+                                 "[when item5]\ntouch-output\nerr [matroska @ 0x55d0] Error writing trailer of "
+                                 "x.mkv: Invalid argument\nout progress=end\n"_s.arg(longLine));
+    start(6, {1, 1, 1, 1, 1, 1}, {3});
     QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 20000);
     QCOMPARE(m_log->of_item(0).mid(1), (QStringList{u"progress 0 0"_s, u"file 0 0 转码失败: 未知错误"_s}));
     QCOMPARE(m_log->of_item(1).last(), u"file 1 0 转码失败: "_s + QString(120, u'错'));
     QCOMPARE(m_log->of_item(2).mid(1), (QStringList{u"progress 2 100"_s, u"progress 2 0"_s, u"file 2 0 转码失败: 未生成输出文件"_s}));
     QCOMPARE(m_log->of_item(3), (QStringList{u"current 3 item3"_s, u"file 3 0 参数构建失败: "_s + EngineMissing}));
     QCOMPARE(m_log->of_item(4).last(), u"file 4 1 完成"_s);
-    QCOMPARE(m_log->events.last(), u"all 0 处理完成：成功 1 个，失败 4 个"_s);
-    QCOMPARE(m_fakes->calls(u"ffmpeg"_s).size(), 4);
+    QCOMPARE(m_log->of_item(5).last(), u"file 5 0 转码失败: [matroska] Error writing trailer of x.mkv: Invalid argument"_s);
+    QCOMPARE(m_log->events.last(), u"all 0 处理完成：成功 1 个，失败 5 个"_s);
+    QCOMPARE(m_fakes->calls(u"ffmpeg"_s).size(), 5);
     // The failed item's output stays where ffmpeg left it, under its temporary name; one
     // that nothing was written into is not left behind.
     QVERIFY(QFile::exists(m_outputs[1] + u".part"_s));
     QVERIFY(!QFile::exists(m_outputs[1]));
+    QVERIFY(QFile::exists(m_outputs[5] + u".part"_s));
+    QVERIFY(!QFile::exists(m_outputs[5]));
     QVERIFY(!QFile::exists(m_outputs[0] + u".part"_s));
     QVERIFY(!QFile::exists(m_outputs[2] + u".part"_s));
 }

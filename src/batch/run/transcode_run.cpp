@@ -308,7 +308,7 @@ TranscodeRun::Outcome TranscodeRun::judge(const Active &active, const ToolOutcom
     if (m_cancel || outcome.end == End::Stopped || outcome.end == End::Abandoned)
         return {false, WorkerText::Cancelled, details};
     details.explanation = failure_explanation(details.errorLines, m_plan.items[active.index].file.facts().streams);
-    if (!outcome.succeeded()) {
+    if (!outcome.succeeded() || output_left_unfinished(details.errorLines)) {
         details.tellingLine = telling_error_line(details.errorLines);
         return {false, failed_status(details), details};
     }
