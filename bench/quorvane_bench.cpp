@@ -35,6 +35,7 @@
 #include "tools.h"
 #include "engine_detection.h"
 #include "plan/run_plan.h"
+#include "plan/space_check.h"
 #include "transcode_command.h"
 #include "run/after_run.h"
 #include "run/output_check.h"
@@ -345,25 +346,60 @@ int print_args(const QString &encoder, const QString &in, const QString &out)
 // One file's command for a preset: "plain" as the preset alone gives it, "fitted" with
 // what the probe learned of `local` (the file as this machine names it; `in` is how the
 // ffmpeg that runs the command names it).
-int preset_args(const QString &encoder, const QString &preset, const QString &facts, const QString &local,
-                const QString &in, const QString &out)
+struct PresetCommand
+{
+    ProbeResult probed;
+    QStringList args;
+    qint64 expectedBitRate = 0;
+};
+
+// The command of one preset for one file, fitted to its probe or as the preset alone.
+std::optional<PresetCommand> preset_command(const QString &encoder, const QString &preset, bool fitted,
+                                            const QString &local, const QString &in)
 {
     const EngineCapabilities engine{H264Encoder{encoder, encoder == QLatin1String("h264")}, true};
     const PresetKey key = preset == QLatin1String("hd")       ? PresetKey::Hd
                           : preset == QLatin1String("custom") ? PresetKey::Custom
                                                               : PresetKey::Short;
     const OutputSettings settings = output_settings(PresetChoice{key, std::nullopt});
-    ProbeResult probed;
-    if (facts == QLatin1String("fitted")) {
+    PresetCommand command;
+    if (fitted) {
         const std::optional<ProbeResult> answer = probe_and_wait(local);
         if (!answer)
-            return 1;
-        probed = *answer;
+            return std::nullopt;
+        command.probed = *answer;
     }
-    const QStringList args =
-        build_transcode_command(engine, settings, probed.streams, in, probed.format)->args + QStringList{out};
-    for (const QString &arg : args)
+    const Result<TranscodeCommand> built =
+        build_transcode_command(engine, settings, command.probed.streams, in, command.probed.format);
+    if (!built)
+        return std::nullopt;
+    command.args = built->args;
+    command.expectedBitRate = built->expectedBitRate;
+    return command;
+}
+
+int preset_args(const QString &encoder, const QString &preset, const QString &facts, const QString &local,
+                const QString &in, const QString &out)
+{
+    const std::optional<PresetCommand> command =
+        preset_command(encoder, preset, facts == QLatin1String("fitted"), local, in);
+    if (!command)
+        return 1;
+    for (const QString &arg : command->args + QStringList{out})
         std::printf("%s\n", arg.toUtf8().constData());
+    return 0;
+}
+
+// The bytes the free-space check expects the fitted command to write.
+int preset_estimate(const QString &encoder, const QString &preset, const QString &file)
+{
+    const std::optional<PresetCommand> command = preset_command(encoder, preset, true, file, file);
+    if (!command)
+        return 1;
+    RunItem item;
+    item.file.probe = command->probed;
+    item.expectedBitRate = command->expectedBitRate;
+    std::printf("%lld\n", static_cast<long long>(estimated_output_size(item)));
     return 0;
 }
 
@@ -580,6 +616,9 @@ int main(int argc, char *argv[])
         return preset_args(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
                            QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[5]),
                            QString::fromLocal8Bit(argv[6]), QString::fromLocal8Bit(argv[7]));
+    if (mode == QLatin1String("preset-estimate") && argc > 4)
+        return preset_estimate(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                               QString::fromLocal8Bit(argv[4]));
     if (mode == QLatin1String("args") && argc > 4)
         return print_args(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
     if (mode == QLatin1String("footage") && argc > 3)
@@ -592,6 +631,6 @@ int main(int argc, char *argv[])
         return check(QString::fromLocal8Bit(argv[2]));
     if (mode == QLatin1String("shell") && argc > 2)
         return shell(QString::fromLocal8Bit(argv[2]));
-    std::fprintf(stderr, "usage: quorvane_bench startup | probe DIR | commands DIR OUT | worker DIR OUT | shell SCRIPT | program DIR OUT [one|rule] [noframes] | list DIR N | frames CLIP DIR N | footage FILE OUT | check DIR | args ENCODER IN OUT | preset-args ENCODER PRESET plain|fitted LOCAL IN OUT\n");
+    std::fprintf(stderr, "usage: quorvane_bench startup | probe DIR | commands DIR OUT | worker DIR OUT | shell SCRIPT | program DIR OUT [one|rule] [noframes] | list DIR N | frames CLIP DIR N | footage FILE OUT | check DIR | args ENCODER IN OUT | preset-args ENCODER PRESET plain|fitted LOCAL IN OUT | preset-estimate ENCODER PRESET FILE\n");
     return 2;
 }

@@ -5,7 +5,8 @@
 # lines (with the program's own CPU time), several files at once against one at a time,
 # the file list at 10,000 files, a batch with the rows' frames on and off, what the
 # filters for HDR and interlaced footage cost, and the sample videos' output sizes
-# before and after fitting the rates to the source, with what that costs in SSIM.
+# before and after fitting the rates to the source, with what that costs in SSIM and
+# how near the free-space check's estimate comes to what was written.
 # Figures only; nothing is judged. Every step checks that its commands succeeded and
 # left their outputs; one that did not prints "name: not measured (reason)" and no figure.
 set -euo pipefail
@@ -242,9 +243,10 @@ fi
 
 echo "== output sizes: the sample videos through each preset, before (the preset alone) and after (fitted to the source)"
 # For each encoder and preset: the sums of the sources' and the outputs' sizes over the
-# files both commands converted, how many outputs are larger than their source, and the
-# mean SSIM against the source of the files whose rate was held, measured at the output's
-# size and frame rate.
+# files both commands converted, how many outputs are larger than their source, the
+# free-space check's estimate of the fitted outputs against their written size (summed,
+# and the least and most of its ratio for one file), and the mean SSIM against the source
+# of the files whose rate was held, measured at the output's size and frame rate.
 corpus=$(cd ../shared/corpus 2>/dev/null && pwd || true)
 ffprobe=$(dirname "$ffmpeg")/ffprobe
 ssim_against() {  # OUTPUT SOURCE
@@ -259,13 +261,15 @@ sizes_round() {  # NAME ENCODER PREFIX PRESET RUNNER...
     local name=$1 encoder=$2 prefix=$3 preset=$4
     shift 4
     local dir=$work/sizes sources=0 before=0 after=0 larger_before=0 larger_after=0 files=0 failed=0 held=0 ssims=0
+    local estimates=0 least=0 most=0
     mkdir -p "$dir"
     for file in "$corpus"/*; do
         case "$file" in *.md | *.txt) continue ;; esac
-        local plain fitted source_size plain_size fitted_size ssim
+        local plain fitted source_size plain_size fitted_size ssim estimate ratio
         plain=$("$bench" preset-args "$encoder" "$preset" plain "$file" "$prefix$file" "$prefix$dir/out.mp4") || continue
         fitted=$("$bench" preset-args "$encoder" "$preset" fitted "$file" "$prefix$file" "$prefix$dir/out.mp4") || {
             failed=$((failed + 1)); continue; }
+        estimate=$("$bench" preset-estimate "$encoder" "$preset" "$file") || { failed=$((failed + 1)); continue; }
         mapfile -t args <<<"$plain"
         rm -f "$dir"/*.mp4
         if ! "$@" -v error "${args[@]}" >/dev/null 2>&1 || [ ! -s "$dir/out.mp4" ]; then failed=$((failed + 1)); continue; fi
@@ -288,14 +292,19 @@ sizes_round() {  # NAME ENCODER PREFIX PRESET RUNNER...
         after=$((after + fitted_size))
         [ "$plain_size" -gt "$source_size" ] && larger_before=$((larger_before + 1))
         [ "$fitted_size" -gt "$source_size" ] && larger_after=$((larger_after + 1))
+        estimates=$((estimates + estimate))
+        ratio=$(calc "$estimate / $fitted_size")
+        if [ "$files" = 1 ] || awk "BEGIN {exit !($ratio < $least)}"; then least=$ratio; fi
+        if [ "$files" = 1 ] || awk "BEGIN {exit !($ratio > $most)}"; then most=$ratio; fi
     done
     if [ "$files" = 0 ]; then
         not_measured "sizes_${name}_$preset" "no file was converted"
         return
     fi
-    printf 'sizes_%s_%s: %d files (%d failed); sources %.1f MB; before %.1f MB (%d larger than their source); after %.1f MB (%d larger)\n' \
+    printf 'sizes_%s_%s: %d files (%d failed); sources %.1f MB; before %.1f MB (%d larger than their source); after %.1f MB (%d larger); estimate %.1f MB (%.2f of written, %.2f to %.2f a file)\n' \
         "$name" "$preset" "$files" "$failed" "$(calc "$sources / 1048576")" "$(calc "$before / 1048576")" \
-        "$larger_before" "$(calc "$after / 1048576")" "$larger_after"
+        "$larger_before" "$(calc "$after / 1048576")" "$larger_after" "$(calc "$estimates / 1048576")" \
+        "$(calc "$estimates / $after")" "$least" "$most"
     if [ "$held" -gt 0 ]; then
         printf 'ssim_held_%s_%s: %.4f over %d files\n' "$name" "$preset" "$(calc "$ssims / $held")" "$held"
     fi
