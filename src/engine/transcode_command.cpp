@@ -16,15 +16,16 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // What x264 spends at the presets' quality levels, in bits per output pixel and frame,
-// measured on the sample videos (see the README): the median, for the size estimate, and
-// the most, to leave the command alone where a cap could not bite.
+// measured on the sample videos (see the README): what nine files in ten stay within,
+// for the size estimate, which had better come out high than low, and the most, to
+// leave the command alone where a cap could not bite.
 struct QualitySpend
 {
-    double typical;
+    double high;
     double most;
 };
-constexpr QualitySpend HighQualitySpend{0.06, 0.24}; // -crf 23
-constexpr QualitySpend LowQualitySpend{0.05, 0.20}; // -crf 26
+constexpr QualitySpend HighQualitySpend{0.12, 0.24}; // -crf 23
+constexpr QualitySpend LowQualitySpend{0.09, 0.20}; // -crf 26
 constexpr qint64 PresetAudioRate = 192000;
 
 QString kbits(qint64 bitsPerSecond)
@@ -82,12 +83,12 @@ VideoEncoding video_encoding(const QString &encoder, bool highClass, std::option
                 rate};
     }
     const QualitySpend spend = highClass ? HighQualitySpend : LowQualitySpend;
-    const qint64 typical = qint64(pixelRate * spend.typical);
-    VideoEncoding encoding{{u"-c:v"_s, u"h264"_s, u"-crf"_s, highClass ? u"23"_s : u"26"_s}, typical};
+    const qint64 expected = qint64(pixelRate * spend.high);
+    VideoEncoding encoding{{u"-c:v"_s, u"h264"_s, u"-crf"_s, highClass ? u"23"_s : u"26"_s}, expected};
     if (cap && (pixelRate == 0 || *cap < pixelRate * spend.most)) {
         // A buffer of one second: over a whole file the average stays near the cap.
         encoding.args << u"-maxrate"_s << kbits(*cap) << u"-bufsize"_s << kbits(*cap);
-        encoding.expectedRate = typical == 0 ? *cap : std::min(typical, *cap);
+        encoding.expectedRate = expected == 0 ? *cap : std::min(expected, *cap);
     }
     return encoding;
 }

@@ -49,6 +49,7 @@ private slots:
     void a_small_source_is_not_outspent();
     void a_rich_source_keeps_the_plain_command_data();
     void a_rich_source_keeps_the_plain_command();
+    void a_stated_length_beyond_the_file_is_not_believed();
 
 private:
     QTemporaryDir m_dir;
@@ -147,6 +148,47 @@ void TestOutputRatesReal::a_rich_source_keeps_the_plain_command()
     const OutputSettings settings = output_settings(choice);
     QCOMPARE(build_transcode_command(m_engine, settings, probed->streams, src)->args,
              build_transcode_command(m_engine, settings, {}, src)->args);
+}
+
+void TestOutputRatesReal::a_stated_length_beyond_the_file_is_not_believed()
+{
+    // Two recordings of a transport stream run together, the second's clock a day on: the
+    // file states a length of 22 hours for 4 seconds of pictures.
+    const QString first = m_dir.filePath(u"first.ts"_s);
+    const QString second = m_dir.filePath(u"second.ts"_s);
+    const QStringList codecs{u"-c:v"_s, u"mpeg2video"_s, u"-c:a"_s, u"mp2"_s};
+    QVERIFY(make_clip(first, 320, 240, 2.0, codecs));
+    QVERIFY(make_clip(second, 320, 240, 2.0, codecs + QStringList{u"-output_ts_offset"_s, u"80000"_s}));
+    const QString src = m_dir.filePath(u"joined.ts"_s);
+    QFile joined(src);
+    QVERIFY(joined.open(QIODevice::WriteOnly));
+    for (const QString &part : {first, second}) {
+        QFile file(part);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(joined.write(file.readAll()) > 0);
+    }
+    joined.close();
+
+    const std::optional<ProbeResult> probed = probe_and_wait(src);
+    QVERIFY(probed && probed->duration);
+    QVERIFY2(*probed->duration > 80000, "the fixture no longer states a false length");
+    const Result<TranscodeCommand> command =
+        build_transcode_command(m_engine, output_settings(PresetChoice{PresetKey::Hd, std::nullopt}), probed->streams, src);
+    QVERIFY(command);
+    const QString dst = m_dir.filePath(u"joined.mp4"_s);
+    QProcess ffmpeg;
+    ffmpeg.start(locate_tools().ffmpeg, command->args + QStringList{dst});
+    QVERIFY(ffmpeg.waitForFinished(120000));
+    QVERIFY2(ffmpeg.exitCode() == 0, ffmpeg.readAllStandardError().right(500).constData());
+
+    RunItem item;
+    item.file.probe = probed;
+    item.expectedBitRate = command->expectedBitRate;
+    const double estimate = estimated_output_size(item);
+    const double written = QFileInfo(dst).size();
+    // Believed, the stated length would ask for gigabytes.
+    QVERIFY2(estimate >= written && estimate < 20.0 * double(probed->size),
+             qPrintable(u"estimated %1 bytes, written %2, source %3"_s.arg(estimate).arg(written).arg(probed->size)));
 }
 
 QTEST_GUILESS_MAIN(TestOutputRatesReal)

@@ -20,7 +20,9 @@ public:
     }
 };
 
-RunItem item(const QString &path, qint64 bitRate, double seconds, qint64 sourceSize = 0)
+// The source's picture and sound spend these rates; 0 for one it does not state.
+RunItem item(const QString &path, qint64 bitRate, double seconds, qint64 sourceSize = 0,
+             const QList<qint64> &streamRates = {})
 {
     RunItem item;
     item.plannedPath = path;
@@ -28,6 +30,13 @@ RunItem item(const QString &path, qint64 bitRate, double seconds, qint64 sourceS
     ProbeResult facts;
     facts.duration = seconds;
     facts.size = sourceSize;
+    for (qsizetype i = 0; i < streamRates.size(); ++i) {
+        StreamFacts stream;
+        stream.type = i == 0 ? StreamFacts::Type::Video : StreamFacts::Type::Audio;
+        if (streamRates[i] > 0)
+            stream.bitRate = streamRates[i];
+        facts.streams << stream;
+    }
     item.file.probe = facts;
     return item;
 }
@@ -49,12 +58,26 @@ void TestSpaceCheck::estimate_data()
     QTest::addColumn<qint64>("bitRate");
     QTest::addColumn<double>("seconds"); // negative: the probe told none
     QTest::addColumn<qint64>("sourceSize");
+    QTest::addColumn<QList<qint64>>("streamRates");
+    QTest::addColumn<double>("pictureSeconds"); // the first stream's own length; negative: unsaid
     QTest::addColumn<qint64>("bytes");
     // A rate over the duration, and the container's one percent.
-    QTest::newRow("rate") << qint64(2'000'000) << 8.0 << qint64(0) << qint64(2'020'000);
+    const QList<qint64> none;
+    QTest::newRow("rate") << qint64(2'000'000) << 8.0 << qint64(0) << none << -1.0 << qint64(2'020'000);
     // A stream copy keeps what the source holds.
-    QTest::newRow("stream copy") << qint64(0) << 8.0 << qint64(5'000'000) << qint64(5'000'000);
-    QTest::newRow("no duration") << qint64(2'000'000) << -1.0 << qint64(700) << qint64(700);
+    QTest::newRow("stream copy") << qint64(0) << 8.0 << qint64(5'000'000) << none << -1.0 << qint64(5'000'000);
+    QTest::newRow("no duration") << qint64(2'000'000) << -1.0 << qint64(700) << none << -1.0 << qint64(700);
+    // 1 MB at 1 Mbit/s lasts 8 s, whatever the container says.
+    const QList<qint64> stated{800'000, 200'000};
+    QTest::newRow("a length the size cannot hold") << qint64(2'000'000) << 3600.0 << qint64(1'000'000) << stated
+                                                   << -1.0 << qint64(2'020'000);
+    QTest::newRow("a size beyond the length") << qint64(2'000'000) << 8.0 << qint64(9'000'000) << stated
+                                              << -1.0 << qint64(2'020'000);
+    QTest::newRow("rates unstated") << qint64(2'000'000) << 8.0 << qint64(100) << QList<qint64>{0, 0}
+                                    << -1.0 << qint64(2'020'000);
+    // A few frames of a picture at a high rate beside 8 s of sound: the size holds both.
+    QTest::newRow("a picture shorter than the file") << qint64(2'000'000) << 8.0 << qint64(1'000'000)
+                                                     << QList<qint64>{50'000'000, 500'000} << 0.08 << qint64(2'020'000);
 }
 
 void TestSpaceCheck::estimate()
@@ -62,7 +85,11 @@ void TestSpaceCheck::estimate()
     QFETCH(qint64, bitRate);
     QFETCH(double, seconds);
     QFETCH(qint64, sourceSize);
-    RunItem estimated = item(u"/o/a.mp4"_s, bitRate, seconds, sourceSize);
+    QFETCH(QList<qint64>, streamRates);
+    QFETCH(double, pictureSeconds);
+    RunItem estimated = item(u"/o/a.mp4"_s, bitRate, seconds, sourceSize, streamRates);
+    if (pictureSeconds >= 0)
+        estimated.file.probe->streams[0].duration = pictureSeconds;
     if (seconds < 0)
         estimated.file.probe->duration.reset();
     QTEST(estimated_output_size(estimated), "bytes");

@@ -38,7 +38,8 @@ struct SpaceShortfall
 };
 
 // The bytes an item's output is expected to take: its expected rate over the source's
-// duration, or, where the rate is unknown (a stream copy), the source's own size.
+// duration, or over the time its size lasts at its streams' rates where that is shorter;
+// where the rate is unknown (a stream copy), the source's own size.
 qint64 estimated_output_size(const RunItem &item);
 
 // The volumes whose free space is less than the outputs planned onto them, in the order
