@@ -9,7 +9,6 @@
 #include <QObject>
 
 #include <functional>
-
 #include <optional>
 
 // The list behind the window: its files, the probe queue that reads them, their frames,
