@@ -48,13 +48,13 @@ QHash<int, qint64> parse_packet_rates(const QByteArray &listing)
                 continue;
             const QByteArray key = field.left(equals);
             const QByteArray value = field.mid(equals + 1);
-            bool ok = false;
             if (key == "stream_index") {
                 index = value.toInt(&hasIndex);
             } else if (key == "pts_time") {
                 start = value.toDouble(&hasTime);
                 hasTime = hasTime && std::isfinite(start);
             } else if (key == "duration_time") {
+                bool ok = false;
                 const double seconds = value.toDouble(&ok);
                 length = ok && std::isfinite(seconds) && seconds > 0 ? seconds : 0;
             } else if (key == "size") {
