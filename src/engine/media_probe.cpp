@@ -51,7 +51,6 @@ void MediaProbe::on_report(const ToolOutcome &outcome)
         return;
     }
     m_report = outcome.standardOutput;
-    m_reported = result;
     ToolRunner *runner = run(m_tools.ffprobe, audio_packet_arguments(m_path), false);
     connect(runner, &ToolRunner::finished, this, &MediaProbe::on_packets);
 }
@@ -60,10 +59,7 @@ void MediaProbe::on_report(const ToolOutcome &outcome)
 void MediaProbe::on_packets(const ToolOutcome &outcome)
 {
     const QHash<int, qint64> rates = outcome.succeeded() ? parse_packet_rates(outcome.standardOutput) : QHash<int, qint64>();
-    if (rates.isEmpty())
-        finish(m_reported);
-    else
-        finish(parse_probe_report(m_report, rates));
+    finish(parse_probe_report(m_report, rates));
 }
 
 void MediaProbe::start_description()

@@ -44,5 +44,4 @@ private:
     const ToolPaths m_tools;
     int m_limitMs = DefaultTimeLimitMs;
     QByteArray m_report; // read again once the rates of its sound are measured
-    std::optional<ProbeResult> m_reported;
 };

@@ -16,8 +16,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // What x264 spends at the presets' quality levels, in bits per output pixel and frame,
-// measured on the sample videos (see the README): what nine files in ten stay within,
-// for the size estimate, which had better come out high than low, and the most, to
+// measured on the sample videos (see the README): what nine files in ten or more stayed
+// within, for the size estimate, which had better come out high than low, and the most, to
 // leave the command alone where a cap could not bite.
 struct QualitySpend
 {

@@ -23,6 +23,17 @@ struct Conversion
     bool ok() const { return built && exitCode == 0; }
 };
 
+// An output's sound, its second stream, as ffprobe reports it; its rate in kbit/s.
+QJsonObject output_sound(const QString &path)
+{
+    return probe_entries(path, u"stream=codec_type,channel_layout,bit_rate"_s).value("streams"_L1).toArray().at(1).toObject();
+}
+
+double kbps_of(const QJsonObject &stream)
+{
+    return stream.value("bit_rate"_L1).toString().toDouble() / 1000;
+}
+
 // The file's command, as the probe's findings make it, run with the real ffmpeg.
 Conversion convert(const QString &src, const QString &dst, const PresetChoice &choice)
 {
@@ -430,13 +441,12 @@ void TestEngineReal::surround_sound_plays_everywhere()
     const Conversion conversion = convert(source, output, PresetChoice{PresetKey::Hd, std::nullopt});
     QVERIFY2(conversion.ok(), conversion.errors.right(500).constData());
 
-    const QJsonObject audio =
-        probe_entries(output, u"stream=codec_type,channel_layout,bit_rate"_s).value("streams"_L1).toArray().at(1).toObject();
+    const QJsonObject audio = output_sound(output);
     QCOMPARE(audio.value("codec_type"_L1).toString(), u"audio"_s);
     QTEST(audio.value("channel_layout"_L1).toString(), "expected");
     // Noise asks for every bit it is given.
     QFETCH(int, kbps);
-    const double measured = audio.value("bit_rate"_L1).toString().toDouble() / 1000;
+    const double measured = kbps_of(audio);
     QVERIFY2(qAbs(measured - kbps) < kbps * 0.1, qPrintable(QString::number(measured)));
 }
 
@@ -467,11 +477,10 @@ void TestEngineReal::sound_of_unstated_rate_keeps_its_rate()
     const QString output = m_dir.filePath(u"unstated %1.mp4"_s.arg(QLatin1String(QTest::currentDataTag())));
     const Conversion conversion = convert(source, output, PresetChoice{PresetKey::Hd, std::nullopt});
     QVERIFY2(conversion.ok(), conversion.errors.right(500).constData());
-    const QJsonObject audio =
-        probe_entries(output, u"stream=codec_type,bit_rate"_s).value("streams"_L1).toArray().at(1).toObject();
+    const QJsonObject audio = output_sound(output);
     QCOMPARE(audio.value("codec_type"_L1).toString(), u"audio"_s);
     QFETCH(int, kbps);
-    const double written = audio.value("bit_rate"_L1).toString().toDouble() / 1000;
+    const double written = kbps_of(audio);
     QVERIFY2(qAbs(written - kbps) < kbps * 0.1, qPrintable(QString::number(written)));
 }
 
