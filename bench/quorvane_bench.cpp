@@ -585,8 +585,8 @@ int check(const QString &dir)
         QObject::connect(&check, &OutputCheck::finished, &check, [&verdict](const OutputVerdict &v) { verdict = v; });
         check.start();
         turn_events_until([&] { return verdict.has_value(); });
-        if (!verdict->ok)
-            return not_measured("check_s", output + QStringLiteral(": ") + verdict->text);
+        if (verdict->failure)
+            return not_measured("check_s", output + QStringLiteral(": ") + failure_sentence({*verdict->failure, {}}));
     }
     print("check_files", outputs.size());
     print("check_s", clock.nsecsElapsed() / 1e9, " s");

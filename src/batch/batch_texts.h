@@ -24,26 +24,29 @@ inline const QString OutputUnreadable = u"输出文件无法读取，可能没�
 inline const QString OutputWithoutPicture = u"输出文件中没有画面。"_s;
 inline const QString OutputWithoutSound = u"输出文件缺少音轨。"_s;
 inline const QString OutputUndecodable = u"输出文件的画面无法解码：源文件可能已损坏。"_s;
-inline const QString SourceIncomplete = u"（源文件似乎不完整：只转换出 %1，原时长 %2）"_s;
+inline const QString SourceIncomplete = u"源文件似乎不完整：只转换出 %1，原时长 %2"_s;
 inline const QString Crashed = u"转码异常: "_s;
 inline const QString UnknownError = u"未知错误"_s;
 inline const QString NoOutput = u"未生成输出文件"_s;
 inline const QString DoneAs = u"完成（另存为 %1）"_s;
+// Around each note after "完成".
+inline const QString NoteOpen = u"（"_s;
+inline const QString NoteClose = u"）"_s;
 inline const QString Summary = u"处理完成：成功 %1 个"_s;
 inline const QString SummaryFailed = u"，失败 %1 个"_s;
 inline const QString SummaryCancelled = u"（已取消）"_s;
 inline const QString CannotReserve = u"无法创建输出文件："_s;
 inline const QString CannotRename = u"无法保存为最终文件名："_s;
 inline const QString OutsideRoot = u"参数构建失败: 输出位置不在输出文件夹 %1 之内，已跳过"_s;
-inline const QString NoToneMapping = u"（本机 FFmpeg 不支持 HDR 色调映射，按原样转换，画面可能偏灰）"_s;
+inline const QString NoToneMapping = u"本机 FFmpeg 不支持 HDR 色调映射，按原样转换，画面可能偏灰"_s;
 // What an output left out of its source; %1 is the container, as "MP4".
-inline const QString AudioLeftOut = u"（其中 %1 条音轨本机 FFmpeg 无法读取，已略过）"_s;
-inline const QString SubtitlesLeftOut = u"（%1 格式无法保存其中 %2 条字幕，已略过）"_s;
-inline const QString CoverLeftOut = u"（%1 格式无法保存封面图片，已略过）"_s;
-inline const QString CopiesLeftOut = u"（%1 格式无法直接保存其中 %2 条音视频流，已略过）"_s;
-inline const QString VideosLeftOut = u"（只转换了主视频流，另外 %1 条视频流已略过）"_s;
-inline const QString AttachmentsLeftOut = u"（%1 格式无法保存其中 %2 个附件（如字幕字体），已略过）"_s;
-inline const QString DataLeftOut = u"（%1 格式无法保存其中 %2 条数据流（如拍摄参数、运动轨迹），已略过）"_s;
+inline const QString AudioLeftOut = u"其中 %1 条音轨本机 FFmpeg 无法读取，已略过"_s;
+inline const QString SubtitlesLeftOut = u"%1 格式无法保存其中 %2 条字幕，已略过"_s;
+inline const QString CoverLeftOut = u"%1 格式无法保存封面图片，已略过"_s;
+inline const QString CopiesLeftOut = u"%1 格式无法直接保存其中 %2 条音视频流，已略过"_s;
+inline const QString VideosLeftOut = u"只转换了主视频流，另外 %1 条视频流已略过"_s;
+inline const QString AttachmentsLeftOut = u"%1 格式无法保存其中 %2 个附件（如字幕字体），已略过"_s;
+inline const QString DataLeftOut = u"%1 格式无法保存其中 %2 条数据流（如拍摄参数、运动轨迹），已略过"_s;
 // A copy that would keep none of them.
 inline const QString CopyKeepsNothing = u"%1 格式无法直接保存此文件的音视频流，请取消“保持原编码”或换用其他格式"_s;
 

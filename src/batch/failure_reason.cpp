@@ -26,25 +26,25 @@ bool is_line_boundary(char32_t c)
 struct Cause
 {
     QStringList patterns; // found anywhere in a line, letter case aside
-    QString sentence; // empty for a decoder this ffmpeg lacks, whose sentence names it
+    FailureCause cause;
 };
 
 // Most telling first: a full disk also makes the muxer fail, for instance.
 const QList<Cause> &causes()
 {
     static const QList<Cause> list{
-        {{u"No space left on device"_s, u"Disk quota exceeded"_s}, FailureText::DiskFull},
-        {{u"File name too long"_s}, FailureText::NameTooLong},
-        {{u"Permission denied"_s, u"Read-only file system"_s, u"Access is denied"_s}, FailureText::NoPermission},
-        {{u"Unknown encoder"_s, u"Encoder not found"_s}, FailureText::EncoderMissing},
+        {{u"No space left on device"_s, u"Disk quota exceeded"_s}, FailureCause::DiskFull},
+        {{u"File name too long"_s}, FailureCause::NameTooLong},
+        {{u"Permission denied"_s, u"Read-only file system"_s, u"Access is denied"_s}, FailureCause::NoPermission},
+        {{u"Unknown encoder"_s, u"Encoder not found"_s}, FailureCause::EncoderMissing},
         // OpenH264 takes no picture under 16 pixels across.
-        {{u"which is less than 16"_s}, FailureText::PictureTooSmall},
-        {{u"does not contain any stream"_s, u"matches no streams"_s}, FailureText::NoStream},
-        {{u"Decoder (codec"_s}, QString()},
+        {{u"which is less than 16"_s}, FailureCause::PictureTooSmall},
+        {{u"does not contain any stream"_s, u"matches no streams"_s}, FailureCause::NoStream},
+        {{u"Decoder (codec"_s}, FailureCause::DecoderMissing},
         {{u"Invalid data found when processing input"_s, u"Error while decoding"_s, u"Invalid frame"_s,
           u"Could not find codec parameters"_s, u"Failed to get pixel format"_s,
           u"moov atom not found"_s},
-         FailureText::DamagedSource},
+         FailureCause::DamagedSource},
     };
     return list;
 }
@@ -162,9 +162,9 @@ const QList<std::pair<QStringList, QString>> &codec_words()
     return words;
 }
 
-// "Decoder (codec av1) not found for input stream #0:0": the sentence names the codec
-// where ffmpeg or the source's streams tell it, else the kind of stream.
-QString missing_decoder(const QString &line, const SourceFacts &source)
+// "Decoder (codec av1) not found for input stream #0:0": the codec where ffmpeg or the
+// source's streams tell it, else the kind of stream.
+ItemFailure missing_decoder(const QString &line, const SourceFacts &source)
 {
     static const QRegularExpression decoder(uR"(Decoder \(codec (\S+)\) not found for input stream #\d+:(\d+))"_s);
     const QRegularExpressionMatch match = decoder.match(line);
@@ -176,15 +176,14 @@ QString missing_decoder(const QString &line, const SourceFacts &source)
         names << stream->codec << stream->codecTag;
     for (const auto &[codecs, words] : codec_words()) {
         for (const QString &name : names) {
-            // A Latin name stands apart from the Chinese before it.
             if (codecs.contains(name.toLower()))
-                return FailureText::NamedCodecUnsupported.arg(words.front().unicode() < 0x80 ? u' ' + words : words);
+                return {FailureCause::DecoderMissing, words};
         }
     }
     if (stream == source.cend() || (stream->type != StreamFacts::Type::Video && stream->type != StreamFacts::Type::Audio))
-        return FailureText::CodecUnsupported.arg(FailureText::KindEither);
-    return FailureText::CodecUnsupported.arg(stream->type == StreamFacts::Type::Video ? FailureText::KindVideo
-                                                                                     : FailureText::KindAudio);
+        return {FailureCause::StreamUnsupported, FailureText::KindEither};
+    return {FailureCause::StreamUnsupported,
+            stream->type == StreamFacts::Type::Video ? FailureText::KindVideo : FailureText::KindAudio};
 }
 
 } // namespace
@@ -220,22 +219,18 @@ QString telling_error_line(const QStringList &errorLines)
     return best ? shown(*best) : QString();
 }
 
-QString failure_explanation(const QStringList &errorLines, const SourceFacts &source)
+std::optional<ItemFailure> known_cause(const QStringList &errorLines, const SourceFacts &source)
 {
     for (const Cause &cause : causes()) {
         for (const QString &line : errorLines) {
-            if (cause_in(line) == &cause)
-                return cause.sentence.isEmpty() ? missing_decoder(line, source) : cause.sentence;
+            if (cause_in(line) != &cause)
+                continue;
+            if (cause.cause == FailureCause::DecoderMissing)
+                return missing_decoder(line, source);
+            return ItemFailure{cause.cause, {}};
         }
     }
-    return {};
-}
-
-QString failed_status(const FailureDetails &details)
-{
-    if (!details.explanation.isEmpty())
-        return WorkerText::Failed + details.explanation;
-    return WorkerText::Failed + (details.tellingLine.isEmpty() ? WorkerText::UnknownError : details.tellingLine);
+    return std::nullopt;
 }
 
 bool output_left_unfinished(const QStringList &errorLines)

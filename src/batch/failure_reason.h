@@ -1,10 +1,12 @@
 #pragma once
 
-#include "failure_details.h"
+#include "item_state.h"
 #include "probe.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // The reason shown for a failed transcode: the last 120 characters of the last line of
 // standard error; empty when it holds nothing but white space.
@@ -23,12 +25,8 @@ QString telling_error_line(const QStringList &errorLines);
 // failure: the file is then cut short or unreadable, whatever its exit code.
 bool output_left_unfinished(const QStringList &errorLines);
 
-// One plain sentence for the common causes of a failure (disk full, no permission, a
-// codec this ffmpeg cannot decode, named in words a user knows where the source's
-// streams tell it, a damaged source, no stream to convert, a name too long, an encoder
-// that is missing); empty for any other cause.
-QString failure_explanation(const QStringList &errorLines, const SourceFacts &source = {});
-
-// A failed transcode's row: "转码失败: " and the plain sentence where the cause is
-// known, else ffmpeg's telling line.
-QString failed_status(const FailureDetails &details);
+// The common cause of a failure that the lines name (disk full, no permission, a codec
+// this ffmpeg cannot decode, named in words a user knows where the source's streams tell
+// it, a damaged source, no stream to convert, a name too long, an encoder that is
+// missing); nothing for any other cause.
+std::optional<ItemFailure> known_cause(const QStringList &errorLines, const SourceFacts &source = {});

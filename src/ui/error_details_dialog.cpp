@@ -1,7 +1,7 @@
 #include "error_details_dialog.h"
 
 #include "run/command_line.h"
-#include "run/transcode_run.h"
+#include "run/item_job.h"
 #include "ui_texts.h"
 
 #include <QClipboard>
@@ -42,7 +42,7 @@ QString ErrorDetailsDialog::details_text(const FailureDetails &details)
     lines += QStringList{UiText::DetailsSource.arg(details.source),
                       UiText::DetailsCommand.arg(command_line_text(details.command, native_path_flavor())),
                       UiText::DetailsExit.arg(details.exitStatus), QString(),
-                      UiText::DetailsErrors.arg(TranscodeRun::ErrorLinesKept)};
+                      UiText::DetailsErrors.arg(ItemJob::ErrorLinesKept)};
     lines += details.errorLines;
     return lines.join(u'\n');
 }

@@ -46,7 +46,7 @@ QVariant RowPictures::data(const QModelIndex &index, int role) const
         return StatusColors::data(index, role);
     const FileListModel &files = m_session.files();
     const int row = mapToSource(index).row();
-    const quint64 id = files.id_at(row);
+    const ItemId id = files.id_at(row);
     const QByteArray png = m_session.frames().frame(id);
     if (role == Qt::ToolTipRole) {
         const QString path = files.item(row).path.toHtmlEscaped();
@@ -65,7 +65,7 @@ QVariant RowPictures::data(const QModelIndex &index, int role) const
     return shown;
 }
 
-void RowPictures::on_frame_changed(quint64 id)
+void RowPictures::on_frame_changed(ItemId id)
 {
     const int row = m_session.files().row_of(id);
     if (row < 0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "item_id.h"
 #include "status_colors.h"
 
 #include <QCache>
@@ -26,11 +27,11 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
 private:
-    void on_frame_changed(quint64 id);
+    void on_frame_changed(ItemId id);
 
     BatchSession &m_session;
     QSize m_box{40, 22};
     QPixmap m_blank;
     // Decoded and scaled once; the least recently shown let go beyond 4 MB.
-    mutable QCache<quint64, QPixmap> m_pictures{4 * 1024 * 1024};
+    mutable QCache<ItemId, QPixmap> m_pictures{4 * 1024 * 1024};
 };

@@ -8,14 +8,14 @@ QVariant StatusColors::data(const QModelIndex &index, int role) const
 {
     if (role != Qt::ForegroundRole)
         return QIdentityProxyModel::data(index, role);
-    switch (FileListModel::Tone(QIdentityProxyModel::data(index, FileListModel::ToneRole).toInt())) {
-    case FileListModel::Tone::Working:
+    switch (CellTone(QIdentityProxyModel::data(index, FileListModel::ToneRole).toInt())) {
+    case CellTone::Working:
         return QColor(Qt::blue);
-    case FileListModel::Tone::Done:
+    case CellTone::Done:
         return QColor(Qt::darkGreen);
-    case FileListModel::Tone::Failed:
+    case CellTone::Failed:
         return QColor(Qt::red);
-    case FileListModel::Tone::Plain:
+    case CellTone::Plain:
         break;
     }
     return {};

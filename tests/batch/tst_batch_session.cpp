@@ -260,7 +260,7 @@ out {"streams":[{"codec_type":"video","width":320,"height":180},{"codec_type":"a
     wait_for_probes();
     const QModelIndex broken = m_session->model()->index(5, FileListModel::ColStatus);
     QCOMPARE(broken.data().toString(), u"无法读取"_s);
-    QCOMPARE(broken.data(FileListModel::ToneRole).toInt(), int(FileListModel::Tone::Failed));
+    QCOMPARE(broken.data(FileListModel::ToneRole).toInt(), int(CellTone::Failed));
     QCOMPARE(m_session->model()->index(5, FileListModel::ColDuration).data().toString(), u"-"_s);
 }
 
@@ -371,7 +371,7 @@ void TestBatchSession::a_run_reports_to_the_rows_and_its_own_root()
     QCOMPARE(previewed.items[1].plannedPath, QDir::toNativeSeparators(root + u"/b_转码.mp4"_s));
     QTRY_COMPARE_WITH_TIMEOUT(column(FileListModel::ColStatus).last(), u"转码中 42%"_s, 20000);
     QCOMPARE(m_session->model()->index(1, FileListModel::ColStatus).data(FileListModel::ToneRole).toInt(),
-             int(FileListModel::Tone::Working));
+             int(CellTone::Working));
     QTRY_VERIFY_WITH_TIMEOUT(!m_control->running(), 20000);
     QCOMPARE(column(FileListModel::ColStatus), (QStringList{u"转码失败: [aac] Too many channels"_s, u"完成"_s}));
     QCOMPARE(m_control->status().total_progress(), 100);

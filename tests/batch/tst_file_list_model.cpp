@@ -35,7 +35,7 @@ void TestFileListModel::removing_rows()
     FileListModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.append({u"/v/a.mp4"_s, u"/v/b.mp4"_s, u"/v/c.mp4"_s, u"/v/d.mp4"_s, u"/v/e.mp4"_s, u"/v/f.mp4"_s});
-    QList<FileListModel::ItemId> ids;
+    QList<ItemId> ids;
     for (int row = 0; row < model.rowCount(); ++row)
         ids << model.id_at(row);
 
@@ -60,12 +60,16 @@ void TestFileListModel::changes_while_rows_come_and_go()
     model.set_probe_result(0, ProbeResult{12.5, 640, 360, 1000, {}, {}});
     model.set_probe_result(1, std::nullopt);
     QVERIFY(model.unreadable(1));
-    model.set_status(0, u"转码中 50%"_s, FileListModel::Tone::Working);
-    model.set_failure(0, FailureDetails{});
+    model.set_state(0, {ItemPhase::Converting, 50.0});
+    QCOMPARE(model.index(0, FileListModel::ColStatus).data().toString(), u"转码中 50%"_s);
+    model.set_state(0, {ItemPhase::Failed});
+    QVERIFY(model.failure(0));
     model.append({u"/v/c.mp4"_s});
     model.reset_statuses();
+    QVERIFY(!model.failure(0));
     model.remove_rows({1});
-    model.set_status(1, u"完成"_s, FileListModel::Tone::Done);
+    model.set_state(1, {ItemPhase::Done});
+    QVERIFY(model.finished(1));
     QCOMPARE(model.index(1, FileListModel::ColStatus).data().toString(), u"完成"_s);
     model.clear();
     QCOMPARE(model.rowCount(), 0);

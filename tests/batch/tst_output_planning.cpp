@@ -311,9 +311,13 @@ void TestOutputPlanning::links_out_of_the_root_are_refused()
     const Result<RunPlan> plan = make_run_plan(inputs, disk, PathFlavor::Posix);
     QVERIFY2(plan, qPrintable(plan.error()));
     const QString refusal = u"参数构建失败: 输出位置不在输出文件夹 %1 之内，已跳过"_s.arg(root);
-    QCOMPARE(plan->items[0].refusal, refusal);
-    QCOMPARE(plan->items[1].refusal, refusal);
-    QVERIFY(plan->items[2].refusal.isEmpty());
+    for (const int i : {0, 1}) {
+        QVERIFY(plan->items[i].refusal);
+        ItemState refused(ItemPhase::Failed);
+        refused.failure = *plan->items[i].refusal;
+        QCOMPARE(status_cell(refused).text, refusal);
+    }
+    QVERIFY(!plan->items[2].refusal);
     QCOMPARE(plan->items[2].plannedPath, root + u"/home/c_转码.mp4"_s);
     // Nothing was made through the link.
     QCOMPARE(QDir(dir.filePath(u"outside"_s)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());

@@ -1,3 +1,4 @@
+#include "batch_texts.h"
 #include "run/output_verdict.h"
 
 #include <QTest>
@@ -76,8 +77,13 @@ void TestOutputVerdict::verdicts()
     QFETCH(ExpectedOutput, expected);
     QFETCH(bool, decodes);
     const OutputVerdict verdict = judge_output(probed, expected, decodes);
-    QTEST(verdict.ok, "ok");
-    QTEST(verdict.text, "text");
+    QTEST(!verdict.failure, "ok");
+    QString text;
+    if (verdict.failure)
+        text = failure_sentence({*verdict.failure, {}});
+    for (const ItemNote &note : verdict.notes)
+        text += WorkerText::NoteOpen + note_text(note) + WorkerText::NoteClose;
+    QTEST(text, "text");
 }
 
 QTEST_APPLESS_MAIN(TestOutputVerdict)

@@ -106,7 +106,7 @@ void TestSpaceCheck::shortfalls_by_volume()
     QVERIFY(space_shortfalls(plan, TwoDisks()).isEmpty());
 
     RunItem refused = item(u"/out/5_转码.mp4"_s, 100'000'000, 60.0);
-    refused.refusal = u"参数构建失败: "_s;
+    refused.refusal = ItemFailure{FailureCause::ArgsFailed, {}};
     plan.items << refused;
     QVERIFY(space_shortfalls(plan, TwoDisks()).isEmpty());
 

@@ -1,14 +1,24 @@
 #include "batch_texts.h"
 #include "failure_reason.h"
 #include "line_splitter.h"
-#include "failure_reason.h"
+#include "run/item_job.h"
 #include "run/transcode_report.h"
-#include "run/transcode_run.h"
 
 #include <QFile>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The plain sentence for what the lines name; empty where they name no common cause.
+QString explanation_of(const QStringList &errorLines, const SourceFacts &source = {})
+{
+    const std::optional<ItemFailure> cause = known_cause(errorLines, source);
+    return cause ? failure_sentence(*cause) : QString();
+}
+
+} // namespace
 
 class TestTranscodeReport : public QObject
 {
@@ -169,7 +179,7 @@ void TestTranscodeReport::failure_reasons()
 {
     QFETCH(QStringList, errorLines);
     QTEST(telling_error_line(errorLines), "shown");
-    QTEST(failure_explanation(errorLines), "explanation");
+    QTEST(explanation_of(errorLines), "explanation");
 }
 
 void TestTranscodeReport::recorded_failures_data()
@@ -216,14 +226,15 @@ void TestTranscodeReport::recorded_failures()
     QFile file(u":/ffmpeg-failures/%1.txt"_s.arg(recording));
     QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(recording));
     FailureDetails details;
-    details.errorLines = last_error_lines(file.readAll(), TranscodeRun::ErrorLinesKept);
+    details.errorLines = last_error_lines(file.readAll(), ItemJob::ErrorLinesKept);
     details.tellingLine = telling_error_line(details.errorLines);
-    details.explanation = failure_explanation(details.errorLines);
     QTEST(details.tellingLine, "shown");
-    QTEST(details.explanation, "explanation");
+    QTEST(explanation_of(details.errorLines), "explanation");
     QFETCH(QString, explanation);
     QFETCH(QString, shown);
-    QCOMPARE(failed_status(details), u"转码失败: "_s + (explanation.isEmpty() ? shown : explanation));
+    ItemState failed{ItemPhase::Failed};
+    failed.failure = known_cause(details.errorLines).value_or(ItemFailure{FailureCause::FfmpegLine, shown});
+    QCOMPARE(status_cell(failed).text, u"转码失败: "_s + (explanation.isEmpty() ? shown : explanation));
 }
 
 void TestTranscodeReport::a_missing_decoder_is_named_data()
@@ -262,7 +273,7 @@ void TestTranscodeReport::a_missing_decoder_is_named()
     stream.type = StreamFacts::Type(type);
     stream.codec = codec;
     stream.codecTag = tag;
-    QTEST(failure_explanation({u"Stream mapping:"_s, line}, {other, stream}), "explanation");
+    QTEST(explanation_of({u"Stream mapping:"_s, line}, {other, stream}), "explanation");
 }
 
 void TestTranscodeReport::last_line_without_a_line_end_is_kept()

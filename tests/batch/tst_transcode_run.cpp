@@ -27,11 +27,11 @@ public:
     void attach(TranscodeRun *worker)
     {
         connect(worker, &TranscodeRun::item_started, this,
-                [this](quint64 id, const QString &name) { events << u"current %1 %2"_s.arg(id).arg(name); });
+                [this](ItemId id, const QString &name) { events << u"current %1 %2"_s.arg(id).arg(name); });
         connect(worker, &TranscodeRun::progress_changed, this,
-                [this](quint64 id, double pct) { events << u"progress %1 %2"_s.arg(id).arg(pct); });
+                [this](ItemId id, double pct) { events << u"progress %1 %2"_s.arg(id).arg(pct); });
         connect(worker, &TranscodeRun::item_finished, this, [this](const ItemEnd &end) {
-            events << u"file %1 %2 %3"_s.arg(end.id).arg(end.ok ? 1 : 0).arg(end.message);
+            events << u"file %1 %2 %3"_s.arg(end.id).arg(end.state.phase == ItemPhase::Done ? 1 : 0).arg(status_cell(end.state).text);
             ends << end;
         });
         connect(worker, &TranscodeRun::overall_progress_changed, this,
@@ -47,7 +47,7 @@ public:
     {
         QList<ItemEnd> failed;
         for (const ItemEnd &end : ends) {
-            if (!end.ok)
+            if (end.state.phase != ItemPhase::Done)
                 failed << end;
         }
         return failed;
@@ -174,7 +174,7 @@ TranscodeRun *TestTranscodeRun::start(int count, const QList<double> &durations,
         item.plannedPath = m_dir->filePath(item.file.name + u"_转码.mp4"_s);
         // The item's name goes into the list so the fake's script can pick its section.
         if (argsFail.contains(i))
-            item.refusal = u"参数构建失败: "_s + EngineMissing;
+            item.refusal = ItemFailure{FailureCause::ArgsFailed, EngineMissing};
         else
             item.args = QStringList{u"-y"_s, u"-i"_s, item.file.name};
         item.needs = m_needs.value(i);
@@ -258,7 +258,7 @@ void TestTranscodeRun::a_full_disk_starts_nothing_more_on_it()
     // The first one's partial stays, as every failure's does; the others wrote nothing.
     QVERIFY(QFile::exists(m_outputs[0] + u".part"_s));
     QVERIFY(!QFile::exists(m_outputs[1] + u".part"_s));
-    QCOMPARE(m_log->failures().at(1).details.exitStatus, u"未运行"_s);
+    QCOMPARE(m_log->failures().at(1).state.details.exitStatus, u"未运行"_s);
 }
 
 void TestTranscodeRun::megabyte_of_stderr_before_progress()
@@ -498,7 +498,7 @@ void TestTranscodeRun::failure_details_keep_the_tail_of_standard_error()
     const QList<ItemEnd> failures = m_log->failures();
     QCOMPARE(failures.size(), 2);
 
-    const FailureDetails ran = failures[0].details;
+    const FailureDetails ran = failures[0].state.details;
     QCOMPARE(failures[0].id, 0u);
     QCOMPARE(ran.source, m_dir->filePath(u"item0.mov"_s));
     QCOMPARE(ran.command.first(), locate_tools().ffmpeg);
@@ -510,7 +510,7 @@ void TestTranscodeRun::failure_details_keep_the_tail_of_standard_error()
     QCOMPARE(m_log->of_item(0).last(), u"file 0 0 转码失败: line 80"_s);
 
     // An item whose command could not be built never ran.
-    const FailureDetails notRun = failures[1].details;
+    const FailureDetails notRun = failures[1].state.details;
     QVERIFY(notRun.command.isEmpty());
     QCOMPARE(notRun.exitStatus, u"未运行"_s);
     // Nothing was reserved for it either.
@@ -558,7 +558,7 @@ void TestTranscodeRun::a_temporary_name_that_cannot_be_made_is_explained()
     m_worker->start();
     QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 20000);
     QVERIFY2(m_log->of_item(0).last().startsWith(u"file 0 0 转码异常: 无法创建输出文件："_s), qPrintable(m_log->of_item(0).last()));
-    const FailureDetails details = m_log->failures().value(0).details;
+    const FailureDetails details = m_log->failures().value(0).state.details;
     QCOMPARE(details.explanation, u"文件名或路径太长：请缩短源文件名，或换一个层级更浅的输出文件夹。"_s);
     QCOMPARE(details.errorLines.size(), 1);
     QVERIFY(m_fakes->calls(u"ffmpeg"_s).isEmpty());
@@ -698,7 +698,7 @@ void TestTranscodeRun::a_failure_leaves_the_other_running_and_the_batch_going()
     QCOMPARE(m_log->of_item(1).last(), u"file 1 1 完成"_s);
     QCOMPARE(m_log->of_item(2).last(), u"file 2 1 完成"_s);
     QCOMPARE(m_log->failures().size(), 1);
-    QCOMPARE(m_log->failures()[0].details.exitStatus, u"退出代码 1"_s);
+    QCOMPARE(m_log->failures()[0].state.details.exitStatus, u"退出代码 1"_s);
     // Items report in the order they end; the summary counts them all.
     QCOMPARE(m_log->events.last(), u"all 0 处理完成：成功 2 个，失败 1 个"_s);
 }

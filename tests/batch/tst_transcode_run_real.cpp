@@ -112,7 +112,7 @@ void TestTranscodeRunReal::pause_holds_a_real_encoder_and_cancel_ends_it()
     QString message;
     bool finished = false;
     connect(&run, &TranscodeRun::progress_changed, this, [&progress] { ++progress; });
-    connect(&run, &TranscodeRun::item_finished, this, [&message](const ItemEnd &end) { message = end.message; });
+    connect(&run, &TranscodeRun::item_finished, this, [&message](const ItemEnd &end) { message = status_cell(end.state).text; });
     connect(&run, &TranscodeRun::finished, this, [&finished] { finished = true; });
     run.start();
     QTRY_VERIFY_WITH_TIMEOUT(progress > 0, 60000);

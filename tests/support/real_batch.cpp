@@ -45,7 +45,7 @@ BatchResult run_batch(const PlanInputs &inputs)
     QObject::connect(&run, &TranscodeRun::item_started, &run, count_children, Qt::QueuedConnection);
     QObject::connect(&run, &TranscodeRun::progress_changed, &run, count_children);
     QObject::connect(&run, &TranscodeRun::item_finished, &run,
-                     [&result](const ItemEnd &end) { result.messages << end.message; });
+                     [&result](const ItemEnd &end) { result.messages << status_cell(end.state).text; });
     QObject::connect(&run, &TranscodeRun::finished, &run,
                      [&result](bool, const QString &text) { result.summary = text; });
     run.start();

@@ -198,8 +198,11 @@ void TestFailures::long_status_keeps_the_names_readable()
 {
     m_ui.window->session()->add_paths({touch(u"a clip with a name.mp4"_s)});
     QVERIFY(m_ui.wait_until_ready());
-    const QString message = u"转码失败: "_s + QString(300, u'x') + u" the end"_s;
-    m_ui.window->session()->model()->set_status(0, message, FileListModel::Tone::Failed);
+    const QString line = QString(300, u'x') + u" the end"_s;
+    const QString message = u"转码失败: "_s + line;
+    ItemState failed{ItemPhase::Failed};
+    failed.failure = {FailureCause::FfmpegLine, line};
+    m_ui.window->session()->model()->set_state(0, failed);
     QTest::qWait(50);
     QHeaderView *header = table()->horizontalHeader();
     QVERIFY2(header->sectionSize(FileListModel::ColStatus) <= table()->viewport()->width() / 3 + 1,

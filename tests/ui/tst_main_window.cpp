@@ -271,14 +271,14 @@ void TestMainWindow::rows_and_hint_follow_the_session()
     // The status tones show in their colours.
     FileListModel *model = m_ui.window->session()->model();
     const QAbstractItemModel *shown = shown_model(m_ui.window);
-    const QList<std::pair<FileListModel::Tone, QColor>> tones{{FileListModel::Tone::Working, QColor(Qt::blue)},
-                                                              {FileListModel::Tone::Done, QColor(Qt::darkGreen)},
-                                                              {FileListModel::Tone::Failed, QColor(Qt::red)}};
-    for (const auto &[tone, color] : tones) {
-        model->set_status(0, u"x"_s, tone);
+    const QList<std::pair<ItemPhase, QColor>> tones{{ItemPhase::Converting, QColor(Qt::blue)},
+                                                    {ItemPhase::Done, QColor(Qt::darkGreen)},
+                                                    {ItemPhase::Failed, QColor(Qt::red)}};
+    for (const auto &[phase, color] : tones) {
+        model->set_state(0, {phase});
         QCOMPARE(shown->index(0, FileListModel::ColStatus).data(Qt::ForegroundRole).value<QColor>(), color);
     }
-    model->set_status(0, u"x"_s);
+    model->set_state(0, {});
     QVERIFY(!shown->index(0, FileListModel::ColStatus).data(Qt::ForegroundRole).isValid());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "item_id.h"
 #include "path_rules.h"
 #include "probe.h"
 
@@ -7,8 +8,6 @@
 
 #include <optional>
 
-// Stays with a file's row for the row's life and is never given to another row.
-using ItemId = quint64;
 
 // One file of the list, from the moment it is added through its probe to a run: one
 // table row, and one item of a run.

@@ -68,7 +68,7 @@ void BatchSession::queue_unprobed()
     }
 }
 
-void BatchSession::on_probed(FileListModel::ItemId id, const std::optional<ProbeResult> &result)
+void BatchSession::on_probed(ItemId id, const std::optional<ProbeResult> &result)
 {
     if (const int row = m_files.row_of(id); row >= 0) {
         m_files.set_probe_result(row, result);

@@ -64,7 +64,7 @@ signals:
 
 private:
     void queue_unprobed();
-    void on_probed(FileListModel::ItemId id, const std::optional<ProbeResult> &result);
+    void on_probed(ItemId id, const std::optional<ProbeResult> &result);
     bool refuse_while_locked(const QString &text);
     void remove_rows_where(const std::function<bool(int)> &matches);
     void set_hint(const QString &text);

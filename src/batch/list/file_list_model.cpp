@@ -36,11 +36,12 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
         // ffmpeg's own line where the cell gives the plain sentence for it.
         if (index.column() != ColStatus)
             return {};
-        if (row.failure && !row.failure->explanation.isEmpty() && !row.failure->tellingLine.isEmpty())
-            return row.failure->tellingLine;
-        return row.status;
+        if (const FailureDetails &details = row.state.details;
+            row.state.phase == ItemPhase::Failed && !details.explanation.isEmpty() && !details.tellingLine.isEmpty())
+            return details.tellingLine;
+        return status_cell(row.state).text;
     case ToneRole:
-        return index.column() == ColStatus ? int(row.tone) : int(Tone::Plain);
+        return int(index.column() == ColStatus ? status_cell(row.state).tone : CellTone::Plain);
     default:
         return {};
     }
@@ -61,7 +62,7 @@ QVariant FileListModel::display(const Row &row, int column) const
     case ColSize:
         return row.item.probe ? format_size(facts.size) : format_size(std::nullopt);
     case ColStatus:
-        return row.status;
+        return status_cell(row.state).text;
     default:
         return {};
     }
@@ -102,7 +103,7 @@ void FileListModel::append(const QStringList &paths)
     m_rows.reserve(m_rows.size() + paths.size());
     const PathFlavor flavor = native_path_flavor();
     for (const QString &path : paths) {
-        m_rows << Row{list_item(m_nextId++, path, flavor), false, SessionText::Waiting, Tone::Plain, std::nullopt};
+        m_rows << Row{list_item(m_nextId++, path, flavor), false, {}};
     }
     endInsertRows();
 }
@@ -114,43 +115,35 @@ void FileListModel::set_probe_result(int row, const std::optional<ProbeResult> &
     entry.item.probe = result;
     // Only rows not yet readable are probed, and no run holds them: their status is
     // theirs to set.
-    const bool readable = entry.item.readable();
-    entry.status = readable ? SessionText::Waiting : SessionText::Unreadable;
-    entry.tone = readable ? Tone::Plain : Tone::Failed;
+    entry.state = {};
+    entry.state.phase = entry.item.readable() ? ItemPhase::Waiting : ItemPhase::Unreadable;
     emit dataChanged(index(row, ColDuration), index(row, ColStatus));
 }
 
-void FileListModel::set_status(int row, const QString &text, Tone tone)
+void FileListModel::set_state(int row, const ItemState &state)
 {
     Row &entry = m_rows[row];
-    if (entry.status == text && entry.tone == tone)
+    const StatusCell before = status_cell(entry.state);
+    entry.state = state;
+    const StatusCell after = status_cell(entry.state);
+    if (before.text == after.text && before.tone == after.tone)
         return;
-    entry.status = text;
-    entry.tone = tone;
     const QModelIndex cell = index(row, ColStatus);
     emit dataChanged(cell, cell);
 }
 
-void FileListModel::set_failure(int row, const FailureDetails &details)
-{
-    m_rows[row].failure = details;
-}
-
 const FailureDetails *FileListModel::failure(int row) const
 {
-    const std::optional<FailureDetails> &failure = m_rows[row].failure;
-    return failure ? &*failure : nullptr;
+    const ItemState &state = m_rows[row].state;
+    return state.phase == ItemPhase::Failed || state.phase == ItemPhase::Cancelled ? &state.details : nullptr;
 }
 
 void FileListModel::reset_statuses()
 {
     if (m_rows.isEmpty())
         return;
-    for (Row &row : m_rows) {
-        row.status = SessionText::Waiting;
-        row.tone = Tone::Plain;
-        row.failure.reset();
-    }
+    for (Row &row : m_rows)
+        row.state = {};
     emit dataChanged(index(0, ColStatus), index(int(m_rows.size()) - 1, ColStatus));
 }
 

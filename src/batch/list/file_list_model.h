@@ -1,8 +1,8 @@
 #pragma once
 
+#include "item_state.h"
 #include "list/batch_item.h"
 #include "probe.h"
-#include "failure_details.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -10,17 +10,16 @@
 #include <optional>
 
 // The files of the list, one row each: name, duration, frame size, file size and a
-// status cell. The status cell's colour is given as a tone, for the view to paint.
+// status cell made from the item's state. The status cell's colour is given as a tone,
+// for the view to paint.
 class FileListModel : public QAbstractTableModel
 {
     Q_OBJECT
 
 public:
     enum Column { ColName, ColDuration, ColResolution, ColSize, ColStatus, ColumnCount };
-    enum class Tone { Plain, Working, Done, Failed };
-    // The Tone of a status cell, as an int.
+    // The CellTone of a status cell, as an int.
     static constexpr int ToneRole = Qt::UserRole + 1;
-    using ItemId = ::ItemId;
 
     explicit FileListModel(QObject *parent = nullptr);
 
@@ -44,12 +43,13 @@ public:
     void set_probe_result(int row, const std::optional<ProbeResult> &result);
     // Probed, and still not readable.
     bool unreadable(int row) const { return m_rows[row].probed && !m_rows[row].item.readable(); }
-    void set_status(int row, const QString &text, Tone tone = Tone::Plain);
-    const QString &status(int row) const { return m_rows[row].status; }
+    void set_state(int row, const ItemState &state);
+    const ItemState &state(int row) const { return m_rows[row].state; }
+    // The status cell's text.
+    QString status(int row) const { return status_cell(m_rows[row].state).text; }
     // Converted by the last run, with or without a note.
-    bool finished(int row) const { return m_rows[row].tone == Tone::Done; }
-    // What the last run left of a failed row; null when it has none.
-    void set_failure(int row, const FailureDetails &details);
+    bool finished(int row) const { return m_rows[row].state.phase == ItemPhase::Done; }
+    // What the last run left of a failed or cancelled row; null when it has none.
     const FailureDetails *failure(int row) const;
     // Every status cell back to waiting, and the failures of an earlier run forgotten.
     void reset_statuses();
@@ -62,9 +62,7 @@ private:
     {
         BatchItem item;
         bool probed = false; // a probe has answered at least once
-        QString status;
-        Tone tone = Tone::Plain;
-        std::optional<FailureDetails> failure;
+        ItemState state;
     };
 
     QVariant display(const Row &row, int column) const;

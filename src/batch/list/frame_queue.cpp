@@ -24,7 +24,7 @@ void FrameQueue::request(const QList<Job> &jobs)
     start_next();
 }
 
-void FrameQueue::drop(Key key)
+void FrameQueue::drop(ItemId key)
 {
     m_waiting.removeIf([key](const Job &job) { return job.key == key; });
     // Deleting a runner ends its child; what it would have made never arrives.

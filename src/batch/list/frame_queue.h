@@ -1,5 +1,7 @@
 #pragma once
 
+#include "item_id.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -18,10 +20,9 @@ class FrameQueue : public QObject
     Q_OBJECT
 
 public:
-    using Key = quint64;
     struct Job
     {
-        Key key;
+        ItemId key;
         QStringList args;
     };
     static constexpr int MostAtOnce = 2;
@@ -34,7 +35,7 @@ public:
     // What should be made next, in order; a job already running is not started twice.
     void request(const QList<Job> &jobs);
     // Forgets a key: its child is ended, and its frame never arrives.
-    void drop(Key key);
+    void drop(ItemId key);
     void clear();
     void set_held(bool held);
     // Frames waiting or under way.
@@ -42,7 +43,7 @@ public:
 
 signals:
     // `png` empty when no frame could be made.
-    void made(Key key, const QByteArray &png);
+    void made(ItemId key, const QByteArray &png);
 
 private:
     void start_next();
@@ -57,5 +58,5 @@ private:
     };
 
     QList<Job> m_waiting;
-    QHash<Key, Running> m_running;
+    QHash<ItemId, Running> m_running;
 };

@@ -24,12 +24,12 @@ int ProbeQueue::parallelism()
     return parallel;
 }
 
-bool ProbeQueue::contains(Key key) const
+bool ProbeQueue::contains(ItemId key) const
 {
     return m_running.contains(key) || m_queued.contains(key);
 }
 
-void ProbeQueue::enqueue(Key key, const QString &path)
+void ProbeQueue::enqueue(ItemId key, const QString &path)
 {
     if (contains(key))
         return;
@@ -39,7 +39,7 @@ void ProbeQueue::enqueue(Key key, const QString &path)
     start_next();
 }
 
-void ProbeQueue::drop(Key key)
+void ProbeQueue::drop(ItemId key)
 {
     if (m_queued.remove(key))
         m_queue.removeIf([key](const Queued &queued) { return queued.key == key; });
@@ -87,7 +87,7 @@ void ProbeQueue::start_next()
     }
 }
 
-void ProbeQueue::on_finished(Key key, const std::optional<ProbeResult> &result)
+void ProbeQueue::on_finished(ItemId key, const std::optional<ProbeResult> &result)
 {
     if (MediaProbe *probe = m_running.take(key))
         probe->deleteLater();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "item_id.h"
+
 #include "probe.h"
 #include "tools.h"
 
@@ -19,7 +21,6 @@ class ProbeQueue : public QObject
     Q_OBJECT
 
 public:
-    using Key = quint64;
 
     explicit ProbeQueue(QObject *parent = nullptr);
     ~ProbeQueue() override;
@@ -31,34 +32,34 @@ public:
     static int parallelism();
 
     // Queues a file; one already queued or being probed is not queued twice.
-    void enqueue(Key key, const QString &path);
+    void enqueue(ItemId key, const QString &path);
     // Forgets a file: its probe's child is ended, and its answer never arrives.
-    void drop(Key key);
+    void drop(ItemId key);
     void clear();
     // Files queued or being probed.
     int pending() const { return int(m_queue.size() + m_running.size()); }
 
 signals:
-    void probed(Key key, const std::optional<ProbeResult> &result);
+    void probed(ItemId key, const std::optional<ProbeResult> &result);
     // The last pending file has been answered or dropped.
     void drained();
 
 private:
     struct Queued
     {
-        Key key;
+        ItemId key;
         QString path;
     };
 
-    bool contains(Key key) const;
+    bool contains(ItemId key) const;
     void start_next();
-    void on_finished(Key key, const std::optional<ProbeResult> &result);
+    void on_finished(ItemId key, const std::optional<ProbeResult> &result);
 
     ToolPaths m_tools;
     int m_limitMs;
     QList<Queued> m_queue;
-    QSet<Key> m_queued; // the keys of m_queue
-    QHash<Key, MediaProbe *> m_running;
+    QSet<ItemId> m_queued; // the keys of m_queue
+    QHash<ItemId, MediaProbe *> m_running;
     bool m_starting = false;
     bool m_busy = false; // something was queued since the queue last drained
 };

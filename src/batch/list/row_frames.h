@@ -1,5 +1,7 @@
 #pragma once
 
+#include "item_id.h"
+
 #include "list/frame_queue.h"
 
 #include <QByteArray>
@@ -18,7 +20,6 @@ class RowFrames : public QObject
     Q_OBJECT
 
 public:
-    using ItemId = quint64;
     static constexpr qsizetype MostBytes = 20 * 1024 * 1024;
 
     RowFrames(const FileListModel &files, EngineState &engine, QObject *parent = nullptr);

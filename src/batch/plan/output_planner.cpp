@@ -18,7 +18,8 @@ namespace {
 // The system's reason, and on a line of its own the sentence for a common cause.
 QString folder_error(const QString &reason)
 {
-    const QString sentence = failure_explanation({reason});
+    const std::optional<ItemFailure> cause = known_cause({reason});
+    const QString sentence = cause ? failure_sentence(*cause) : QString();
     return PlanText::FolderError + reason + (sentence.isEmpty() ? QString() : u'\n' + sentence);
 }
 

@@ -1,32 +1,32 @@
 #include "plan/run_plan.h"
 
-#include "batch_texts.h"
 #include "transcode_command.h"
 
 namespace {
 
-QString done_note(const TranscodeCommand &command, const OutputSettings &settings)
+QList<ItemNote> done_notes(const TranscodeCommand &command, const OutputSettings &settings)
 {
-    QString note;
+    using Kind = ItemNote::Kind;
+    QList<ItemNote> notes;
     if (command.toneMappingUnavailable)
-        note += WorkerText::NoToneMapping;
+        notes << ItemNote{Kind::NoToneMapping};
     const LeftOut &left = command.leftOut;
     const QString container = settings.container.extension.toUpper();
     if (left.audio > 0)
-        note += WorkerText::AudioLeftOut.arg(left.audio);
+        notes << ItemNote{Kind::AudioUnreadable, left.audio};
     if (left.copies > 0)
-        note += WorkerText::CopiesLeftOut.arg(container).arg(left.copies);
+        notes << ItemNote{Kind::CopiesLeftOut, left.copies, container};
     if (left.subtitles > 0)
-        note += WorkerText::SubtitlesLeftOut.arg(container).arg(left.subtitles);
+        notes << ItemNote{Kind::SubtitlesLeftOut, left.subtitles, container};
     if (left.cover)
-        note += WorkerText::CoverLeftOut.arg(container);
+        notes << ItemNote{Kind::CoverLeftOut, 0, container};
     if (left.videos > 0)
-        note += WorkerText::VideosLeftOut.arg(left.videos);
+        notes << ItemNote{Kind::VideosLeftOut, left.videos};
     if (left.attachments > 0)
-        note += WorkerText::AttachmentsLeftOut.arg(container).arg(left.attachments);
+        notes << ItemNote{Kind::AttachmentsLeftOut, left.attachments, container};
     if (left.data > 0)
-        note += WorkerText::DataLeftOut.arg(container).arg(left.data);
-    return note;
+        notes << ItemNote{Kind::DataLeftOut, left.data, container};
+    return notes;
 }
 
 } // namespace
@@ -60,16 +60,16 @@ Result<RunPlan> make_run_plan(const PlanInputs &inputs, PlanFileSystem &fs, Path
         const Result<TranscodeCommand> command =
             build_transcode_command(plan.engine, plan.settings, facts.streams, source.path, facts.format);
         if (paths->outsideRoot.contains(i) || !lies_under(item.plannedPath, plan.root, flavor)) {
-            item.refusal = WorkerText::OutsideRoot.arg(plan.root);
+            item.refusal = ItemFailure{FailureCause::OutsideRoot, plan.root};
         } else if (!command) {
-            item.refusal = WorkerText::ArgsFailed + command.error();
+            item.refusal = ItemFailure{FailureCause::ArgsFailed, command.error()};
         } else if (!command->keepsVideo && command->keptAudio == 0 && command->leftOut.copies > 0) {
             // What a copy leaves out is noted beside what it keeps; keeping nothing, it
             // says why in the user's words rather than the muxer's.
-            item.refusal = WorkerText::Failed + WorkerText::CopyKeepsNothing.arg(plan.settings.container.extension.toUpper());
+            item.refusal = ItemFailure{FailureCause::NothingToKeep, plan.settings.container.extension.toUpper()};
         } else {
             item.args = command->args;
-            item.doneNote = done_note(*command, plan.settings);
+            item.notes = done_notes(*command, plan.settings);
             item.expectedBitRate = command->expectedBitRate;
             item.expected = ExpectedOutput{command->keepsVideo, command->keptAudio,
                                            command->videoDuration ? command->videoDuration : facts.duration};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "item_state.h"
 #include "list/batch_item.h"
 #include "plan/output_planner.h"
 #include "presets.h"
@@ -29,8 +30,8 @@ struct RunItem
     // The ffmpeg arguments up to the output file, which is the temporary name reserved
     // when the item is written; empty when `refusal` says why the item cannot run.
     QStringList args;
-    QString refusal; // the item's message for the user when it cannot run
-    QString doneNote; // what the row adds after "完成": what the output could not keep as it was
+    std::optional<ItemFailure> refusal; // why the item cannot run
+    QList<ItemNote> notes; // what the output will not keep as it was, for its row
     qint64 expectedBitRate = 0; // see TranscodeCommand
     ExpectedOutput expected;
     ChildNeeds needs; // what its child is expected to take

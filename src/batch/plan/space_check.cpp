@@ -59,7 +59,7 @@ QList<SpaceShortfall> space_shortfalls(const RunPlan &plan, const SpaceSource &s
     // The user knows the output folder: a volume it is on is named by it.
     const std::optional<VolumeSpace> rootVolume = space.volume_of(plan.root);
     for (const RunItem &item : plan.items) {
-        if (!item.refusal.isEmpty())
+        if (item.refusal)
             continue;
         const QString folder = QFileInfo(item.plannedPath).path();
         const std::optional<VolumeSpace> volume = space.volume_of(folder);

@@ -69,7 +69,7 @@ void OutputCheck::start()
     if (m_quickTime) {
         const std::optional<QByteArray> movie = read_movie_box(m_path);
         const std::optional<ProbeResult> facts = movie ? mp4_movie_facts(*movie) : std::nullopt;
-        if (const OutputVerdict verdict = judge_output(facts, m_expected); verdict.ok && verdict.text.isEmpty()) {
+        if (judge_output(facts, m_expected).whole()) {
             QMetaObject::invokeMethod(this, [this, facts] { on_probed(facts); }, Qt::QueuedConnection);
             return;
         }
@@ -89,7 +89,7 @@ void OutputCheck::on_probed(const std::optional<ProbeResult> &output)
 {
     m_output = output;
     const OutputVerdict streams = judge_output(m_output, m_expected);
-    if (!streams.ok || !m_streamCopy || !m_expected.video) {
+    if (streams.failure || !m_streamCopy || !m_expected.video) {
         emit finished(streams);
         return;
     }

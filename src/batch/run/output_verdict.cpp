@@ -1,7 +1,5 @@
 #include "run/output_verdict.h"
 
-#include "batch_texts.h"
-#include "format.h"
 
 #include <algorithm>
 
@@ -9,7 +7,7 @@ OutputVerdict judge_output(const std::optional<ProbeResult> &output, const Expec
                            bool pictureDecodes)
 {
     if (!output || !output->duration)
-        return {false, WorkerText::OutputUnreadable};
+        return {FailureCause::OutputUnreadable, {}};
     // The fallback probe tells the length alone; streams are judged where they are known.
     if (!output->streams.isEmpty()) {
         const auto count = [&](StreamFacts::Type type) {
@@ -18,14 +16,19 @@ OutputVerdict judge_output(const std::optional<ProbeResult> &output, const Expec
             });
         };
         if (expected.video && count(StreamFacts::Type::Video) == 0)
-            return {false, WorkerText::OutputWithoutPicture};
+            return {FailureCause::NoPicture, {}};
         if (count(StreamFacts::Type::Audio) < expected.audio)
-            return {false, WorkerText::OutputWithoutSound};
+            return {FailureCause::SoundMissing, {}};
     }
     if (!pictureDecodes)
-        return {false, WorkerText::OutputUndecodable};
+        return {FailureCause::Undecodable, {}};
     const double got = *output->duration;
     if (expected.duration && *expected.duration - got > std::max(ShortfallSeconds, ShortfallShare * *expected.duration))
-        return {true, WorkerText::SourceIncomplete.arg(format_duration(got), format_duration(*expected.duration))};
-    return {true, {}};
+    {
+        ItemNote note(ItemNote::Kind::SourceIncomplete);
+        note.converted = got;
+        note.expected = *expected.duration;
+        return {std::nullopt, {note}};
+    }
+    return {};
 }

@@ -1,17 +1,17 @@
 #pragma once
 
+#include "item_state.h"
 #include "plan/run_plan.h"
-
-#include <QString>
 
 #include <optional>
 
 // What the check of a finished output found.
 struct OutputVerdict
 {
-    bool ok = false;
-    // For a good output, the note after "完成" (empty for a whole one); for a bad one, why.
-    QString text;
+    std::optional<FailureCause> failure; // why the output is bad; nothing for a good one
+    QList<ItemNote> notes; // what the row of a good output should know of it
+
+    bool whole() const { return !failure && notes.isEmpty(); }
 };
 
 // How much shorter than expected an output may be and still be whole: one frame of a

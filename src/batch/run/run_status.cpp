@@ -1,7 +1,6 @@
 #include "run/run_status.h"
 
 #include "batch_texts.h"
-#include "format.h"
 #include "run/transcode_run.h"
 
 RunStatus::RunStatus(FileListModel &files, QObject *parent)
@@ -62,14 +61,13 @@ void RunStatus::on_item_started(ItemId id)
     m_runningIds << id;
     show_running_names();
     if (const int row = m_files.row_of(id); row >= 0)
-        m_files.set_status(row, SessionText::Transcoding, FileListModel::Tone::Working);
+        m_files.set_state(row, {ItemPhase::Converting});
 }
 
 void RunStatus::on_progress(ItemId id, double pct)
 {
     if (const int row = m_files.row_of(id); row >= 0)
-        m_files.set_status(row, SessionText::TranscodingPercent.arg(qint64(round_half_even(pct))),
-                           FileListModel::Tone::Working);
+        m_files.set_state(row, {ItemPhase::Converting, pct});
 }
 
 void RunStatus::on_item_finished(const ItemEnd &end)
@@ -79,11 +77,8 @@ void RunStatus::on_item_finished(const ItemEnd &end)
     if (!m_runningIds.isEmpty())
         show_running_names();
     const int row = m_files.row_of(end.id);
-    if (row < 0)
-        return;
-    if (!end.ok)
-        m_files.set_failure(row, end.details);
-    m_files.set_status(row, end.message, end.ok ? FileListModel::Tone::Done : FileListModel::Tone::Failed);
+    if (row >= 0)
+        m_files.set_state(row, end.state);
 }
 
 void RunStatus::show_running_names()

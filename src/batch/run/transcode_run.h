@@ -1,6 +1,6 @@
 #pragma once
 
-#include "failure_details.h"
+#include "item_state.h"
 #include "plan/run_plan.h"
 #include "run/time_left.h"
 
@@ -10,20 +10,16 @@
 #include <QSet>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
-class ProgressTracker;
-class ToolRunner;
-struct OutputVerdict;
-struct ToolOutcome;
+class ItemJob;
 
 // How one item of a run ended.
 struct ItemEnd
 {
     ItemId id = 0; // the list row it came from
-    bool ok = false;
-    QString message; // its status for the user
-    FailureDetails details; // what a failed item left; empty for one that succeeded
+    ItemState state;
 };
 Q_DECLARE_METATYPE(ItemEnd)
 
@@ -42,14 +38,6 @@ class TranscodeRun : public QObject
     Q_OBJECT
 
 public:
-    // How many lines of an item's standard error are kept for its details.
-    static constexpr int ErrorLinesKept = 50;
-    // After a cancel, how long a child may take to end on its own before it is killed.
-    static constexpr int CancelGraceMs = 1000;
-    // Deleted mid-item, how long the run waits for a killed child to let go of an output
-    // that holds no media, so as to remove it.
-    static constexpr int ClosingWaitMs = 1000;
-
     explicit TranscodeRun(RunPlan plan, QObject *parent = nullptr);
     ~TranscodeRun() override;
 
@@ -77,41 +65,22 @@ signals:
     void finished(bool cancelled, const QString &summary);
 
 private:
-    // An item whose child is running, or whose output is being checked.
-    struct Active
-    {
-        int index;
-        ToolRunner *child; // none once it has ended
-        QString temporary;
-        FailureDetails details;
-        std::unique_ptr<ProgressTracker> tracker;
-    };
-    // How an item ended, as its row shows it.
-    struct Outcome
-    {
-        bool ok;
-        QString msg;
-        FailureDetails details;
-    };
-
     void fill();
     void queue_fill();
     void start_item(int index);
-    void on_lines(Active *active, const QStringList &lines);
-    void on_child_finished(Active *active, const ToolOutcome &outcome);
-    void on_checked(Active *active, const OutputVerdict &verdict);
-    std::unique_ptr<Active> take_active(Active *active);
-    // Whether the child left a complete output; nothing is done to it here.
-    Outcome judge(const Active &active, const ToolOutcome &outcome) const;
-    void end_item(int index, const Outcome &outcome, bool ran);
+    // Why an item cannot start now, before anything is written for it.
+    std::optional<ItemFailure> refusal_of(const RunItem &item) const;
+    void on_progress(const ItemJob *job, double pct);
+    void on_job_ended(ItemJob *job, const ItemState &state, bool ran);
+    void end_item(int index, const ItemState &state, bool ran);
     // Whether an item under way counts against the run's capacity.
-    bool holds_slot(const Active &active) const;
+    bool holds_slot(const ItemJob &job) const;
     int holding_slots() const;
     ChildNeeds needs_held() const;
     void update_progress();
 
     const RunPlan m_plan;
-    std::vector<std::unique_ptr<Active>> m_active;
+    std::vector<std::unique_ptr<ItemJob>> m_active; // the items under way, their output checks included
     int m_next = 0; // the first item not yet started
     int m_done = 0;
     int m_failed = 0;

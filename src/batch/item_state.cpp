@@ -1,0 +1,129 @@
+#include "item_state.h"
+
+#include "batch_texts.h"
+#include "format.h"
+
+QString failure_sentence(const ItemFailure &failure)
+{
+    switch (failure.cause) {
+    case FailureCause::DiskFull:
+        return FailureText::DiskFull;
+    case FailureCause::NameTooLong:
+        return FailureText::NameTooLong;
+    case FailureCause::NoPermission:
+        return FailureText::NoPermission;
+    case FailureCause::EncoderMissing:
+        return FailureText::EncoderMissing;
+    case FailureCause::PictureTooSmall:
+        return FailureText::PictureTooSmall;
+    case FailureCause::NoStream:
+        return FailureText::NoStream;
+    case FailureCause::DecoderMissing:
+        // A Latin name stands apart from the Chinese before it.
+        return FailureText::NamedCodecUnsupported.arg(
+            !failure.detail.isEmpty() && failure.detail.front().unicode() < 0x80 ? u' ' + failure.detail
+                                                                                 : failure.detail);
+    case FailureCause::StreamUnsupported:
+        return FailureText::CodecUnsupported.arg(failure.detail);
+    case FailureCause::DamagedSource:
+        return FailureText::DamagedSource;
+    case FailureCause::NothingToKeep:
+        return WorkerText::CopyKeepsNothing.arg(failure.detail);
+    case FailureCause::NoOutput:
+        return WorkerText::NoOutput;
+    case FailureCause::OutputUnreadable:
+        return WorkerText::OutputUnreadable;
+    case FailureCause::NoPicture:
+        return WorkerText::OutputWithoutPicture;
+    case FailureCause::SoundMissing:
+        return WorkerText::OutputWithoutSound;
+    case FailureCause::Undecodable:
+        return WorkerText::OutputUndecodable;
+    case FailureCause::FfmpegLine:
+    case FailureCause::ArgsFailed:
+    case FailureCause::OutsideRoot:
+    case FailureCause::CannotReserve:
+    case FailureCause::CannotRename:
+    case FailureCause::NotStarted:
+        break;
+    }
+    return {};
+}
+
+QString note_text(const ItemNote &note)
+{
+    switch (note.kind) {
+    case ItemNote::Kind::NoToneMapping:
+        return WorkerText::NoToneMapping;
+    case ItemNote::Kind::AudioUnreadable:
+        return WorkerText::AudioLeftOut.arg(note.count);
+    case ItemNote::Kind::CopiesLeftOut:
+        return WorkerText::CopiesLeftOut.arg(note.container).arg(note.count);
+    case ItemNote::Kind::SubtitlesLeftOut:
+        return WorkerText::SubtitlesLeftOut.arg(note.container).arg(note.count);
+    case ItemNote::Kind::CoverLeftOut:
+        return WorkerText::CoverLeftOut.arg(note.container);
+    case ItemNote::Kind::VideosLeftOut:
+        return WorkerText::VideosLeftOut.arg(note.count);
+    case ItemNote::Kind::AttachmentsLeftOut:
+        return WorkerText::AttachmentsLeftOut.arg(note.container).arg(note.count);
+    case ItemNote::Kind::DataLeftOut:
+        return WorkerText::DataLeftOut.arg(note.container).arg(note.count);
+    case ItemNote::Kind::SourceIncomplete:
+        return WorkerText::SourceIncomplete.arg(format_duration(note.converted), format_duration(note.expected));
+    }
+    return {};
+}
+
+namespace {
+
+QString failure_status(const ItemFailure &failure)
+{
+    switch (failure.cause) {
+    case FailureCause::FfmpegLine:
+        return WorkerText::Failed + (failure.detail.isEmpty() ? WorkerText::UnknownError : failure.detail);
+    case FailureCause::ArgsFailed:
+        return WorkerText::ArgsFailed + failure.detail;
+    case FailureCause::OutsideRoot:
+        return WorkerText::OutsideRoot.arg(failure.detail);
+    case FailureCause::CannotReserve:
+        return WorkerText::Crashed + WorkerText::CannotReserve + failure.detail;
+    case FailureCause::CannotRename:
+        return WorkerText::Crashed + WorkerText::CannotRename + failure.detail;
+    case FailureCause::NotStarted:
+        return WorkerText::Crashed + failure.detail;
+    default:
+        return WorkerText::Failed + failure_sentence(failure);
+    }
+}
+
+QString done_status(const ItemState &state)
+{
+    QString text = state.savedAs.isEmpty() ? WorkerText::Done : WorkerText::DoneAs.arg(state.savedAs);
+    for (const ItemNote &note : state.notes)
+        text += WorkerText::NoteOpen + note_text(note) + WorkerText::NoteClose;
+    return text;
+}
+
+} // namespace
+
+StatusCell status_cell(const ItemState &state)
+{
+    switch (state.phase) {
+    case ItemPhase::Waiting:
+        return {SessionText::Waiting, CellTone::Plain};
+    case ItemPhase::Unreadable:
+        return {SessionText::Unreadable, CellTone::Failed};
+    case ItemPhase::Converting:
+        return {state.percent ? SessionText::TranscodingPercent.arg(qint64(round_half_even(*state.percent)))
+                              : SessionText::Transcoding,
+                CellTone::Working};
+    case ItemPhase::Done:
+        return {done_status(state), CellTone::Done};
+    case ItemPhase::Failed:
+        return {failure_status(state.failure), CellTone::Failed};
+    case ItemPhase::Cancelled:
+        return {WorkerText::Cancelled, CellTone::Failed};
+    }
+    return {};
+}

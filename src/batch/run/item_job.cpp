@@ -1,0 +1,191 @@
+#include "run/item_job.h"
+
+#include "batch_texts.h"
+#include "failure_reason.h"
+#include "run/output_check.h"
+#include "run/output_files.h"
+#include "run/transcode_report.h"
+#include "tool_runner.h"
+
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+ItemJob::ItemJob(const RunPlan &plan, int index, QObject *parent)
+    : QObject(parent)
+    , m_plan(plan)
+    , m_item(plan.items[index])
+    , m_index(index)
+    , m_details{{}, {}, m_item.file.path, {}, WorkerText::NotRun, {}}
+    , m_tracker(std::make_unique<ProgressTracker>(m_item.file.duration().value_or(0.0)))
+{
+}
+
+ItemJob::~ItemJob()
+{
+    // Closing mid-item: an output that holds no media yet is not left behind. A killed
+    // child has to let go of it first, which takes moments. One with media stays, and
+    // nothing waits for its child. An output being checked is whole; the check ends
+    // with the job.
+    if (!m_child)
+        return;
+    m_child->disconnect(this);
+    if (holds_no_media(m_temporary, m_plan.settings.container) && m_child->kill_and_forget(ClosingWaitMs))
+        discard_if_no_media(m_temporary, m_plan.settings.container);
+}
+
+qint64 ItemJob::process_id() const
+{
+    return m_child ? m_child->process_id() : 0;
+}
+
+void ItemJob::start()
+{
+    const Result<QString> temporary = reserve_temporary(m_item.plannedPath, native_path_flavor());
+    if (!temporary) {
+        m_details = details_with_reason(temporary.error());
+        fail({FailureCause::CannotReserve, temporary.error()}, false);
+        return;
+    }
+    m_temporary = *temporary;
+    const QStringList args = QStringList{u"-progress"_s, u"pipe:1"_s} + m_item.args + QStringList{m_temporary};
+    m_details.command = QStringList{m_plan.tools.ffmpeg} + args;
+    m_details.exitStatus = WorkerText::NotStarted;
+
+    m_child = new ToolRunner(this);
+    m_child->set_standard_output(ToolRunner::Output::Lines);
+    m_child->set_standard_error(ToolRunner::Output::Collect);
+    connect(m_child, &ToolRunner::output_lines, this, &ItemJob::on_lines);
+    connect(m_child, &ToolRunner::finished, this, &ItemJob::on_child_finished);
+    m_child->start(m_plan.tools.ffmpeg, args);
+}
+
+void ItemJob::suspend()
+{
+    if (m_child)
+        m_child->suspend();
+}
+
+void ItemJob::resume()
+{
+    if (m_child)
+        m_child->resume();
+}
+
+void ItemJob::cancel()
+{
+    m_cancel = true;
+    // Ending on its own, ffmpeg would first finish the file (and rewrite it whole for
+    // faststart): a cancelled item's partial need not be finished, so it is killed soon.
+    if (m_child)
+        m_child->stop(CancelGraceMs);
+}
+
+void ItemJob::on_lines(const QStringList &lines)
+{
+    for (const QString &line : lines) {
+        if (m_cancel)
+            return;
+        if (const std::optional<double> pct = m_tracker->feed(line))
+            emit progressed(*pct);
+    }
+}
+
+void ItemJob::on_child_finished(const ToolOutcome &outcome)
+{
+    m_child->deleteLater();
+    m_child = nullptr;
+    if (const std::optional<ItemState> state = judge(outcome)) {
+        discard_if_no_media(m_temporary, m_plan.settings.container);
+        emit ended(*state, true);
+        return;
+    }
+    // Checked before it takes its name.
+    auto *check = new OutputCheck(m_temporary, m_plan.tools, m_item.expected, m_plan.settings, this);
+    connect(check, &OutputCheck::finished, this, &ItemJob::on_checked);
+    connect(check, &OutputCheck::finished, check, &QObject::deleteLater);
+    check->start();
+    emit child_ended();
+}
+
+void ItemJob::on_checked(const OutputVerdict &verdict)
+{
+    if (verdict.failure) {
+        const ItemFailure failure{*verdict.failure, {}};
+        m_details.explanation = failure_sentence(failure);
+        fail(failure, true);
+        return;
+    }
+    const PathFlavor flavor = native_path_flavor();
+    const Result<QString> finished =
+        finish_output(m_temporary, m_item.plannedPath, m_item.file.path, m_plan.settings, flavor);
+    if (!finished) {
+        m_details = details_with_reason(finished.error());
+        fail({FailureCause::CannotRename, finished.error()}, true);
+        return;
+    }
+    ItemState done;
+    done.phase = ItemPhase::Done;
+    if (*finished != m_item.plannedPath)
+        done.savedAs = file_name_part(*finished, flavor);
+    done.notes = m_item.notes + verdict.notes;
+    emit ended(done, true);
+}
+
+std::optional<ItemState> ItemJob::judge(const ToolOutcome &outcome)
+{
+    using End = ToolOutcome::End;
+    ItemState state;
+    if (outcome.end == End::FailedToStart) {
+        m_details.errorLines = {outcome.errorString};
+        state.phase = m_cancel ? ItemPhase::Cancelled : ItemPhase::Failed;
+        state.failure = {FailureCause::NotStarted, outcome.errorString};
+        state.details = m_details;
+        return state;
+    }
+    m_details.errorLines = last_error_lines(outcome.standardError, ErrorLinesKept);
+    m_details.exitStatus = outcome.crashed || outcome.end == End::Abandoned
+                               ? WorkerText::KilledExit
+                               : WorkerText::ExitCode.arg(outcome.exitCode);
+    if (m_cancel || outcome.end == End::Stopped || outcome.end == End::Abandoned) {
+        state.phase = ItemPhase::Cancelled;
+        state.details = m_details;
+        return state;
+    }
+    const std::optional<ItemFailure> known = known_cause(m_details.errorLines, m_item.file.facts().streams);
+    if (known)
+        m_details.explanation = failure_sentence(*known);
+    if (!outcome.succeeded() || output_left_unfinished(m_details.errorLines)) {
+        m_details.tellingLine = telling_error_line(m_details.errorLines);
+        state.phase = ItemPhase::Failed;
+        state.failure = known.value_or(ItemFailure{FailureCause::FfmpegLine, m_details.tellingLine});
+        state.details = m_details;
+        return state;
+    }
+    // The reserved file exists from the start: only what ffmpeg wrote into it counts.
+    if (QFileInfo(m_temporary).size() == 0) {
+        state.phase = ItemPhase::Failed;
+        state.failure = {FailureCause::NoOutput, {}};
+        state.details = m_details;
+        return state;
+    }
+    return std::nullopt;
+}
+
+void ItemJob::fail(const ItemFailure &failure, bool ran)
+{
+    ItemState state;
+    state.phase = ItemPhase::Failed;
+    state.failure = failure;
+    state.details = m_details;
+    emit ended(state, ran);
+}
+
+FailureDetails ItemJob::details_with_reason(const QString &reason) const
+{
+    FailureDetails details = m_details;
+    details.errorLines << reason;
+    const std::optional<ItemFailure> known = known_cause(details.errorLines);
+    details.explanation = known ? failure_sentence(*known) : QString();
+    return details;
+}

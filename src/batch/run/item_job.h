@@ -1,0 +1,77 @@
+#pragma once
+
+#include "item_state.h"
+#include "plan/run_plan.h"
+
+#include <QObject>
+
+#include <memory>
+
+class OutputCheck;
+class ProgressTracker;
+class ToolRunner;
+struct OutputVerdict;
+struct ToolOutcome;
+
+// One item of a run, from its temporary name to its planned one: reserves the temporary
+// name in the output's folder, runs ffmpeg into it, judges how ffmpeg ended, has the
+// output checked, and gives it its name (with its brand and date put right). It reports
+// how far ffmpeg got and, once, how the item ended. Deleted while ffmpeg runs, it kills
+// the child, and removes the temporary file if it holds no media yet.
+class ItemJob : public QObject
+{
+    Q_OBJECT
+
+public:
+    // How many lines of an item's standard error are kept for its details.
+    static constexpr int ErrorLinesKept = 50;
+    // After a cancel, how long the child may take to end on its own before it is killed.
+    static constexpr int CancelGraceMs = 1000;
+    // Deleted mid-item, how long to wait for a killed child to let go of an output that
+    // holds no media, so as to remove it.
+    static constexpr int ClosingWaitMs = 1000;
+
+    // `plan` outlives the job.
+    ItemJob(const RunPlan &plan, int index, QObject *parent = nullptr);
+    ~ItemJob() override;
+
+    int index() const { return m_index; }
+    // Reserves the temporary name and starts ffmpeg; where the name cannot be had, ends
+    // at once, before returning.
+    void start();
+    void suspend();
+    void resume();
+    // Stops the child as a cancel does: its partial stays, unfinished.
+    void cancel();
+    // Whether ffmpeg is still running; once it has ended, the output is being checked.
+    bool child_running() const { return m_child != nullptr; }
+    qint64 process_id() const;
+
+signals:
+    void progressed(double percent);
+    // ffmpeg has ended, and the output check begun.
+    void child_ended();
+    // How the item ended; `ran` is false where no ffmpeg was started.
+    void ended(const ItemState &state, bool ran);
+
+private:
+    void on_lines(const QStringList &lines);
+    void on_child_finished(const ToolOutcome &outcome);
+    void on_checked(const OutputVerdict &verdict);
+    // The item's state from how ffmpeg ended: failed or cancelled, or nothing when it
+    // left an output to check.
+    std::optional<ItemState> judge(const ToolOutcome &outcome);
+    void fail(const ItemFailure &failure, bool ran);
+    // The details of a step of the program's own that failed, with the system's reason
+    // as their last line and its sentence where the cause is a common one.
+    FailureDetails details_with_reason(const QString &reason) const;
+
+    const RunPlan &m_plan;
+    const RunItem &m_item;
+    const int m_index;
+    ToolRunner *m_child = nullptr; // none once it has ended
+    QString m_temporary;
+    FailureDetails m_details;
+    std::unique_ptr<ProgressTracker> m_tracker;
+    bool m_cancel = false;
+};
