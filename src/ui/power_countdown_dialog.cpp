@@ -41,7 +41,11 @@ PowerCountdownDialog::PowerCountdownDialog(AfterRun &afterRun, QWidget *parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &PowerCountdownDialog::reject);
     connect(&m_afterRun, &AfterRun::countdown_changed, this,
             [this] { m_text->setText(m_afterRun.countdown_text()); });
-    connect(&m_afterRun, &AfterRun::countdown_ended, this, &PowerCountdownDialog::on_ended);
+    connect(&m_afterRun, &AfterRun::countdown_ended, this, [this] {
+        m_clock->stop();
+        accept();
+    });
+    connect(&m_afterRun, &AfterRun::action_refused, this, &PowerCountdownDialog::on_refused);
     m_clock->start();
 }
 
@@ -52,13 +56,9 @@ void PowerCountdownDialog::reject()
     QDialog::reject();
 }
 
-void PowerCountdownDialog::on_ended(const QString &refusal)
+void PowerCountdownDialog::on_refused(const QString &refusal)
 {
     m_clock->stop();
-    if (refusal.isEmpty()) {
-        accept();
-        return;
-    }
     m_text->setText(m_text->text() + u'\n' + refusal);
     m_now->hide();
     m_callOff->setText(UiText::Close);

@@ -21,7 +21,7 @@ public:
     void reject() override;
 
 private:
-    void on_ended(const QString &refusal);
+    void on_refused(const QString &refusal);
 
     AfterRun &m_afterRun;
     QLabel *m_text = nullptr;

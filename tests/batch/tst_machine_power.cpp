@@ -109,14 +109,13 @@ void TestMachinePower::the_countdown_ends_in_a_call()
     QFETCH(QString, call);
     const std::unique_ptr<AfterRun> afterRun = after_run();
     afterRun->set_choice(action);
-    QVERIFY(afterRun->run_ended(outcome(), u"results"_s));
+    QVERIFY(afterRun->run_ended(outcome(), u"/results.txt"_s));
     QSignalSpy ended(afterRun.get(), &AfterRun::countdown_ended);
     for (int second = 0; second < AfterRun::CountdownSeconds - 1; ++second)
         afterRun->tick();
     QVERIFY(calls().isEmpty());
     afterRun->tick();
     QVERIFY(ended.wait(10000));
-    QCOMPARE(ended.first().first().toString(), QString());
     QCOMPARE(calls(), QStringList{call});
 }
 
@@ -124,12 +123,12 @@ void TestMachinePower::nothing_is_called_without_an_ended_countdown()
 {
     const std::unique_ptr<AfterRun> afterRun = after_run();
     // Nothing chosen.
-    QVERIFY(!afterRun->run_ended(outcome(), u"results"_s));
+    QVERIFY(!afterRun->run_ended(outcome(), u"/results.txt"_s));
     // A run the user cancelled.
     afterRun->set_choice(PowerAction::PowerOff);
-    QVERIFY(!afterRun->run_ended(outcome(true), u"results"_s));
+    QVERIFY(!afterRun->run_ended(outcome(true), u"/results.txt"_s));
     // A countdown called off.
-    QVERIFY(afterRun->run_ended(outcome(), u"results"_s));
+    QVERIFY(afterRun->run_ended(outcome(), u"/results.txt"_s));
     afterRun->call_off();
     for (int second = 0; second < AfterRun::CountdownSeconds; ++second)
         afterRun->tick();
@@ -148,11 +147,11 @@ void TestMachinePower::a_refusal_is_one_line()
     answer("refuse\n");
     const std::unique_ptr<AfterRun> afterRun = after_run();
     afterRun->set_choice(PowerAction::PowerOff);
-    QVERIFY(afterRun->run_ended(outcome(), u"results"_s));
-    QSignalSpy ended(afterRun.get(), &AfterRun::countdown_ended);
+    QVERIFY(afterRun->run_ended(outcome(), u"/results.txt"_s));
+    QSignalSpy refused(afterRun.get(), &AfterRun::action_refused);
     afterRun->act_now();
-    QVERIFY(ended.wait(10000));
-    QCOMPARE(ended.first().first().toString(), u"无法关机：Access denied"_s);
+    QVERIFY(refused.wait(10000));
+    QCOMPARE(refused.first().first().toString(), u"无法关机：Access denied"_s);
     QVERIFY(!afterRun->counting());
     QVERIFY(calls().isEmpty());
 }

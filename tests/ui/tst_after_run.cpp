@@ -191,7 +191,7 @@ void TestAfterRun::the_dialog_counts_down_and_shows_a_refusal()
     afterRun.set_machine_power(std::unique_ptr<MachinePower>(power));
     QVERIFY(known.wait(10000));
     afterRun.set_choice(PowerAction::PowerOff);
-    QVERIFY(afterRun.run_ended(RunOutcome{false, u"处理完成：成功 2 个"_s, m_ui.dir->path()}, u"results"_s));
+    QVERIFY(afterRun.run_ended(RunOutcome{false, u"处理完成：成功 2 个"_s, m_ui.dir->path()}, u"/results.txt"_s));
 
     PowerCountdownDialog dialog(afterRun);
     auto *text = dialog.findChild<QLabel *>(u"countdownText"_s);

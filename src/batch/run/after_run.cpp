@@ -1,7 +1,6 @@
 #include "run/after_run.h"
 
 #include "batch_texts.h"
-#include "run/results_file.h"
 
 #include <algorithm>
 
@@ -24,12 +23,12 @@ void AfterRun::set_machine_power(std::unique_ptr<MachinePower> power)
     connect(m_power.get(), &MachinePower::accepted, this, [this] {
         m_asked = false;
         m_counting = false;
-        emit countdown_ended({});
+        emit countdown_ended();
     });
     connect(m_power.get(), &MachinePower::refused, this, [this](PowerAction action, const QString &reason) {
         m_asked = false;
         m_counting = false;
-        emit countdown_ended(
+        emit action_refused(
             (action == PowerAction::PowerOff ? AfterRunText::PowerOffRefused : AfterRunText::SleepRefused).arg(reason));
     });
     m_power->query_abilities();
@@ -41,14 +40,16 @@ void AfterRun::set_choice(std::optional<PowerAction> choice)
     m_choice = allowed ? choice : std::nullopt;
 }
 
-bool AfterRun::run_ended(const RunOutcome &outcome, const QString &results)
+bool AfterRun::acts_after(const RunOutcome &outcome) const
 {
-    if (!m_choice || outcome.cancelled || m_counting)
+    return m_choice && !outcome.cancelled && !m_counting;
+}
+
+bool AfterRun::run_ended(const RunOutcome &outcome, const QString &resultsPath)
+{
+    if (!acts_after(outcome))
         return false;
-    // The window's red rows do not outlive a shutdown; this file does. Its failure to be
-    // written stops nothing the user asked for.
-    const Result<QString> written = write_results_file(outcome.root, results, native_path_flavor());
-    m_resultsPath = written ? *written : QString();
+    m_resultsPath = resultsPath;
     m_action = *m_choice;
     m_summary = outcome.summary;
     m_secondsLeft = CountdownSeconds;
@@ -84,7 +85,7 @@ void AfterRun::call_off()
     if (!m_counting || m_asked)
         return;
     m_counting = false;
-    emit countdown_ended({});
+    emit countdown_ended();
 }
 
 void AfterRun::act()

@@ -32,10 +32,12 @@ public:
     // is not taken.
     void set_choice(std::optional<PowerAction> choice);
 
-    // Called as a run ends, with the text of its results: when an action is chosen and
-    // the run was not cancelled, writes the results file in the output root and starts
-    // the countdown. True when it started.
-    bool run_ended(const RunOutcome &outcome, const QString &results);
+    // Whether the end of this run starts a countdown: an action is chosen, the run was
+    // not cancelled and no countdown is under way.
+    bool acts_after(const RunOutcome &outcome) const;
+    // Called as a run ends, with where its results file was written (empty when it could
+    // not be): starts the countdown where acts_after() says so. True when it started.
+    bool run_ended(const RunOutcome &outcome, const QString &resultsPath);
 
     bool counting() const { return m_counting; }
     // The countdown's action and what its dialog says now.
@@ -51,9 +53,11 @@ public:
 signals:
     void abilities_changed();
     void countdown_changed();
-    // The countdown has ended: the action was asked for and the system took it, or
-    // refused it (`refusal` is the line to show), or the user called it off.
-    void countdown_ended(const QString &refusal);
+    // The countdown has ended: the action was asked for and the system took it, or the
+    // user called it off.
+    void countdown_ended();
+    // The action was asked for and the system refused it; `line` says so.
+    void action_refused(const QString &line);
 
 private:
     void act();

@@ -79,8 +79,13 @@ void RunControl::on_run_finished(bool cancelled, const QString &summary)
     m_run->deleteLater();
     release(summary);
     emit run_state_changed();
-    if (m_afterRun.choice())
-        m_afterRun.run_ended(outcome, results_text(summary, result_lines(*m_session.model(), ids)));
+    if (m_afterRun.acts_after(outcome)) {
+        // The window's red rows do not outlive a shutdown; this file does. Its failure to
+        // be written stops nothing the user asked for.
+        const Result<QString> written = write_results_file(
+            outcome.root, results_text(summary, result_lines(*m_session.model(), ids)), native_path_flavor());
+        m_afterRun.run_ended(outcome, written ? *written : QString());
+    }
     emit run_finished(outcome);
 }
 
