@@ -1,10 +1,10 @@
 #pragma once
 
 #include "tools.h"
+#include "tool_runner.h"
 
 #include <QObject>
 
-class ToolRunner;
 
 // Asks the located ffmpeg, without blocking the thread it lives on, which H.264 encoder
 // it offers and whether it can tone-map: its encoder and filter listings run side by
@@ -14,8 +14,6 @@ class EngineDetection : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int DefaultTimeLimitMs = 30 * 1000;
-
     using QObject::QObject;
 
     void set_time_limit(int ms) { m_limitMs = ms; }
@@ -30,7 +28,7 @@ private:
     ToolRunner *run_listing(const QString &ffmpeg, const QString &what);
     void on_listing_done();
 
-    int m_limitMs = DefaultTimeLimitMs;
+    int m_limitMs = ToolRunner::ReadingTimeLimitMs;
     int m_pending = 0;
     EngineCapabilities m_found;
 };

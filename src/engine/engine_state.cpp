@@ -4,7 +4,7 @@
 
 EngineState::EngineState(QObject *parent)
     : QObject(parent)
-    , m_listingLimitMs(EngineDetection::DefaultTimeLimitMs)
+    , m_listingLimitMs(ToolRunner::ReadingTimeLimitMs)
 {
 }
 

@@ -2,6 +2,7 @@
 
 #include "probe.h"
 #include "tools.h"
+#include "tool_runner.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -18,8 +19,6 @@ class MediaProbe : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int DefaultTimeLimitMs = 30 * 1000;
-
     MediaProbe(QString path, ToolPaths tools, QObject *parent = nullptr);
 
     const QString &path() const { return m_path; }
@@ -42,6 +41,6 @@ private:
 
     const QString m_path;
     const ToolPaths m_tools;
-    int m_limitMs = DefaultTimeLimitMs;
+    int m_limitMs = ToolRunner::ReadingTimeLimitMs;
     QByteArray m_report; // read again once the rates of its sound are measured
 };

@@ -49,6 +49,9 @@ public:
     static constexpr qsizetype StandardErrorKept = 1024 * 1024;
     // How long a killed child may take to go before it is given up on.
     static constexpr int AbandonAfterMs = 10 * 1000;
+    // The time limit of a child that reads a file or lists what ffmpeg offers: far more
+    // than a healthy one takes, so that only a hung one reaches it.
+    static constexpr int ReadingTimeLimitMs = 30 * 1000;
 
     explicit ToolRunner(QObject *parent = nullptr);
     // A child still running is killed and reaped once it has gone, without waiting here.

@@ -11,7 +11,7 @@ namespace {
 const QString Encoders = u"[when -encoders]\n"_s;
 const QString Filters = u"[when -filters]\n"_s;
 
-std::optional<EngineCapabilities> detect(int limitMs = EngineDetection::DefaultTimeLimitMs)
+std::optional<EngineCapabilities> detect(int limitMs = ToolRunner::ReadingTimeLimitMs)
 {
     EngineDetection detection;
     detection.set_time_limit(limitMs);

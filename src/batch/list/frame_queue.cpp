@@ -5,7 +5,7 @@
 
 FrameQueue::FrameQueue(QObject *parent)
     : QObject(parent)
-    , m_limitMs(MediaProbe::DefaultTimeLimitMs)
+    , m_limitMs(ToolRunner::ReadingTimeLimitMs)
 {
 }
 

@@ -1,6 +1,7 @@
 #include "list/probe_queue.h"
 
 #include "media_probe.h"
+#include "tool_runner.h"
 
 #include <QFileInfo>
 #include <QThread>
@@ -9,7 +10,7 @@
 
 ProbeQueue::ProbeQueue(QObject *parent)
     : QObject(parent)
-    , m_limitMs(MediaProbe::DefaultTimeLimitMs)
+    , m_limitMs(ToolRunner::ReadingTimeLimitMs)
 {
 }
 

@@ -2,7 +2,7 @@
 
 #include "file_moves.h"
 #include "file_times.h"
-#include "run/mp4_boxes.h"
+#include "mp4_file.h"
 #include "plan/output_planner.h"
 #include "platform_log.h"
 
@@ -48,14 +48,7 @@ bool holds_no_media(const QString &temporary, const ContainerTraits &container)
         return false;
     if (entry.size() == 0)
         return true;
-    if (!container.quickTime)
-        return false;
-    QFile file(temporary);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcPlatform) << "could not read" << temporary << ":" << file.errorString();
-        return false;
-    }
-    return mp4_holds_no_media(file.read(Mp4HeadSize), entry.size());
+    return container.quickTime && mp4_file_holds_no_media(temporary);
 }
 
 void discard_if_no_media(const QString &temporary, const ContainerTraits &container)
@@ -68,21 +61,6 @@ void discard_if_no_media(const QString &temporary, const ContainerTraits &contai
 }
 
 namespace {
-
-void drop_dolby_brand(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite)) {
-        qCWarning(lcPlatform) << "could not open" << path << "to mend its brands:" << file.errorString();
-        return;
-    }
-    const QByteArray head = file.read(64);
-    const QByteArray mended = with_compatible_brand_dropped(head, "dby1");
-    if (mended == head)
-        return;
-    if (!file.seek(0) || file.write(mended) != mended.size())
-        qCWarning(lcPlatform) << "could not mend the brands of" << path << ":" << file.errorString();
-}
 
 Result<QString> move_to_free_name(const QString &written, const QString &planned, const QString &base,
                                   const QString &extension, PathFlavor flavor)
@@ -106,7 +84,7 @@ Result<QString> finish_output(const QString &written, const QString &planned, co
 {
     // Nothing of the source's Dolby Vision is left in an H.264 output but the brand.
     if (!settings.streamCopy && settings.container.copiesSourceBrands)
-        drop_dolby_brand(written);
+        drop_compatible_brand(written, "dby1");
     const Result<QString> moved = move_to_free_name(written, planned, output_base_name(file_name_part(source, flavor)),
                                                     settings.container.extension, flavor);
     if (!moved)

@@ -1,4 +1,4 @@
-#include "run/mp4_boxes.h"
+#include "mp4_boxes.h"
 
 #include <QTest>
 #include <QtEndian>

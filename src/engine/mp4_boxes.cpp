@@ -1,13 +1,12 @@
-#include "run/mp4_boxes.h"
+#include "mp4_boxes.h"
 
 #include <QList>
 #include <QtEndian>
 
+#include <limits>
 #include <utility>
 
 namespace {
-
-constexpr qsizetype BoxHeader = 8;
 
 quint32 read_u32(QByteArrayView bytes, qsizetype at)
 {
@@ -26,22 +25,11 @@ QList<std::pair<QByteArrayView, QByteArrayView>> boxes_in(QByteArrayView bytes)
     QList<std::pair<QByteArrayView, QByteArrayView>> boxes;
     qsizetype at = 0;
     while (at < bytes.size()) {
-        if (at + BoxHeader > bytes.size())
+        const std::optional<Mp4Box> box = mp4_box_at(bytes.sliced(at), bytes.size() - at);
+        if (!box)
             return {};
-        quint64 size = read_u32(bytes, at);
-        qsizetype header = BoxHeader;
-        if (size == 1) {
-            if (at + 16 > bytes.size())
-                return {};
-            size = read_u64(bytes, at + 8);
-            header = 16;
-        } else if (size == 0) {
-            size = quint64(bytes.size() - at);
-        }
-        if (size < quint64(header) || size > quint64(bytes.size() - at))
-            return {};
-        boxes.append({bytes.sliced(at + 4, 4), bytes.sliced(at + header, qsizetype(size) - header)});
-        at += qsizetype(size);
+        boxes.append({bytes.sliced(at + 4, 4), bytes.sliced(at + box->headerSize, qsizetype(box->size - box->headerSize))});
+        at += qsizetype(box->size);
     }
     return boxes;
 }
@@ -68,29 +56,40 @@ StreamFacts::Type track_type(QByteArrayView handler)
 
 } // namespace
 
+std::optional<Mp4Box> mp4_box_at(QByteArrayView bytes, qint64 room)
+{
+    if (bytes.size() < 8)
+        return std::nullopt;
+    Mp4Box box;
+    box.type = bytes.sliced(4, 4).toByteArray();
+    const quint32 declared = read_u32(bytes, 0);
+    box.size = declared;
+    if (declared == 1) { // a 64-bit size follows the type
+        if (bytes.size() < 16)
+            return std::nullopt;
+        const quint64 wide = read_u64(bytes, 8);
+        if (wide > quint64(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        box.size = qint64(wide);
+        box.headerSize = 16;
+    } else if (declared == 0) { // up to the end of what holds it, as ffmpeg leaves the
+        box.size = room; // media box until it finishes the file
+    }
+    if (box.size < box.headerSize || box.size > room)
+        return std::nullopt;
+    return box;
+}
+
 bool mp4_holds_no_media(const QByteArray &head, qint64 fileSize)
 {
     qint64 at = 0;
     while (at < fileSize) {
-        if (at + BoxHeader > head.size())
+        if (at >= head.size())
             return false;
-        const quint64 declared = read_u32(head, at);
-        const QByteArray type = head.mid(at + 4, 4);
-        qint64 header = BoxHeader;
-        qint64 size = qint64(declared);
-        if (declared == 1) { // a 64-bit size follows the type
-            if (at + 16 > head.size())
-                return false;
-            size = qint64(qFromBigEndian<quint64>(head.constData() + at + 8));
-            header = 16;
-        } else if (declared == 0) { // up to the end of the file, as ffmpeg leaves the
-            size = fileSize - at; // media box until it finishes the file
-        }
-        if (size < header)
+        const std::optional<Mp4Box> box = mp4_box_at(QByteArrayView(head).sliced(at), fileSize - at);
+        if (!box || (box->type == "mdat" && box->size > box->headerSize))
             return false;
-        if (type == "mdat" && size > header)
-            return false;
-        at += size;
+        at += box->size;
     }
     return at == fileSize;
 }

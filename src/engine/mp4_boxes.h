@@ -9,6 +9,19 @@
 
 // What the boxes of an MP4 or MOV file say, read from bytes already read; free of I/O.
 
+// A box's header: its type, and how long the header and the whole box are.
+struct Mp4Box
+{
+    QByteArray type;
+    qint64 headerSize = 8;
+    qint64 size = 0;
+};
+
+// The box that starts `bytes` (at least its first 16 bytes, where there are so many),
+// with `room` bytes from its start to the end of what holds it; nothing when its header
+// is cut short or it does not fit.
+std::optional<Mp4Box> mp4_box_at(QByteArrayView bytes, qint64 room);
+
 // How much of a file's start these functions need.
 constexpr qsizetype Mp4HeadSize = 64 * 1024;
 

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <optional>
+
+// The boxes of an MP4 or MOV file on disk, read or mended in place. Failures of the
+// system are logged; each function says what it then does.
+
+// The movie box "moov" among the file's top-level boxes, header included; nothing when
+// it has none, or none that fits, or the file cannot be read.
+std::optional<QByteArray> read_movie_box(const QString &path);
+
+// Whether the file, read from its start, certainly holds no media sample (see
+// mp4_holds_no_media); false when that cannot be told or the file cannot be read.
+bool mp4_file_holds_no_media(const QString &path);
+
+// Drops `brand` from the compatible brands of the file's leading "ftyp" box, in place
+// (see with_compatible_brand_dropped); the file stays as it is when it cannot be mended.
+void drop_compatible_brand(const QString &path, QByteArrayView brand);
