@@ -1,6 +1,6 @@
 #include "app_setup.h"
 #include "main_window.h"
-#include "undecodable_names.h"
+#include "platform/undecodable_names.h"
 
 #include <QApplication>
 #include <QDir>

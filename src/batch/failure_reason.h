@@ -1,7 +1,7 @@
 #pragma once
 
 #include "item_state.h"
-#include "probe.h"
+#include "media/probe.h"
 
 #include <QString>
 #include <QStringList>

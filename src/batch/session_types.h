@@ -1,6 +1,6 @@
 #pragma once
 
-#include "presets.h"
+#include "command/presets.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "list/batch_session.h"
 #include "fake_tools.h"
 #include "session_rig.h"
-#include "undecodable_names.h"
+#include "platform/undecodable_names.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "media_clips.h"
 #include "probe_wait.h"
 #include "plan/space_check.h"
-#include "transcode_command.h"
+#include "command/transcode_command.h"
 
 #include <QFileInfo>
 #include <QProcess>

@@ -1,6 +1,6 @@
 #include "batch_texts.h"
 #include "failure_reason.h"
-#include "line_splitter.h"
+#include "process/line_splitter.h"
 #include "run/item_job.h"
 #include "run/transcode_report.h"
 

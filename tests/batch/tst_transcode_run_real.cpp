@@ -1,5 +1,5 @@
 #include "fake_tools.h"
-#include "file_times.h"
+#include "platform/file_times.h"
 #include "media_clips.h"
 #include "probe_wait.h"
 #include "real_batch.h"

@@ -1,7 +1,7 @@
 // Starts the program given on the command line as a hidden child, prints the child's
 // process id and then waits to be killed: a stand-in for a program that dies while its
 // tool is still running.
-#include "child_process.h"
+#include "platform/child_process.h"
 
 #include <QCoreApplication>
 #include <QProcess>

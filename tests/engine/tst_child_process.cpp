@@ -1,4 +1,4 @@
-#include "child_process.h"
+#include "platform/child_process.h"
 #include "fake_tools.h"
 
 #include <QProcess>

@@ -1,4 +1,4 @@
-#include "engine_detection.h"
+#include "tools/engine_detection.h"
 #include "fake_tools.h"
 
 #include <QSignalSpy>

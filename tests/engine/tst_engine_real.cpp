@@ -1,5 +1,5 @@
 #include "media_clips.h"
-#include "transcode_command.h"
+#include "command/transcode_command.h"
 #include "probe_wait.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "frame_command.h"
+#include "command/frame_command.h"
 #include "media_clips.h"
-#include "picture_filters.h"
+#include "command/picture_filters.h"
 #include "probe_wait.h"
 
 #include <QColor>

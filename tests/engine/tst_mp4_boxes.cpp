@@ -1,4 +1,4 @@
-#include "mp4_boxes.h"
+#include "media/mp4_boxes.h"
 
 #include <QTest>
 #include <QtEndian>

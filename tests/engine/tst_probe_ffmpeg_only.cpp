@@ -1,6 +1,6 @@
 #include "fake_tools.h"
 #include "probe_wait.h"
-#include "tools.h"
+#include "tools/tools.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "packet_rates.h"
-#include "probe.h"
+#include "media/packet_rates.h"
+#include "media/probe.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
 #include "engine_types.h"
-#include "stream_choice.h"
+#include "command/stream_choice.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
-#include "child_process.h"
+#include "platform/child_process.h"
 #include "fake_tools.h"
 #include "probe_wait.h"
-#include "tools.h"
+#include "tools/tools.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "audio_layouts.h"
+#include "media/audio_layouts.h"
 #include "engine_types.h"
-#include "recording_date.h"
-#include "transcode_command.h"
+#include "media/recording_date.h"
+#include "command/transcode_command.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "win32_paths.h"
+#include "platform/win32_paths.h"
 
 #include <QTest>
 

@@ -2,8 +2,8 @@
 
 // The engine's types as test data, and how a failing comparison prints them.
 
-#include "probe.h"
-#include "stream_choice.h"
+#include "media/probe.h"
+#include "command/stream_choice.h"
 
 #include <QTest>
 

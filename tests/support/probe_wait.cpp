@@ -1,6 +1,6 @@
 #include "probe_wait.h"
 
-#include "engine_detection.h"
+#include "tools/engine_detection.h"
 
 #include <QEventLoop>
 

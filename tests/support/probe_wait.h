@@ -1,7 +1,7 @@
 #pragma once
 
-#include "media_probe.h"
-#include "tool_runner.h"
+#include "media/media_probe.h"
+#include "process/tool_runner.h"
 
 #include <optional>
 

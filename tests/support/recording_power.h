@@ -1,6 +1,6 @@
 #pragma once
 
-#include "machine_power.h"
+#include "platform/machine_power.h"
 
 #include <QList>
 #include <QMetaObject>

@@ -1,6 +1,6 @@
 #include "list/batch_session.h"
 #include "run/run_control.h"
-#include "tools.h"
+#include "tools/tools.h"
 #include "window_parts.h"
 
 #include <QPushButton>

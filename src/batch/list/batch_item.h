@@ -2,7 +2,7 @@
 
 #include "item_id.h"
 #include "path_rules.h"
-#include "probe.h"
+#include "media/probe.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine_state.h"
+#include "tools/engine_state.h"
 #include "list/file_list_model.h"
 #include "list/probe_queue.h"
 #include "list/row_frames.h"

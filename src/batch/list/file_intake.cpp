@@ -1,6 +1,6 @@
 #include "list/file_intake.h"
 
-#include "undecodable_names.h"
+#include "platform/undecodable_names.h"
 #include "list/video_files.h"
 
 #include <QDir>

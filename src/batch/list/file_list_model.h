@@ -2,7 +2,7 @@
 
 #include "item_state.h"
 #include "list/batch_item.h"
-#include "probe.h"
+#include "media/probe.h"
 
 #include <QAbstractTableModel>
 #include <QList>

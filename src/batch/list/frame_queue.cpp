@@ -1,7 +1,7 @@
 #include "list/frame_queue.h"
 
-#include "media_probe.h"
-#include "tool_runner.h"
+#include "media/media_probe.h"
+#include "process/tool_runner.h"
 
 FrameQueue::FrameQueue(QObject *parent)
     : QObject(parent)

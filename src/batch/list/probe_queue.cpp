@@ -1,7 +1,7 @@
 #include "list/probe_queue.h"
 
-#include "media_probe.h"
-#include "tool_runner.h"
+#include "media/media_probe.h"
+#include "process/tool_runner.h"
 
 #include <QFileInfo>
 #include <QThread>

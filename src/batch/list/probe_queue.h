@@ -2,8 +2,8 @@
 
 #include "item_id.h"
 
-#include "probe.h"
-#include "tools.h"
+#include "media/probe.h"
+#include "tools/tools.h"
 
 #include <QHash>
 #include <QList>

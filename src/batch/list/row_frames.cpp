@@ -1,7 +1,7 @@
 #include "list/row_frames.h"
 
-#include "engine_state.h"
-#include "frame_command.h"
+#include "tools/engine_state.h"
+#include "command/frame_command.h"
 #include "list/file_list_model.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "machine_resources.h"
+#include "platform/machine_resources.h"
 
 #include <QtGlobal>
 

@@ -1,6 +1,6 @@
 #include "plan/run_plan.h"
 
-#include "transcode_command.h"
+#include "command/transcode_command.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include "item_state.h"
 #include "list/batch_item.h"
 #include "plan/output_planner.h"
-#include "presets.h"
+#include "command/presets.h"
 #include "plan/run_capacity.h"
 #include "session_types.h"
-#include "tools.h"
+#include "tools/tools.h"
 
 #include <QList>
 #include <QString>

@@ -5,7 +5,7 @@
 #include "run/output_check.h"
 #include "run/output_files.h"
 #include "run/transcode_report.h"
-#include "tool_runner.h"
+#include "process/tool_runner.h"
 
 #include <QFileInfo>
 

@@ -1,10 +1,10 @@
 #include "run/output_check.h"
 
-#include "check_command.h"
-#include "media_probe.h"
-#include "mp4_boxes.h"
-#include "mp4_file.h"
-#include "tool_runner.h"
+#include "command/check_command.h"
+#include "media/media_probe.h"
+#include "media/mp4_boxes.h"
+#include "media/mp4_file.h"
+#include "process/tool_runner.h"
 
 OutputCheck::OutputCheck(QString path, ToolPaths tools, ExpectedOutput expected, const OutputSettings &settings,
                          QObject *parent)

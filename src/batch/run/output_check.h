@@ -1,8 +1,8 @@
 #pragma once
 
 #include "run/output_verdict.h"
-#include "presets.h"
-#include "tools.h"
+#include "command/presets.h"
+#include "tools/tools.h"
 
 #include <QObject>
 

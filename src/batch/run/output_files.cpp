@@ -1,8 +1,8 @@
 #include "run/output_files.h"
 
-#include "file_moves.h"
-#include "file_times.h"
-#include "mp4_file.h"
+#include "platform/file_moves.h"
+#include "platform/file_times.h"
+#include "media/mp4_file.h"
 #include "plan/output_planner.h"
 #include "platform_log.h"
 

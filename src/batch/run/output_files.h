@@ -1,7 +1,7 @@
 #pragma once
 
 #include "path_rules.h"
-#include "presets.h"
+#include "command/presets.h"
 #include "result.h"
 
 #include <QString>

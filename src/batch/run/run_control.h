@@ -4,7 +4,7 @@
 #include "run/after_run.h"
 #include "run/run_status.h"
 #include "session_types.h"
-#include "sleep_inhibitor.h"
+#include "platform/sleep_inhibitor.h"
 
 #include <QObject>
 #include <QPointer>

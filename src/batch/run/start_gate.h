@@ -1,6 +1,6 @@
 #pragma once
 
-#include "machine_resources.h"
+#include "platform/machine_resources.h"
 #include "plan/run_plan.h"
 #include "session_types.h"
 #include "plan/space_check.h"

@@ -1,7 +1,7 @@
 #include "run/transcode_report.h"
 
 #include "batch_texts.h"
-#include "line_splitter.h"
+#include "process/line_splitter.h"
 
 #include <algorithm>
 

@@ -1,0 +1,109 @@
+#include "command/stream_choice.h"
+
+#include <QStringList>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QStringList ImageCodecs{u"mjpeg"_s, u"png"_s, u"bmp"_s, u"webp"_s, u"tiff"_s, u"gif"_s};
+
+bool is_candidate(const StreamFacts &stream)
+{
+    return stream.type == StreamFacts::Type::Video && !stream.attachedPicture;
+}
+
+// Whether `stream` moves more than `best`.
+bool moves_more(const StreamFacts &stream, const StreamFacts &best)
+{
+    const qint64 frames = stream.frames.value_or(0);
+    const qint64 bestFrames = best.frames.value_or(0);
+    if (frames != bestFrames)
+        return frames > bestFrames;
+    const double duration = stream.duration.value_or(0);
+    const double bestDuration = best.duration.value_or(0);
+    if (duration != bestDuration)
+        return duration > bestDuration;
+    return ImageCodecs.contains(best.codec) && !ImageCodecs.contains(stream.codec);
+}
+
+// The moving picture; none when there is none.
+const StreamFacts *chosen_video(const SourceFacts &source)
+{
+    const StreamFacts *best = nullptr;
+    for (const StreamFacts &stream : source) {
+        if (is_candidate(stream) && (!best || moves_more(stream, *best)))
+            best = &stream;
+    }
+    return best;
+}
+
+} // namespace
+
+StreamChoice choose_streams(const SourceFacts &source, const OutputSettings &settings)
+{
+    StreamChoice choice;
+    const ContainerTraits &container = settings.container;
+    const bool copy = settings.streamCopy;
+    int pictures = 0;
+    int sounds = 0;
+    bool subtitles = false;
+    for (const StreamFacts &stream : source) {
+        pictures += is_candidate(stream) ? 1 : 0;
+        sounds += stream.type == StreamFacts::Type::Audio ? 1 : 0;
+        subtitles = subtitles || stream.type == StreamFacts::Type::Subtitle;
+    }
+
+    const StreamFacts *const moving = chosen_video(source);
+    choice.video = moving;
+    if (choice.video && copy && !container.holds_as_is(choice.video->codec)) {
+        choice.video = nullptr;
+        ++choice.leftOut.copies;
+    }
+    for (const StreamFacts &stream : source) {
+        if (is_candidate(stream) && &stream != moving) {
+            // A copy costs nothing more; an encode of each would.
+            if (!copy)
+                ++choice.leftOut.videos;
+            else if (container.holds_as_is(stream.codec))
+                choice.moreVideo << &stream;
+            else
+                ++choice.leftOut.copies;
+        } else if (stream.type == StreamFacts::Type::Audio) {
+            if (stream.codec.isEmpty())
+                ++choice.leftOut.audio;
+            else if (copy && !container.holds_as_is(stream.codec))
+                ++choice.leftOut.copies;
+            else
+                choice.audio << &stream;
+        } else if (stream.type == StreamFacts::Type::Subtitle) {
+            const bool held = !container.text_subtitle_codec(stream.codec).isEmpty()
+                              || container.holds_picture_subtitle(stream.codec);
+            if (held)
+                choice.subtitles << &stream;
+            else
+                ++choice.leftOut.subtitles;
+        } else if (stream.attachedPicture && !choice.cover) {
+            if (container.holds_cover(stream.codec))
+                choice.cover = &stream;
+            else
+                choice.leftOut.cover = true;
+        } else if (stream.type == StreamFacts::Type::Attachment) {
+            if (container.holds_attachments())
+                choice.attachments << &stream;
+            else
+                ++choice.leftOut.attachments;
+        } else if (stream.type == StreamFacts::Type::Data && stream.codecTag != "tmcd"_L1) {
+            if (container.holds_data(stream.codecTag))
+                choice.data << &stream;
+            else
+                ++choice.leftOut.data;
+        }
+    }
+    const qsizetype others = choice.moreVideo.size() + choice.data.size() + choice.attachments.size();
+    // Where nothing would be kept, ffmpeg's own choice fails the file with its own words.
+    const bool keepsAny = choice.video || choice.cover || !choice.audio.isEmpty();
+    choice.mapped = keepsAny
+                    && (pictures > 1 || sounds > 1 || subtitles || choice.cover || others > 0 || choice.leftOut.any());
+    return choice;
+}

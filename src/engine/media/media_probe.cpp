@@ -1,0 +1,93 @@
+#include "media/media_probe.h"
+
+#include "platform/file_times.h"
+#include "media/packet_rates.h"
+#include "process/tool_runner.h"
+
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+MediaProbe::MediaProbe(QString path, ToolPaths tools, QObject *parent)
+    : QObject(parent)
+    , m_path(std::move(path))
+    , m_tools(std::move(tools))
+{
+}
+
+void MediaProbe::start()
+{
+    if (m_tools.ffprobe.isEmpty()) {
+        start_description();
+        return;
+    }
+    ToolRunner *runner = run(m_tools.ffprobe, probe_report_arguments(m_path), false);
+    connect(runner, &ToolRunner::finished, this, &MediaProbe::on_report);
+}
+
+ToolRunner *MediaProbe::run(const QString &program, const QStringList &arguments, bool readStandardError)
+{
+    auto *runner = new ToolRunner(this);
+    runner->set_time_limit(m_limitMs);
+    // The report is read from standard output, the description from standard error.
+    runner->set_standard_output(readStandardError ? ToolRunner::Output::Discard : ToolRunner::Output::Collect);
+    runner->set_standard_error(readStandardError ? ToolRunner::Output::Collect : ToolRunner::Output::Discard);
+    connect(runner, &ToolRunner::finished, runner, &QObject::deleteLater);
+    runner->start(program, arguments);
+    return runner;
+}
+
+void MediaProbe::on_report(const ToolOutcome &outcome)
+{
+    std::optional<ProbeResult> result;
+    if (outcome.succeeded())
+        result = parse_probe_report(outcome.standardOutput);
+    if (!result) {
+        start_description();
+        return;
+    }
+    if (!lacks_audio_rate(*result)) {
+        finish(result);
+        return;
+    }
+    m_report = outcome.standardOutput;
+    ToolRunner *runner = run(m_tools.ffprobe, audio_packet_arguments(m_path), false);
+    connect(runner, &ToolRunner::finished, this, &MediaProbe::on_packets);
+}
+
+// The report stands as it was when the packets cannot be read.
+void MediaProbe::on_packets(const ToolOutcome &outcome)
+{
+    const QHash<int, qint64> rates = outcome.succeeded() ? parse_packet_rates(outcome.standardOutput) : QHash<int, qint64>();
+    finish(parse_probe_report(m_report, rates));
+}
+
+void MediaProbe::start_description()
+{
+    if (m_tools.ffmpeg.isEmpty()) {
+        QMetaObject::invokeMethod(this, [this] { finish(std::nullopt); }, Qt::QueuedConnection);
+        return;
+    }
+    ToolRunner *runner = run(m_tools.ffmpeg, {u"-hide_banner"_s, u"-i"_s, m_path}, true);
+    connect(runner, &ToolRunner::finished, this, &MediaProbe::on_description);
+}
+
+void MediaProbe::on_description(const ToolOutcome &outcome)
+{
+    // ffmpeg exits with an error when asked only to describe its input; what it printed
+    // still counts, unless it had to be killed.
+    if (outcome.end != ToolOutcome::End::Finished)
+        finish(std::nullopt);
+    else
+        finish(parse_input_description(QString::fromUtf8(outcome.standardError)));
+}
+
+void MediaProbe::finish(std::optional<ProbeResult> result)
+{
+    if (result) {
+        const QFileInfo file(m_path);
+        result->size = file.size();
+        result->format.fileModified = file_modified(m_path);
+    }
+    emit finished(result);
+}

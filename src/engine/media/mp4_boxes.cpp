@@ -1,0 +1,147 @@
+#include "media/mp4_boxes.h"
+
+#include <QList>
+#include <QtEndian>
+
+#include <limits>
+#include <utility>
+
+namespace {
+
+quint32 read_u32(QByteArrayView bytes, qsizetype at)
+{
+    return qFromBigEndian<quint32>(bytes.constData() + at);
+}
+
+quint64 read_u64(QByteArrayView bytes, qsizetype at)
+{
+    return qFromBigEndian<quint64>(bytes.constData() + at);
+}
+
+// The boxes laid one after another in `bytes`, each as its type and its content; empty
+// when one of them does not fit.
+QList<std::pair<QByteArrayView, QByteArrayView>> boxes_in(QByteArrayView bytes)
+{
+    QList<std::pair<QByteArrayView, QByteArrayView>> boxes;
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        const std::optional<Mp4Box> box = mp4_box_at(bytes.sliced(at), bytes.size() - at);
+        if (!box)
+            return {};
+        boxes.append({bytes.sliced(at + 4, 4), bytes.sliced(at + box->headerSize, qsizetype(box->size - box->headerSize))});
+        at += qsizetype(box->size);
+    }
+    return boxes;
+}
+
+std::optional<QByteArrayView> child_box(QByteArrayView parent, QByteArrayView type)
+{
+    for (const auto &[childType, content] : boxes_in(parent)) {
+        if (childType == type)
+            return content;
+    }
+    return std::nullopt;
+}
+
+StreamFacts::Type track_type(QByteArrayView handler)
+{
+    if (handler == "vide")
+        return StreamFacts::Type::Video;
+    if (handler == "soun")
+        return StreamFacts::Type::Audio;
+    if (handler == "sbtl" || handler == "text" || handler == "subt")
+        return StreamFacts::Type::Subtitle;
+    return StreamFacts::Type::Other;
+}
+
+} // namespace
+
+std::optional<Mp4Box> mp4_box_at(QByteArrayView bytes, qint64 room)
+{
+    if (bytes.size() < 8)
+        return std::nullopt;
+    Mp4Box box;
+    box.type = bytes.sliced(4, 4).toByteArray();
+    const quint32 declared = read_u32(bytes, 0);
+    box.size = declared;
+    if (declared == 1) { // a 64-bit size follows the type
+        if (bytes.size() < 16)
+            return std::nullopt;
+        const quint64 wide = read_u64(bytes, 8);
+        if (wide > quint64(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        box.size = qint64(wide);
+        box.headerSize = 16;
+    } else if (declared == 0) { // up to the end of what holds it, as ffmpeg leaves the
+        box.size = room; // media box until it finishes the file
+    }
+    if (box.size < box.headerSize || box.size > room)
+        return std::nullopt;
+    return box;
+}
+
+bool mp4_holds_no_media(const QByteArray &head, qint64 fileSize)
+{
+    qint64 at = 0;
+    while (at < fileSize) {
+        if (at >= head.size())
+            return false;
+        const std::optional<Mp4Box> box = mp4_box_at(QByteArrayView(head).sliced(at), fileSize - at);
+        if (!box || (box->type == "mdat" && box->size > box->headerSize))
+            return false;
+        at += box->size;
+    }
+    return at == fileSize;
+}
+
+QByteArray with_compatible_brand_dropped(const QByteArray &head, QByteArrayView brand)
+{
+    if (head.size() < 16 || head.mid(4, 4) != "ftyp")
+        return head;
+    const qsizetype end = std::min<qsizetype>(head.size(), read_u32(head, 0));
+    QByteArray mended = head;
+    const QByteArray major = head.mid(8, 4);
+    for (qsizetype at = 16; at + 4 <= end; at += 4) {
+        if (QByteArrayView(head).sliced(at, 4) == brand)
+            mended.replace(at, 4, major);
+    }
+    return mended;
+}
+
+std::optional<ProbeResult> mp4_movie_facts(QByteArrayView movie)
+{
+    const QList<std::pair<QByteArrayView, QByteArrayView>> outer = boxes_in(movie);
+    if (outer.size() != 1 || outer.front().first != "moov")
+        return std::nullopt;
+    const QByteArrayView content = outer.front().second;
+    // The movie header: version and flags, then two times, the time scale and the
+    // duration, the times and the duration in 64 bits from version 1 on.
+    const std::optional<QByteArrayView> header = child_box(content, "mvhd");
+    if (!header || header->isEmpty())
+        return std::nullopt;
+    const bool wide = header->at(0) != 0;
+    const qsizetype scaleAt = wide ? 20 : 12;
+    if (header->size() < scaleAt + (wide ? 12 : 8))
+        return std::nullopt;
+    const quint32 scale = read_u32(*header, scaleAt);
+    const quint64 duration = wide ? read_u64(*header, scaleAt + 4) : read_u32(*header, scaleAt + 4);
+    if (scale == 0)
+        return std::nullopt;
+
+    ProbeResult facts;
+    facts.duration = double(duration) / scale;
+    for (const auto &[type, track] : boxes_in(content)) {
+        if (type != "trak")
+            continue;
+        const std::optional<QByteArrayView> media = child_box(track, "mdia");
+        const std::optional<QByteArrayView> handler = media ? child_box(*media, "hdlr") : std::nullopt;
+        // Version and flags, a reserved word, then the handler's type.
+        if (!handler || handler->size() < 12)
+            return std::nullopt;
+        StreamFacts stream;
+        stream.index = int(facts.streams.size());
+        stream.type = track_type(handler->sliced(8, 4));
+        facts.streams << stream;
+    }
+    return facts;
+}
