@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class Batch;
 class BatchSession;
 class RunControl;
 class StartGate;
@@ -16,6 +17,7 @@ class QComboBox;
 class QDragEnterEvent;
 class QDropEvent;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -54,6 +56,12 @@ protected:
 
 private:
     void build_ui();
+    // The window's parts, each with its controls bound.
+    QLayout *build_top_row(QWidget *parent); // the list's buttons and the presets
+    QWidget *build_custom_panel(QWidget *parent);
+    QWidget *build_list(QWidget *parent);
+    QLayout *build_output_row(QWidget *parent);
+    QLayout *build_run_row(QWidget *parent);
     void bind_session();
     void update_run_buttons();
     void update_bar_text();
@@ -72,6 +80,7 @@ private:
     // Opens the error details of a failed row; nothing for any other row.
     void show_failure(int row);
 
+    std::unique_ptr<Batch> m_batch;
     BatchSession *m_session = nullptr;
     RunControl *m_run = nullptr;
     StartGate *m_gate = nullptr;

@@ -1,6 +1,6 @@
 #include "list/batch_session.h"
 #include "fake_tools.h"
-#include "session_rig.h"
+#include "run/batch.h"
 #include "platform/undecodable_names.h"
 
 #include <QAbstractItemModelTester>
@@ -64,7 +64,7 @@ private:
 
     std::unique_ptr<FakeTools> m_fakes;
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<SessionRig> m_rig;
+    std::unique_ptr<Batch> m_rig;
     BatchSession *m_session = nullptr;
     RunControl *m_control = nullptr;
     StartGate *m_gate = nullptr;
@@ -98,10 +98,10 @@ void TestBatchSession::init()
 void TestBatchSession::make_session()
 {
     m_rig.reset();
-    m_rig = std::make_unique<SessionRig>();
-    m_session = &m_rig->session;
-    m_control = &m_rig->control;
-    m_gate = &m_rig->gate;
+    m_rig = std::make_unique<Batch>();
+    m_session = &m_rig->session();
+    m_control = &m_rig->control();
+    m_gate = &m_rig->gate();
     const auto note = [this](const Notice &notice) { m_notices << notice.title + u'|' + notice.text; };
     connect(m_session, &BatchSession::notice_raised, this, note);
     connect(m_gate, &StartGate::notice_raised, this, note);

@@ -1,6 +1,6 @@
 #include "list/batch_session.h"
 #include "fake_tools.h"
-#include "session_rig.h"
+#include "run/batch.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,7 +39,7 @@ private:
     QTemporaryDir m_dir;
     PrivateLogind m_logind;
     std::unique_ptr<FakeTools> m_fakes;
-    std::unique_ptr<SessionRig> m_rig;
+    std::unique_ptr<Batch> m_rig;
     BatchSession *m_session = nullptr;
     RunControl *m_control = nullptr;
     StartGate *m_gate = nullptr;
@@ -55,10 +55,10 @@ void TestSleepInhibitor::init()
 {
     QFile::remove(m_dir.filePath(u"logind.log"_s));
     m_fakes->script(u"ffprobe"_s, u"[always]\nout {\"format\":{\"duration\":\"2\"}}\n"_s);
-    m_rig = std::make_unique<SessionRig>();
-    m_session = &m_rig->session;
-    m_control = &m_rig->control;
-    m_gate = &m_rig->gate;
+    m_rig = std::make_unique<Batch>();
+    m_session = &m_rig->session();
+    m_control = &m_rig->control();
+    m_gate = &m_rig->gate();
     m_control->set_sleep_inhibitor(std::make_unique<SleepInhibitor>(m_logind.address()));
     connect(m_gate, &StartGate::preview_requested, m_gate, [this] { m_gate->answer_preview(true); });
 }

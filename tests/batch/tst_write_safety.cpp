@@ -1,5 +1,5 @@
 #include "media_clips.h"
-#include "session_rig.h"
+#include "run/batch.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,24 +19,23 @@ QByteArray contents(const QString &path)
 }
 
 // A list and its run side whose previews are confirmed, after `on_preview` where set.
-struct Batch : SessionRig
+struct ConfirmingBatch : Batch
 {
     std::function<void(const RunPlan &)> on_preview;
 
-    Batch()
+    ConfirmingBatch()
     {
-        QObject::connect(&gate, &StartGate::preview_requested, &gate, [this](const RunPlan &plan) {
+        QObject::connect(&gate(), &StartGate::preview_requested, &gate(), [this](const RunPlan &plan) {
             if (on_preview)
                 on_preview(plan);
-            gate.answer_preview(true);
+            gate().answer_preview(true);
         });
     }
-    ~Batch() { control.shutdown(); }
 };
 
-QString status_of(Batch &batch, int row)
+QString status_of(ConfirmingBatch &batch, int row)
 {
-    return batch.session.model()->index(row, FileListModel::ColStatus).data().toString();
+    return batch.session().model()->index(row, FileListModel::ColStatus).data().toString();
 }
 
 } // namespace
@@ -56,7 +55,7 @@ private slots:
     void long_names_convert_twice_into_one_folder();
 
 private:
-    void ready(Batch &batch, const QString &clip);
+    void ready(ConfirmingBatch &batch, const QString &clip);
     RunRequest request(const QString &root) const { return {PresetChoice{}, root, false}; }
 
     QTemporaryDir m_dir;
@@ -70,25 +69,25 @@ void TestWriteSafety::initTestCase()
     QVERIFY(make_clip(m_clip, 320, 240, 1.0));
 }
 
-void TestWriteSafety::ready(Batch &batch, const QString &clip)
+void TestWriteSafety::ready(ConfirmingBatch &batch, const QString &clip)
 {
-    batch.session.add_paths({clip});
-    QTRY_VERIFY_WITH_TIMEOUT(batch.session.pending_probes() == 0 && batch.session.engine().known(), 30000);
+    batch.session().add_paths({clip});
+    QTRY_VERIFY_WITH_TIMEOUT(batch.session().pending_probes() == 0 && batch.session().engine().known(), 30000);
 }
 
 void TestWriteSafety::file_created_while_the_preview_is_open_survives()
 {
     const QString root = m_dir.filePath(u"preview"_s);
-    Batch batch;
+    ConfirmingBatch batch;
     ready(batch, m_clip);
     const QByteArray theirs = "made by someone else while the preview was open";
     batch.on_preview = [&theirs](const RunPlan &plan) {
         QFile file(plan.items.first().plannedPath);
         QVERIFY(file.open(QIODevice::NewOnly) && file.write(theirs) == theirs.size());
     };
-    batch.gate.start(request(root));
-    QTRY_VERIFY_WITH_TIMEOUT(batch.control.running(), 60000);
-    QTRY_VERIFY_WITH_TIMEOUT(!batch.control.running(), 60000);
+    batch.gate().start(request(root));
+    QTRY_VERIFY_WITH_TIMEOUT(batch.control().running(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!batch.control().running(), 60000);
     QCOMPARE(contents(root + u"/clip_转码.mp4"_s), theirs);
     QCOMPARE(status_of(batch, 0), u"完成（另存为 clip_转码(1).mp4）"_s);
     QVERIFY(probe_streams(root + u"/clip_转码(1).mp4"_s).ok);
@@ -98,15 +97,15 @@ void TestWriteSafety::file_created_while_the_preview_is_open_survives()
 void TestWriteSafety::two_sessions_into_one_folder_give_two_files()
 {
     const QString root = m_dir.filePath(u"shared"_s);
-    Batch first;
-    Batch second;
+    ConfirmingBatch first;
+    ConfirmingBatch second;
     ready(first, m_clip);
     ready(second, m_clip);
     // Both plan the same free name before either writes.
-    first.gate.start(request(root));
-    second.gate.start(request(root));
-    QTRY_VERIFY_WITH_TIMEOUT(first.control.running() && second.control.running(), 60000);
-    QTRY_VERIFY_WITH_TIMEOUT(!first.control.running() && !second.control.running(), 60000);
+    first.gate().start(request(root));
+    second.gate().start(request(root));
+    QTRY_VERIFY_WITH_TIMEOUT(first.control().running() && second.control().running(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!first.control().running() && !second.control().running(), 60000);
     QCOMPARE(QDir(root).entryList(QDir::Files, QDir::Name), (QStringList{u"clip_转码(1).mp4"_s, u"clip_转码.mp4"_s}));
     for (const QString &name : QDir(root).entryList(QDir::Files)) {
         const ClipFacts facts = probe_streams(root + u'/' + name);
@@ -136,11 +135,11 @@ void TestWriteSafety::long_names_convert_twice_into_one_folder()
     QVERIFY(QFile::copy(m_clip, source));
     const QString root = m_dir.filePath(u"long-%1"_s.arg(stem.size()));
     for (int run = 0; run < 2; ++run) {
-        Batch batch;
+        ConfirmingBatch batch;
         ready(batch, source);
-        batch.gate.start(request(root));
-        QTRY_VERIFY_WITH_TIMEOUT(batch.control.running(), 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(!batch.control.running(), 60000);
+        batch.gate().start(request(root));
+        QTRY_VERIFY_WITH_TIMEOUT(batch.control().running(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!batch.control().running(), 60000);
         QCOMPARE(status_of(batch, 0), u"完成"_s);
     }
     const QStringList names = QDir(root).entryList(QDir::Files);
@@ -157,15 +156,15 @@ void TestWriteSafety::cancelled_item_leaves_only_its_temporary_file()
     const QString longClip = m_dir.filePath(u"src/long.mp4"_s);
     QVERIFY(make_clip(longClip, 1280, 720, 30.0));
     const QString root = m_dir.filePath(u"cancelled"_s);
-    Batch batch;
+    ConfirmingBatch batch;
     ready(batch, longClip);
-    batch.gate.start(request(root));
+    batch.gate().start(request(root));
     QTRY_VERIFY_WITH_TIMEOUT(status_of(batch, 0).startsWith(u"转码中 "_s), 60000);
     // Once media has reached the disk past the header (ffmpeg writes in blocks of 32 KiB);
     // a partial that holds none would be removed.
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(root + u"/long_转码.mp4.part"_s).size() > 64 * 1024, 60000);
-    batch.control.cancel();
-    QTRY_VERIFY_WITH_TIMEOUT(!batch.control.running(), 30000);
+    batch.control().cancel();
+    QTRY_VERIFY_WITH_TIMEOUT(!batch.control().running(), 30000);
     QCOMPARE(status_of(batch, 0), u"已取消"_s);
     QCOMPARE(QDir(root).entryList(QDir::Files), QStringList{u"long_转码.mp4.part"_s});
     QVERIFY(QFileInfo(root + u"/long_转码.mp4.part"_s).size() > 0);
