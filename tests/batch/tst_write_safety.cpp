@@ -12,12 +12,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // A list and its run side whose previews are confirmed, after `on_preview` where set.
 struct ConfirmingBatch : Batch
 {
@@ -88,7 +82,7 @@ void TestWriteSafety::file_created_while_the_preview_is_open_survives()
     batch.gate().start(request(root));
     QTRY_VERIFY_WITH_TIMEOUT(batch.control().running(), 60000);
     QTRY_VERIFY_WITH_TIMEOUT(!batch.control().running(), 60000);
-    QCOMPARE(contents(root + u"/clip_转码.mp4"_s), theirs);
+    QCOMPARE(read_bytes(root + u"/clip_转码.mp4"_s), theirs);
     QCOMPARE(status_of(batch, 0), u"完成（另存为 clip_转码(1).mp4）"_s);
     QVERIFY(probe_streams(root + u"/clip_转码(1).mp4"_s).ok);
     QCOMPARE(QDir(root).entryList(QDir::Files, QDir::Name), (QStringList{u"clip_转码(1).mp4"_s, u"clip_转码.mp4"_s}));

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QtDebug>
@@ -39,6 +40,18 @@ QString system_ffmpeg()
 QString system_ffprobe()
 {
     return QStringLiteral(QUORVANE_SYSTEM_FFPROBE);
+}
+
+QByteArray read_bytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool write_bytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 bool make_clip(const QString &path, int width, int height, double seconds, const QStringList &extra)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -14,6 +15,11 @@ QString corpus_file(const QString &name);
 // ffprobe's JSON report of `entries` (as -show_entries takes them) for a file; empty
 // when ffprobe fails.
 QJsonObject probe_entries(const QString &path, const QString &entries);
+
+// A file's bytes; empty when it cannot be read.
+QByteArray read_bytes(const QString &path);
+// Writes `bytes` as the whole of the file; false when it cannot be written.
+bool write_bytes(const QString &path, const QByteArray &bytes);
 
 // Runs the real ffmpeg quietly, overwriting; false, with a warning, when it fails.
 bool run_ffmpeg(const QStringList &args);

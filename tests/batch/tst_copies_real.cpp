@@ -1,0 +1,293 @@
+#include "fake_tools.h"
+#include "platform/file_times.h"
+#include "media_clips.h"
+#include "probe_wait.h"
+#include "real_batch.h"
+#include "run/transcode_run.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMap>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The output's streams, sorted, each as "type:codec", with the four-character code of a
+// data stream, ":cover" for attached pictures and the MIME type of attachments.
+QStringList stream_signature(const QString &path)
+{
+    QStringList signature;
+    const QJsonArray streams =
+        probe_entries(path, u"stream=codec_type,codec_name,codec_tag_string:stream_tags=mimetype:stream_disposition=attached_pic"_s)
+            .value("streams"_L1)
+            .toArray();
+    for (const QJsonValue &value : streams) {
+        const QJsonObject stream = value.toObject();
+        const QString type = stream.value("codec_type"_L1).toString();
+        QString entry = type + u':'
+                        + (type == "data"_L1 ? stream.value("codec_tag_string"_L1).toString()
+                                             : stream.value("codec_name"_L1).toString());
+        if (stream.value("disposition"_L1).toObject().value("attached_pic"_L1).toInt() != 0)
+            entry += u":cover"_s;
+        if (type == "attachment"_L1)
+            entry += u':' + stream.value("tags"_L1).toObject().value("mimetype"_L1).toString();
+        signature << entry;
+    }
+    signature.sort();
+    return signature;
+}
+
+} // namespace
+
+// What a file carries besides its picture and sound, copies, and sources cut off or damaged, through the real ffmpeg.
+class TestCopiesReal : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void a_camcorder_mpeg_copies_whole();
+    void a_live_recording_without_a_duration_converts_data();
+    void a_live_recording_without_a_duration_converts();
+    void a_copy_says_what_the_container_cannot_hold();
+    void what_a_file_carries_is_kept_or_noted_data();
+    void what_a_file_carries_is_kept_or_noted();
+    void a_cut_off_source_is_noted();
+    void a_copy_of_a_damaged_source_is_red_data();
+    void a_copy_of_a_damaged_source_is_red();
+};
+
+void TestCopiesReal::a_camcorder_mpeg_copies_whole()
+{
+    // A camcorder's MPEG-2 with B-frames, copied as it is into Matroska.
+    QTemporaryDir dir;
+    const QString camera = dir.filePath(u"camera.mpg"_s);
+    QVERIFY(run_ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=size=320x240:duration=3"_s, u"-f"_s, u"lavfi"_s,
+                        u"-i"_s, u"sine=duration=3"_s, u"-c:v"_s, u"mpeg2video"_s, u"-bf"_s, u"2"_s, u"-c:a"_s,
+                        u"mp2"_s, u"-f"_s, u"mpeg"_s, camera}));
+    CustomOptions copy;
+    copy.fmt = u"mkv"_s;
+    copy.keep_codec = true;
+    const BatchResult result = run_batch(
+        probed_inputs({camera}, RunRequest{PresetChoice{PresetKey::Custom, copy}, dir.filePath(u"out"_s), false}));
+    QCOMPARE(result.messages, QStringList{u"完成"_s});
+    const ClipFacts facts = probe_streams(result.outputs[0]);
+    QCOMPARE(facts.video_codec, u"mpeg2video"_s);
+    QCOMPARE(facts.audio_codec, u"mp2"_s);
+    QVERIFY2(qAbs(facts.duration - 3.0) < 0.2, qPrintable(QString::number(facts.duration)));
+    const QStringList counted = tool_output(system_ffprobe(), {u"-v"_s, u"error"_s, u"-count_packets"_s,
+                                                               u"-select_streams"_s, u"v:0"_s, u"-show_entries"_s,
+                                                               u"stream=nb_read_packets"_s, u"-of"_s,
+                                                               u"default=nw=1:nk=1"_s, result.outputs[0]})
+                                    .split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(counted.value(0).trimmed().toInt(), 75);
+}
+
+void TestCopiesReal::a_live_recording_without_a_duration_converts_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("codecs");
+    // A browser's MediaRecorder, where this FFmpeg makes VP8 and Opus; a live Matroska
+    // recording everywhere.
+    QTest::newRow("webm") << u"live.webm"_s
+                          << QStringList{u"-c:v"_s, u"libvpx"_s, u"-b:v"_s, u"200k"_s, u"-c:a"_s, u"libopus"_s};
+    QTest::newRow("mkv") << u"live.mkv"_s << QStringList{u"-c:v"_s, u"mpeg4"_s, u"-c:a"_s, u"aac"_s};
+}
+
+void TestCopiesReal::a_live_recording_without_a_duration_converts()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, codecs);
+    QTemporaryDir dir;
+    const QString live = dir.filePath(name);
+    if (!make_clip(live, 320, 180, 3.0, codecs + QStringList{u"-live"_s, u"1"_s}))
+        QSKIP("This FFmpeg cannot make the clip.");
+    const BatchItem item = probed_item(1, live);
+    QVERIFY(!item.duration());
+    QVERIFY(item.readable());
+    const BatchResult result = run_batch(
+        probed_inputs({live}, RunRequest{PresetChoice{PresetKey::Hd, std::nullopt}, dir.filePath(u"out"_s), false}));
+    QCOMPARE(result.messages, QStringList{u"完成"_s});
+    const ClipFacts facts = probe_streams(result.outputs[0]);
+    QCOMPARE(facts.video_codec, u"h264"_s);
+    QCOMPARE(facts.audio_codec, u"aac"_s);
+    QVERIFY2(qAbs(facts.duration - 3.0) < 0.2, qPrintable(QString::number(facts.duration)));
+}
+
+void TestCopiesReal::a_copy_says_what_the_container_cannot_hold()
+{
+    // MOV takes Opus from no muxer: beside a picture the sound is left out with a note;
+    // alone, the file fails in our words before any ffmpeg is started.
+    QTemporaryDir dir;
+    const QStringList opus{u"-c:a"_s, u"opus"_s, u"-strict"_s, u"-2"_s, u"-ar"_s, u"48000"_s};
+    const QString film = dir.filePath(u"film.mkv"_s);
+    QVERIFY(make_clip(film, 320, 240, 2.0, QStringList{u"-c:v"_s, u"mpeg4"_s} + opus));
+    const QString voice = dir.filePath(u"voice.webm"_s);
+    QVERIFY(run_ffmpeg(QStringList{u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine=duration=2"_s} + opus + QStringList{voice}));
+    CustomOptions copy;
+    copy.fmt = u"mov"_s;
+    copy.keep_codec = true;
+    const BatchResult result = run_batch(
+        probed_inputs({film, voice}, RunRequest{PresetChoice{PresetKey::Custom, copy}, dir.filePath(u"out"_s), false}));
+    QStringList messages = result.messages;
+    messages.sort();
+    QCOMPARE(messages, (QStringList{u"完成（MOV 格式无法直接保存其中 1 条音视频流，已略过）"_s,
+                                    u"转码失败: MOV 格式无法直接保存此文件的音视频流，请取消“保持原编码”或换用其他格式"_s}));
+    const ClipFacts facts = probe_streams(result.outputs[0]);
+    QCOMPARE(facts.video_codec, u"mpeg4"_s);
+    QVERIFY(facts.audio_codec.isEmpty());
+    QCOMPARE(QDir(dir.filePath(u"out"_s)).entryList(QDir::Files), QStringList{QFileInfo(result.outputs[0]).fileName()});
+}
+
+void TestCopiesReal::what_a_file_carries_is_kept_or_noted_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("fmt"); // "mp4" for 高清压缩版, else 自定义 into it
+    QTest::addColumn<bool>("copy");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("streams");
+
+    const QString font = u"attachment:ttf:application/x-truetype-font"_s;
+    QTest::newRow("fansub into MP4: the cover kept, the font noted")
+        << u"fansub"_s << u"mp4"_s << false << u"完成（MP4 格式无法保存其中 1 个附件（如字幕字体），已略过）"_s
+        << QStringList{u"audio:aac"_s, u"subtitle:mov_text"_s, u"video:h264"_s, u"video:mjpeg:cover"_s};
+    QTest::newRow("fansub into MKV: the font kept, the cover noted")
+        << u"fansub"_s << u"mkv"_s << false << u"完成（MKV 格式无法保存封面图片，已略过）"_s
+        << QStringList{font, u"audio:aac"_s, u"subtitle:ass"_s, u"video:h264"_s};
+    QTest::newRow("fansub copied into MKV likewise")
+        << u"fansub"_s << u"mkv"_s << true << u"完成（MKV 格式无法保存封面图片，已略过）"_s
+        << QStringList{font, u"audio:aac"_s, u"subtitle:ass"_s, u"video:mpeg4"_s};
+    QTest::newRow("a GoPro's telemetry kept in MP4")
+        << u"gopro"_s << u"mp4"_s << false << u"完成"_s
+        << QStringList{u"audio:aac"_s, u"data:gpmd"_s, u"video:h264"_s};
+    QTest::newRow("and noted in MKV")
+        << u"gopro"_s << u"mkv"_s << false << u"完成（MKV 格式无法保存其中 1 条数据流（如拍摄参数、运动轨迹），已略过）"_s
+        << QStringList{u"audio:aac"_s, u"video:h264"_s};
+    QTest::newRow("a second angle noted in an encode")
+        << u"angles"_s << u"mp4"_s << false << u"完成（只转换了主视频流，另外 1 条视频流已略过）"_s
+        << QStringList{u"audio:aac"_s, u"video:h264"_s};
+    QTest::newRow("and kept in a copy")
+        << u"angles"_s << u"mkv"_s << true << u"完成"_s
+        << QStringList{u"audio:aac"_s, u"video:mpeg4"_s, u"video:mpeg4"_s};
+}
+
+void TestCopiesReal::what_a_file_carries_is_kept_or_noted()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, fmt);
+    QFETCH(bool, copy);
+    QTemporaryDir dir;
+    const QStringList picture{u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=size=320x240:duration=2"_s};
+    const QStringList sound{u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine=duration=2"_s};
+    const QStringList codecs{u"-c:v"_s, u"mpeg4"_s, u"-c:a"_s, u"aac"_s};
+    QString source;
+    if (kind == "fansub"_L1) {
+        // Styled subtitles with their font, and a cover, as fansub releases carry them.
+        const QString ass = dir.filePath(u"s.ass"_s);
+        QVERIFY(write_bytes(ass, "[Script Info]\nScriptType: v4.00+\n\n[Events]\nFormat: Layer, Start, End, Style, Text\n"
+                                "Dialogue: 0,0:00:00.00,0:00:01.00,Default,Hello\n"));
+        const QString fontFile = dir.filePath(u"font.ttf"_s);
+        QVERIFY(write_bytes(fontFile, QByteArray(4096, 'f')));
+        const QString jpeg = dir.filePath(u"cover.jpg"_s);
+        QVERIFY(run_ffmpeg(picture + QStringList{u"-frames:v"_s, u"1"_s, jpeg}));
+        source = dir.filePath(u"fansub.mkv"_s);
+        QVERIFY(run_ffmpeg(picture + sound + QStringList{u"-i"_s, ass, u"-map"_s, u"0"_s, u"-map"_s, u"1"_s, u"-map"_s, u"2"_s}
+                           + codecs
+                           + QStringList{u"-c:s"_s, u"ass"_s, u"-attach"_s, fontFile, u"-metadata:s:t:0"_s,
+                                         u"mimetype=application/x-truetype-font"_s, u"-attach"_s, jpeg,
+                                         u"-metadata:s:t:1"_s, u"mimetype=image/jpeg"_s, source}));
+    } else if (kind == "gopro"_L1) {
+        const QString telemetry = dir.filePath(u"gpmd.bin"_s);
+        QVERIFY(write_bytes(telemetry, QByteArray(20000, 'g')));
+        // ffmpeg's MOV muxer writes the track a GoPro's MP4 has.
+        source = dir.filePath(u"gopro.mov"_s);
+        QVERIFY(run_ffmpeg(picture + sound + QStringList{u"-f"_s, u"data"_s, u"-i"_s, telemetry, u"-map"_s, u"0"_s,
+                                                         u"-map"_s, u"1"_s, u"-map"_s, u"2"_s}
+                           + codecs + QStringList{u"-c:d"_s, u"copy"_s, u"-tag:d"_s, u"gpmd"_s, source}));
+    } else {
+        source = dir.filePath(u"angles.mkv"_s);
+        QVERIFY(run_ffmpeg(picture + QStringList{u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc=size=320x240:duration=1"_s}
+                           + sound + QStringList{u"-map"_s, u"0"_s, u"-map"_s, u"1"_s, u"-map"_s, u"2"_s} + codecs
+                           + QStringList{source}));
+    }
+    CustomOptions options;
+    options.fmt = fmt;
+    options.keep_codec = copy;
+    const PresetChoice choice = fmt == "mp4"_L1 ? PresetChoice{PresetKey::Hd, std::nullopt}
+                                               : PresetChoice{PresetKey::Custom, options};
+    const BatchResult result = run_batch(probed_inputs({source}, RunRequest{choice, dir.filePath(u"out"_s), false}));
+    QTEST(result.messages.value(0), "message");
+    QTEST(stream_signature(result.outputs[0]), "streams");
+}
+
+void TestCopiesReal::a_cut_off_source_is_noted()
+{
+    // A phone's recording interrupted, a download stopped: the header tells the whole
+    // length, the data ends halfway, and ffmpeg ends well all the same.
+    QTemporaryDir dir;
+    QStringList sources;
+    for (const QString &name : {u"cut.mp4"_s, u"cut.mkv"_s}) {
+        const QString path = dir.filePath(name);
+        QVERIFY(make_clip(path, 320, 240, 6.0, name.endsWith(u".mp4"_s) ? QStringList{u"-movflags"_s, u"+faststart"_s}
+                                                                            : QStringList()));
+        QFile file(path);
+        QVERIFY(file.resize(file.size() / 2));
+        sources << path;
+    }
+    const BatchResult result = run_batch(probed_inputs(
+        sources, RunRequest{PresetChoice{PresetKey::Short, std::nullopt}, dir.filePath(u"out"_s), false}));
+    QCOMPARE(result.messages.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY2(result.messages[i].startsWith(u"完成（源文件似乎不完整：只转换出 00:00:0"_s), qPrintable(result.messages[i]));
+        QVERIFY2(result.messages[i].endsWith(u"原时长 00:00:06）"_s), qPrintable(result.messages[i]));
+        const ClipFacts written = probe_streams(result.outputs[i]);
+        QVERIFY(written.ok);
+        QVERIFY2(written.duration > 1.0 && written.duration < 5.0, qPrintable(QString::number(written.duration)));
+        QVERIFY(result.messages[i].contains(u"只转换出 00:00:0%1"_s.arg(int(written.duration))));
+    }
+}
+
+void TestCopiesReal::a_copy_of_a_damaged_source_is_red_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("codecs");
+    // VP9 as downloads have it, where this FFmpeg makes it; a camera's MPEG-4 everywhere.
+    QTest::newRow("vp9") << u"damaged.webm"_s
+                         << QStringList{u"-c:v"_s, u"libvpx-vp9"_s, u"-b:v"_s, u"300k"_s, u"-c:a"_s, u"libopus"_s};
+    QTest::newRow("mpeg-4") << u"damaged.avi"_s << QStringList{u"-c:v"_s, u"mpeg4"_s, u"-c:a"_s, u"mp2"_s};
+}
+
+void TestCopiesReal::a_copy_of_a_damaged_source_is_red()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, codecs);
+    QTemporaryDir dir;
+    const QString clip = dir.filePath(name);
+    if (!make_clip(clip, 320, 240, 3.0, codecs))
+        QSKIP("This FFmpeg cannot make the clip.");
+    // Bytes flipped all through its data, as on a failing card.
+    QByteArray bytes = read_bytes(clip);
+    for (qsizetype at = 4000; at < bytes.size(); at += 997)
+        bytes[at] = char(bytes[at] ^ 0xff);
+    QVERIFY(write_bytes(clip, bytes));
+    CustomOptions copy;
+    copy.fmt = u"mkv"_s;
+    copy.keep_codec = true;
+    const BatchResult result =
+        run_batch(probed_inputs({clip}, RunRequest{PresetChoice{PresetKey::Custom, copy}, dir.filePath(u"out"_s), false}));
+    QCOMPARE(result.messages, QStringList{u"转码失败: 输出文件的画面无法解码：源文件可能已损坏。"_s});
+    // Its partial stays under its temporary name, as any failure's.
+    QVERIFY(!QFileInfo::exists(result.outputs.first()));
+    QVERIFY(QFileInfo::exists(result.outputs.first().chopped(4) + u".mkv.part"_s));
+}
+
+
+QTEST_GUILESS_MAIN(TestCopiesReal)
+#include "tst_copies_real.moc"
