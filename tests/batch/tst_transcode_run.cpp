@@ -98,8 +98,8 @@ private slots:
     void megabyte_of_stderr_before_progress();
     void program_that_cannot_start();
     void empty_list();
-    void cancel_during_second_of_five();
-    void cancel_during_last_item();
+    void cancel_during_an_item_data();
+    void cancel_during_an_item();
     void cancel_while_holding_between_items();
     void cancel_while_suspended();
     void an_output_without_its_picture_fails_and_stays();
@@ -359,32 +359,30 @@ void TestTranscodeRun::dolby_brand_is_dropped_from_an_h264_output()
     QCOMPARE(output.read(32).mid(16), QByteArray("isomiso2avc1isom"));
 }
 
-void TestTranscodeRun::cancel_during_second_of_five()
+void TestTranscodeRun::cancel_during_an_item_data()
 {
+    QTest::addColumn<int>("count");
+    QTest::newRow("the second of five") << 5;
+    QTest::newRow("the last") << 2;
+}
+
+void TestTranscodeRun::cancel_during_an_item()
+{
+    // The second item has begun writing when the cancel comes.
+    QFETCH(int, count);
     m_fakes->script(u"ffmpeg"_s, u"[when item1]\ntouch-output\nout out_time_us=100000\nhang\n[always]\ntouch-output\n"_s);
-    start(5, {1, 1, 1, 1, 1});
+    start(count, QList<double>(count, 1));
     QTRY_VERIFY_WITH_TIMEOUT(m_log->events.contains(u"progress 1 10"_s), 20000);
     const qint64 pid = m_fakes->pid_for(u"ffmpeg"_s, u"item1"_s);
     m_worker->cancel();
     QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 20000);
     QCOMPARE(m_log->of_item(1).last(), u"file 1 0 已取消"_s);
-    for (int idx = 2; idx < 5; ++idx)
+    for (int idx = 2; idx < count; ++idx)
         QVERIFY(m_log->of_item(idx).isEmpty());
     QCOMPARE(m_log->events.last(), u"all 1 处理完成：成功 1 个，失败 1 个（已取消）"_s);
     QVERIFY(!process_alive(pid));
     QVERIFY(QFile::exists(m_outputs[1] + u".part"_s));
     QVERIFY(!QFile::exists(m_outputs[1]));
-}
-
-void TestTranscodeRun::cancel_during_last_item()
-{
-    m_fakes->script(u"ffmpeg"_s, u"[when item1]\nout out_time_us=100000\nhang\n[always]\ntouch-output\n"_s);
-    start(2, {1, 1});
-    QTRY_VERIFY_WITH_TIMEOUT(m_log->events.contains(u"progress 1 10"_s), 20000);
-    m_worker->cancel();
-    QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 20000);
-    QCOMPARE(m_log->of_item(1).last(), u"file 1 0 已取消"_s);
-    QCOMPARE(m_log->events.last(), u"all 1 处理完成：成功 1 个，失败 1 个（已取消）"_s);
 }
 
 void TestTranscodeRun::cancel_while_holding_between_items()
@@ -393,7 +391,8 @@ void TestTranscodeRun::cancel_while_holding_between_items()
     start(3, {1, 1, 1}, {}, false);
     m_worker->pause();
     m_worker->start();
-    QTest::qWait(300);
+    // The run looks for its first items once the event loop turns.
+    QCoreApplication::sendPostedEvents();
     QVERIFY(m_log->events.isEmpty());
     m_worker->cancel();
     QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 5000);
@@ -446,7 +445,7 @@ void TestTranscodeRun::pause_between_items_starts_nothing()
     start(2, {1, 1}, {}, false);
     m_worker->pause();
     m_worker->start();
-    QTest::qWait(500);
+    QCoreApplication::sendPostedEvents();
     QVERIFY(m_fakes->calls(u"ffmpeg"_s).isEmpty());
     QVERIFY(m_log->events.isEmpty());
     m_worker->resume();
@@ -479,7 +478,7 @@ void TestTranscodeRun::pause_after_cancel_does_not_hold_up_the_stop()
     const qint64 pid = m_fakes->pid_for(u"ffmpeg"_s, u"item0"_s);
     m_worker->cancel();
     m_worker->pause();
-    QTest::qWait(200);
+    QVERIFY(!m_worker->paused());
     QVERIFY(process_state(pid) != 'T');
     QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 5000);
     QCOMPARE(m_log->of_item(0).last(), u"file 0 0 已取消"_s);

@@ -203,10 +203,9 @@ void TestFailures::long_status_keeps_the_names_readable()
     ItemState failed{ItemPhase::Failed};
     failed.failure = {FailureCause::FfmpegLine, line};
     m_ui.window->session()->model()->set_state(0, failed);
-    QTest::qWait(50);
     QHeaderView *header = table()->horizontalHeader();
-    QVERIFY2(header->sectionSize(FileListModel::ColStatus) <= table()->viewport()->width() / 3 + 1,
-             qPrintable(u"%1 of %2"_s.arg(header->sectionSize(FileListModel::ColStatus)).arg(table()->viewport()->width())));
+    QTRY_VERIFY2(header->sectionSize(FileListModel::ColStatus) <= table()->viewport()->width() / 3 + 1,
+                 qPrintable(u"%1 of %2"_s.arg(header->sectionSize(FileListModel::ColStatus)).arg(table()->viewport()->width())));
     QVERIFY(header->sectionSize(FileListModel::ColName) >= table()->viewport()->width() / 3);
     QCOMPARE(table()->textElideMode(), Qt::ElideMiddle);
     QCOMPARE(shown_model(m_ui.window)->index(0, FileListModel::ColStatus).data(Qt::ToolTipRole).toString(), message);

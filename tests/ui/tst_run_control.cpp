@@ -93,7 +93,6 @@ QString TestRunControl::add_clip(const QString &name)
     m_ui.window->session()->add_paths({path});
     if (!m_ui.wait_until_ready())
         qWarning("probing did not finish");
-    QTest::qWait(40);
     return path;
 }
 
@@ -414,7 +413,8 @@ void TestRunControl::closing_during_a_run_leaves_no_child()
     QVERIFY(m_ui.window->close());
     QVERIFY(!m_ui.window->run_control()->running());
     QTRY_VERIFY_WITH_TIMEOUT(process_reaped(pid), 20000);
-    QTest::qWait(100);
+    // Whatever the end of the run would have shown comes through the event loop.
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(m_ui.prompts->shown.size(), 0);
 }
 
