@@ -29,9 +29,10 @@ inline const QString Crashed = u"转码异常: "_s;
 inline const QString UnknownError = u"未知错误"_s;
 inline const QString NoOutput = u"未生成输出文件"_s;
 inline const QString DoneAs = u"完成（另存为 %1）"_s;
-// Around each note after "完成".
+// Around the notes after "完成", and between two of them.
 inline const QString NoteOpen = u"（"_s;
 inline const QString NoteClose = u"）"_s;
+inline const QString NoteSeparator = u"；"_s;
 inline const QString Summary = u"处理完成：成功 %1 个"_s;
 inline const QString SummaryFailed = u"，失败 %1 个"_s;
 inline const QString SummaryCancelled = u"（已取消）"_s;
@@ -48,7 +49,7 @@ inline const QString VideosLeftOut = u"只转换了主视频流，另外 %1 条�
 inline const QString AttachmentsLeftOut = u"%1 格式无法保存其中 %2 个附件（如字幕字体），已略过"_s;
 inline const QString DataLeftOut = u"%1 格式无法保存其中 %2 条数据流（如拍摄参数、运动轨迹），已略过"_s;
 // A copy that would keep none of them.
-inline const QString CopyKeepsNothing = u"%1 格式无法直接保存此文件的音视频流，请取消“保持原编码”或换用其他格式"_s;
+inline const QString CopyKeepsNothing = u"%1 格式无法直接保存此文件的音视频流，请取消“保持原编码”或换用其他格式。"_s;
 
 // How a failed item's ffmpeg ended, for its details
 inline const QString ExitCode = u"退出代码 %1"_s;

@@ -99,10 +99,13 @@ QString failure_status(const ItemFailure &failure)
 
 QString done_status(const ItemState &state)
 {
-    QString text = state.savedAs.isEmpty() ? WorkerText::Done : WorkerText::DoneAs.arg(state.savedAs);
+    const QString done = state.savedAs.isEmpty() ? WorkerText::Done : WorkerText::DoneAs.arg(state.savedAs);
+    if (state.notes.isEmpty())
+        return done;
+    QStringList notes;
     for (const ItemNote &note : state.notes)
-        text += WorkerText::NoteOpen + note_text(note) + WorkerText::NoteClose;
-    return text;
+        notes << note_text(note);
+    return done + WorkerText::NoteOpen + notes.join(WorkerText::NoteSeparator) + WorkerText::NoteClose;
 }
 
 } // namespace

@@ -139,7 +139,7 @@ void TestCopiesReal::a_copy_says_what_the_container_cannot_hold()
     QStringList messages = result.messages;
     messages.sort();
     QCOMPARE(messages, (QStringList{u"完成（MOV 格式无法直接保存其中 1 条音视频流，已略过）"_s,
-                                    u"转码失败: MOV 格式无法直接保存此文件的音视频流，请取消“保持原编码”或换用其他格式"_s}));
+                                    u"转码失败: MOV 格式无法直接保存此文件的音视频流，请取消“保持原编码”或换用其他格式。"_s}));
     const ClipFacts facts = probe_streams(result.outputs[0]);
     QCOMPARE(facts.video_codec, u"mpeg4"_s);
     QVERIFY(facts.audio_codec.isEmpty());
