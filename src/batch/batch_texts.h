@@ -47,7 +47,8 @@ inline const QString CoverLeftOut = u"%1 格式无法保存封面图片，已略
 inline const QString CopiesLeftOut = u"%1 格式无法直接保存其中 %2 条音视频流，已略过"_s;
 inline const QString VideosLeftOut = u"只转换了主视频流，另外 %1 条视频流已略过"_s;
 inline const QString AttachmentsLeftOut = u"%1 格式无法保存其中 %2 个附件（如字幕字体），已略过"_s;
-inline const QString DataLeftOut = u"%1 格式无法保存其中 %2 条数据流（如拍摄参数、运动轨迹），已略过"_s;
+inline const QString TelemetryLeftOut = u"%1 格式无法保存其中 %2 条 GoPro 传感器数据（GPS 位置、运动轨迹），已略过"_s;
+inline const QString DataLeftOut = u"%1 格式无法保存其中 %2 条用途不明的数据流，已略过"_s;
 // A copy that would keep none of them.
 inline const QString CopyKeepsNothing = u"%1 格式无法直接保存此文件的音视频流，请取消“保持原编码”或换用其他格式。"_s;
 

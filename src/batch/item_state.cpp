@@ -67,6 +67,8 @@ QString note_text(const ItemNote &note)
         return WorkerText::VideosLeftOut.arg(note.count);
     case ItemNote::Kind::AttachmentsLeftOut:
         return WorkerText::AttachmentsLeftOut.arg(note.container).arg(note.count);
+    case ItemNote::Kind::TelemetryLeftOut:
+        return WorkerText::TelemetryLeftOut.arg(note.container).arg(note.count);
     case ItemNote::Kind::DataLeftOut:
         return WorkerText::DataLeftOut.arg(note.container).arg(note.count);
     case ItemNote::Kind::SourceIncomplete:

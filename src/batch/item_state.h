@@ -57,6 +57,7 @@ struct ItemNote
         CoverLeftOut, // container
         VideosLeftOut, // count
         AttachmentsLeftOut, // container, count
+        TelemetryLeftOut, // container, count
         DataLeftOut, // container, count
         SourceIncomplete, // converted and expected seconds
     };

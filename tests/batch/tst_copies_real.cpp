@@ -168,7 +168,7 @@ void TestCopiesReal::what_a_file_carries_is_kept_or_noted_data()
         << u"gopro"_s << u"mp4"_s << false << u"完成"_s
         << QStringList{u"audio:aac"_s, u"data:gpmd"_s, u"video:h264"_s};
     QTest::newRow("and noted in MKV")
-        << u"gopro"_s << u"mkv"_s << false << u"完成（MKV 格式无法保存其中 1 条数据流（如拍摄参数、运动轨迹），已略过）"_s
+        << u"gopro"_s << u"mkv"_s << false << u"完成（MKV 格式无法保存其中 1 条 GoPro 传感器数据（GPS 位置、运动轨迹），已略过）"_s
         << QStringList{u"audio:aac"_s, u"video:h264"_s};
     QTest::newRow("a second angle noted in an encode")
         << u"angles"_s << u"mp4"_s << false << u"完成（只转换了主视频流，另外 1 条视频流已略过）"_s

@@ -130,10 +130,9 @@ void TestDatesReal::dates_and_places_are_kept()
     const PlanInputs inputs = probed_inputs(sources, RunRequest{choice, dir.filePath(u"out"_s), false});
     QVERIFY(inputs.items[1].facts().format.creationTime.isEmpty());
     const BatchResult result = run_batch(inputs);
-    // The iPhone's camera settings, Apple's timed metadata, are named as left out.
-    QStringList expected(3, u"完成"_s);
-    if (sources.size() > 3)
-        expected << u"完成（%1 格式无法保存其中 2 条数据流（如拍摄参数、运动轨迹），已略过）"_s.arg(extension.toUpper());
+    // The iPhone's own timed metadata goes without a word: its day, place and device are
+    // kept as the file's tags.
+    QStringList expected(int(sources.size()), u"完成"_s);
     QStringList messages = result.messages;
     messages.sort();
     expected.sort();

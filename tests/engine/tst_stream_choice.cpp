@@ -55,11 +55,12 @@ LeftOut left(int audio, int subtitles, bool cover = false, int copies = 0, int v
     return LeftOut{audio, subtitles, cover, copies, videos};
 }
 
-LeftOut left_besides(int attachments, int data)
+LeftOut left_besides(int attachments, int data, int telemetry = 0)
 {
     LeftOut left;
     left.attachments = attachments;
     left.data = data;
+    left.telemetry = telemetry;
     return left;
 }
 
@@ -113,10 +114,29 @@ void TestStreamChoice::choice_data()
     QTest::newRow("fonts are kept in Matroska") << mkv << fansub << true << QList<int>{0, 1, 2, 3, 4} << left(0, 0);
     QTest::newRow("and noted in MP4") << mp4 << fansub << true << QList<int>{0, 1, 2} << left_besides(2, 0);
     const SourceFacts goPro{moving(0), sound(1), timecode, tagged(4, Type::Data, u"gpmd"_s),
-                            tagged(5, Type::Data, u"mebx"_s)};
-    QTest::newRow("a GoPro's telemetry is kept in MP4, a camera's settings noted")
-        << mp4 << goPro << true << QList<int>{0, 1, 4} << left_besides(0, 1);
-    QTest::newRow("both noted in Matroska") << mkv << goPro << true << QList<int>{0, 1} << left_besides(0, 2);
+                            tagged(5, Type::Data, u"fdsc"_s)};
+    QTest::newRow("a GoPro's telemetry is kept in MP4, its own settings left out")
+        << mp4 << goPro << true << QList<int>{0, 1, 4} << left_besides(0, 0);
+    QTest::newRow("and in MOV") << mov << goPro << true << QList<int>{0, 1, 4} << left_besides(0, 0);
+    QTest::newRow("the telemetry noted as such in Matroska")
+        << mkv << goPro << true << QList<int>{0, 1} << left_besides(0, 0, 1);
+    // A phone's own timed metadata, with the day, the place and the device kept as tags.
+    const SourceFacts phone{moving(0), sound(1), tagged(2, Type::Data, u"mebx"_s), tagged(3, Type::Data, u"mebx"_s),
+                            tagged(4, Type::Data, u"mett"_s)};
+    for (const auto &[name, target] : {std::pair{"MP4", mp4}, std::pair{"MOV", mov}, std::pair{"MKV", mkv}}) {
+        QTest::addRow("a phone's timed metadata, into %s: no note", name)
+            << target << phone << false << QList<int>{0, 1} << left(0, 0);
+        QTest::addRow("data of no known kind, into %s: noted", name)
+            << target << SourceFacts{moving(0), sound(1), tagged(2, Type::Data, u"abcd"_s)} << true << QList<int>{0, 1}
+            << left_besides(0, 1);
+    }
+    StreamFacts chapters = tagged(1, Type::Data, u"text"_s);
+    chapters.codec = u"bin_data"_s;
+    QTest::newRow("the text track of kept chapters: no note")
+        << mp4 << SourceFacts{moving(0), chapters, sound(2)} << false << QList<int>{0, 2} << left(0, 0);
+    QTest::newRow("DVD navigation packets: no note")
+        << mp4 << SourceFacts{stream(0, Type::Data, u"dvd_nav_packet"_s), moving(1, u"mpeg2video"_s), sound(2, u"mp2"_s)}
+        << false << QList<int>{1, 2} << left(0, 0);
     const SourceFacts angles{moving(0, u"hevc"_s, 3.0), moving(1, u"hevc"_s, 2.0), sound(2)};
     QTest::newRow("a second angle is noted in an encode")
         << mp4 << angles << true << QList<int>{0, 2} << left(0, 0, false, 0, 1);

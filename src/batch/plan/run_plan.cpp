@@ -24,6 +24,8 @@ QList<ItemNote> done_notes(const TranscodeCommand &command, const OutputSettings
         notes << ItemNote{Kind::VideosLeftOut, left.videos};
     if (left.attachments > 0)
         notes << ItemNote{Kind::AttachmentsLeftOut, left.attachments, container};
+    if (left.telemetry > 0)
+        notes << ItemNote{Kind::TelemetryLeftOut, left.telemetry, container};
     if (left.data > 0)
         notes << ItemNote{Kind::DataLeftOut, left.data, container};
     return notes;

@@ -8,6 +8,15 @@ namespace {
 
 const QStringList ImageCodecs{u"mjpeg"_s, u"png"_s, u"bmp"_s, u"webp"_s, u"tiff"_s, u"gif"_s};
 
+// Data no player shows, holding none of the day, the place or the device: see
+// choose_streams().
+bool is_camera_internal(const StreamFacts &stream)
+{
+    static const QStringList tags{u"tmcd"_s, u"mebx"_s, u"mett"_s, u"fdsc"_s};
+    return tags.contains(stream.codecTag) || (stream.codecTag == "text"_L1 && stream.codec == "bin_data"_L1)
+           || stream.codec == "dvd_nav_packet"_L1;
+}
+
 bool is_candidate(const StreamFacts &stream)
 {
     return stream.type == StreamFacts::Type::Video && !stream.attachedPicture;
@@ -93,9 +102,11 @@ StreamChoice choose_streams(const SourceFacts &source, const OutputSettings &set
                 choice.attachments << &stream;
             else
                 ++choice.leftOut.attachments;
-        } else if (stream.type == StreamFacts::Type::Data && stream.codecTag != "tmcd"_L1) {
+        } else if (stream.type == StreamFacts::Type::Data && !is_camera_internal(stream)) {
             if (container.holds_data(stream.codecTag))
                 choice.data << &stream;
+            else if (stream.codecTag == "gpmd"_L1)
+                ++choice.leftOut.telemetry;
             else
                 ++choice.leftOut.data;
         }

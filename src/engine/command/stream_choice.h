@@ -14,17 +14,19 @@ struct LeftOut
     int copies = 0; // in a stream copy: video or audio the container cannot hold as it is
     int videos = 0; // moving pictures beside the one converted: a second angle, a motion photo's
     int attachments = 0; // attached files (fonts) the container cannot hold
-    int data = 0; // data streams (telemetry, a camera's settings) the container cannot hold
+    int telemetry = 0; // a GoPro's recorded sensors (GPS among them) the container cannot hold
+    int data = 0; // data streams of no kind we know that the container cannot hold
 
     bool any() const
     {
-        return audio > 0 || subtitles > 0 || cover || copies > 0 || videos > 0 || attachments > 0 || data > 0;
+        return audio > 0 || subtitles > 0 || cover || copies > 0 || videos > 0 || attachments > 0 || telemetry > 0
+               || data > 0;
     }
     bool operator==(const LeftOut &other) const
     {
         return audio == other.audio && subtitles == other.subtitles && cover == other.cover
                && copies == other.copies && videos == other.videos && attachments == other.attachments
-               && data == other.data;
+               && telemetry == other.telemetry && data == other.data;
     }
 };
 
@@ -52,6 +54,9 @@ struct StreamChoice
 // - the subtitles the container can hold, text ones rewritten for it, pictures copied;
 // - the cover art, where MP4 holds it;
 // - the attachments, where Matroska holds them, and a GoPro's telemetry in MP4 and MOV.
-// What is left out is counted, for the row's note; only a timecode track is left out
-// without a word, as ffmpeg keeps the timecode as the picture's own tag.
+// What is left out is counted, for the row's note. What no player shows and holds none
+// of the day, the place or the device is left out without a word: a timecode track
+// (ffmpeg keeps the timecode as the picture's own tag), a camera's own timed metadata
+// (Apple's "mebx", Google's motion-photo "mett", GoPro's "fdsc"), the text track that
+// holds MP4 chapters (the chapters themselves are kept) and DVD navigation packets.
 StreamChoice choose_streams(const SourceFacts &source, const OutputSettings &settings);
