@@ -111,6 +111,9 @@ inline const QString TranscodingPercent = u"转码中 %1%"_s;
 inline const QString DefaultHint = u"提示：可直接把视频文件或整个文件夹拖进窗口 · 支持 MP4 / AVI / MOV / MKV / FLV / WMV 等"_s;
 inline const QString AddedHint = u"已添加 %1 个视频，正在读取信息…"_s;
 inline const QString SkippedTypes = u"有 %1 个文件不是本程序能转换的视频格式，已跳过。"_s;
+// The files skipped by their type, named: "跳过的文件：a.txt、b.doc、c.pdf 等 5 个".
+inline const QString SkippedList = u"跳过的文件：%1"_s;
+inline const QString SkippedMore = u"%1 等 %2 个"_s;
 inline const QString SkippedNames = u"有 %1 个文件的文件名无法识别（编码不是 UTF-8，常见于 Windows 压缩包解压出的文件），已跳过，请重命名后再添加。"_s;
 
 inline const QString Idle = u"待开始"_s;

@@ -169,7 +169,9 @@ void TestBatchSession::adding_files_and_folders()
                                 u"clip.mp4.part"_s, u"notes.txt"_s, u"sub/c.mp4"_s, u"～.mkv"_s, u"😀.mkv"_s,
                                 // Camcorders' and old downloads' types
                                 u"00001.MTS"_s, u"00002.m2ts"_s, u"x.rmvb"_s, u"y.RM"_s, u"z.asf"_s, u"z.f4v"_s,
-                                u"z.dv"_s, u"z.mod"_s, u"z.tod"_s})
+                                u"z.dv"_s, u"z.mod"_s, u"z.tod"_s,
+                                // Professional cameras' and the web's
+                                u"z.mxf"_s, u"z.ogv"_s})
         touch(u"d/"_s + name);
     QDir(m_dir->path()).mkpath(u"d/folder.mp4"_s);
     QSignalSpy hints(m_session, &BatchSession::hint_changed);
@@ -178,18 +180,19 @@ void TestBatchSession::adding_files_and_folders()
     // Code-point order, video extensions only, one level deep.
     QCOMPARE(column(FileListModel::ColName),
              (QStringList{u"00001.MTS"_s, u"00002.m2ts"_s, u"10.mp4"_s, u"2.mp4"_s, u"B.mp4"_s, u"CLIP.MP4"_s, u"a.mp4"_s,
-                          u"x.rmvb"_s, u"x.vob"_s, u"y.RM"_s, u"z.asf"_s, u"z.dv"_s, u"z.f4v"_s, u"z.mod"_s, u"z.tod"_s,
+                          u"x.rmvb"_s, u"x.vob"_s, u"y.RM"_s, u"z.asf"_s, u"z.dv"_s, u"z.f4v"_s, u"z.mod"_s, u"z.mxf"_s,
+                          u"z.ogv"_s, u"z.tod"_s,
                           u"～.mkv"_s, u"😀.mkv"_s}));
     QCOMPARE(m_session->files().item(2).path, QDir::toNativeSeparators(m_dir->filePath(u"d/10.mp4"_s)));
-    QCOMPARE(column(FileListModel::ColDuration), QStringList(17, u"读取中…"_s));
-    QCOMPARE(column(FileListModel::ColResolution), QStringList(17, u"-"_s));
-    QCOMPARE(column(FileListModel::ColSize), QStringList(17, u"-"_s));
-    QCOMPARE(column(FileListModel::ColStatus), QStringList(17, u"等待"_s));
+    QCOMPARE(column(FileListModel::ColDuration), QStringList(19, u"读取中…"_s));
+    QCOMPARE(column(FileListModel::ColResolution), QStringList(19, u"-"_s));
+    QCOMPARE(column(FileListModel::ColSize), QStringList(19, u"-"_s));
+    QCOMPARE(column(FileListModel::ColStatus), QStringList(19, u"等待"_s));
     const QAbstractItemModel &model = *m_session->model();
     QVERIFY(!model.index(0, FileListModel::ColName).data(Qt::TextAlignmentRole).isValid());
     QCOMPARE(model.index(0, FileListModel::ColStatus).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
     QCOMPARE(model.headerData(4, Qt::Horizontal).toString(), u"状态"_s);
-    QCOMPARE(hints.first().first().toString(), u"已添加 17 个视频，正在读取信息…"_s);
+    QCOMPARE(hints.first().first().toString(), u"已添加 19 个视频，正在读取信息…"_s);
     QVERIFY(m_notices.isEmpty());
     wait_for_probes();
     QCOMPARE(m_session->hint(), DefaultHint);
@@ -201,15 +204,20 @@ void TestBatchSession::adding_files_and_folders()
     m_session->add_paths({a, m_dir->path() + u"/d/./a.mp4"_s, m_dir->path() + u"//d/x/../a.mp4"_s, touch(u"n.txt"_s),
                           touch(u"cover.jpg"_s)});
     m_session->add_paths({m_dir->filePath(u"d"_s)});
-    QCOMPARE(model.rowCount(), 17);
+    QCOMPARE(model.rowCount(), 19);
     QVERIFY(hints.isEmpty());
-    QCOMPARE(m_notices, QStringList{u"提示|有 2 个文件不是本程序能转换的视频格式，已跳过。"_s});
+    QCOMPARE(m_notices, QStringList{u"提示|有 2 个文件不是本程序能转换的视频格式，已跳过。\n跳过的文件：n.txt、cover.jpg"_s});
+    m_notices.clear();
+    m_session->add_paths({touch(u"1.txt"_s), touch(u"2.txt"_s), touch(u"3.txt"_s), touch(u"4.txt"_s)});
+    QCOMPARE(m_notices,
+             QStringList{u"提示|有 4 个文件不是本程序能转换的视频格式，已跳过。\n跳过的文件：1.txt、2.txt、3.txt 等 4 个"_s});
+    m_notices.clear();
 
     // POSIX names differ by letter case, Windows names do not; a missing file with a
     // video extension is added, and the hint counts the latest call only.
     m_session->add_paths({a, m_dir->filePath(u"d/A.mp4"_s), m_dir->filePath(u"d/gone.webm"_s)});
     const int added = native_path_flavor() == PathFlavor::Posix ? 2 : 1;
-    QCOMPARE(model.rowCount(), 17 + added);
+    QCOMPARE(model.rowCount(), 19 + added);
     QCOMPARE(m_session->hint(), u"已添加 %1 个视频，正在读取信息…"_s.arg(added));
 }
 

@@ -3,6 +3,7 @@
 #include "media_clips.h"
 #include "probe_wait.h"
 #include "real_batch.h"
+#include "list/video_files.h"
 #include "run/transcode_run.h"
 
 #include <QDir>
@@ -56,6 +57,8 @@ private slots:
     void a_camcorder_mpeg_copies_whole();
     void a_live_recording_without_a_duration_converts_data();
     void a_live_recording_without_a_duration_converts();
+    void web_and_camera_types_are_listed_and_convert_data();
+    void web_and_camera_types_are_listed_and_convert();
     void a_copy_says_what_the_container_cannot_hold();
     void what_a_file_carries_is_kept_or_noted_data();
     void what_a_file_carries_is_kept_or_noted();
@@ -119,6 +122,34 @@ void TestCopiesReal::a_live_recording_without_a_duration_converts()
     QCOMPARE(facts.video_codec, u"h264"_s);
     QCOMPARE(facts.audio_codec, u"aac"_s);
     QVERIFY2(qAbs(facts.duration - 3.0) < 0.2, qPrintable(QString::number(facts.duration)));
+}
+
+void TestCopiesReal::web_and_camera_types_are_listed_and_convert_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("codecs");
+    QTest::newRow("Theora web video") << u"web.ogv"_s << QStringList{u"-c:v"_s, u"libtheora"_s, u"-c:a"_s, u"libvorbis"_s};
+    QTest::newRow("camera MXF") << u"camera.mxf"_s
+                                << QStringList{u"-r"_s, u"25"_s, u"-ar"_s, u"48000"_s, u"-c:v"_s, u"mpeg2video"_s,
+                                               u"-c:a"_s, u"pcm_s16le"_s};
+}
+
+void TestCopiesReal::web_and_camera_types_are_listed_and_convert()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, codecs);
+    QTemporaryDir dir;
+    const QString source = dir.filePath(name);
+    if (!make_clip(source, 320, 240, 2.0, codecs))
+        QSKIP("This FFmpeg cannot make the clip.");
+    QVERIFY(is_video_file_name(name));
+    const BatchResult result = run_batch(
+        probed_inputs({source}, RunRequest{PresetChoice{PresetKey::Short, std::nullopt}, dir.filePath(u"out"_s), false}));
+    QCOMPARE(result.messages, QStringList{u"完成"_s});
+    const ClipFacts facts = probe_streams(result.outputs[0]);
+    QCOMPARE(facts.video_codec, u"h264"_s);
+    QCOMPARE(facts.audio_codec, u"aac"_s);
+    QVERIFY2(qAbs(facts.duration - 2.0) < 0.2, qPrintable(QString::number(facts.duration)));
 }
 
 void TestCopiesReal::a_copy_says_what_the_container_cannot_hold()

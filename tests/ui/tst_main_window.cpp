@@ -291,7 +291,8 @@ void TestMainWindow::files_are_listed_before_the_skip_notice()
              << QString::number(m_ui.window->session()->pending_probes());
     };
     m_ui.window->add_paths({touch(u"notes.txt"_s), touch(u"a.mp4"_s), touch(u"b.mp4"_s)});
-    QCOMPARE(seen, (QStringList{u"有 1 个文件不是本程序能转换的视频格式，已跳过。"_s, u"a.mp4"_s, u"b.mp4"_s, u"2"_s}));
+    QCOMPARE(seen, (QStringList{u"有 1 个文件不是本程序能转换的视频格式，已跳过。\n跳过的文件：notes.txt"_s, u"a.mp4"_s,
+                                u"b.mp4"_s, u"2"_s}));
 }
 
 void TestMainWindow::clearing()

@@ -34,6 +34,19 @@ void BatchSession::set_locked(bool locked)
     m_frames.set_held(locked);
 }
 
+namespace {
+
+// The first few names, then how many there are in all.
+QString skipped_names(const QStringList &names)
+{
+    constexpr int Shown = 3;
+    const QString shown = names.mid(0, Shown).join(SessionText::NameSeparator);
+    return SessionText::SkippedList.arg(names.size() > Shown ? SessionText::SkippedMore.arg(shown).arg(names.size())
+                                                             : shown);
+}
+
+} // namespace
+
 void BatchSession::add_paths(const QStringList &paths, bool isFolder, int undecodableNames)
 {
     QSet<QString> known;
@@ -49,8 +62,8 @@ void BatchSession::add_paths(const QStringList &paths, bool isFolder, int undeco
     // Said once the good files are listed and being read: the window's box is modal, and
     // the list should not wait behind it.
     QStringList skipped;
-    if (intake.notVideos > 0)
-        skipped << SessionText::SkippedTypes.arg(intake.notVideos);
+    if (!intake.notVideos.isEmpty())
+        skipped << SessionText::SkippedTypes.arg(intake.notVideos.size()) << skipped_names(intake.notVideos);
     if (const int unreadable = intake.unreadableNames + undecodableNames; unreadable > 0)
         skipped << SessionText::SkippedNames.arg(unreadable);
     if (!skipped.isEmpty())

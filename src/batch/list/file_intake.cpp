@@ -71,7 +71,7 @@ Intake collect_new_videos(const QStringList &paths, bool isFolder, QSet<QString>
         } else if (is_video_file_name(file_name_part(path, flavor))) {
             add(path);
         } else {
-            ++intake.notVideos;
+            intake.notVideos << file_name_part(path, flavor);
         }
     }
     return intake;

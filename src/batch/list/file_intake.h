@@ -11,8 +11,9 @@ struct Intake
     // Video files in the folders whose names cannot be read as text (not valid in the
     // system's encoding), so that no path could ever reach them again.
     int unreadableNames = 0;
-    // Files named one by one that are not of a video type the program takes.
-    int notVideos = 0;
+    // The names of the files named one by one that are not of a video type the program
+    // takes, in order.
+    QStringList notVideos;
 };
 
 // The new video files that a list of given paths names, in order, each in normal form;
