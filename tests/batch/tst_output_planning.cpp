@@ -68,6 +68,8 @@ private slots:
     void links_out_of_the_root_are_refused();
     void names_fit_the_file_system_data();
     void names_fit_the_file_system();
+    void a_picture_too_small_is_refused_data();
+    void a_picture_too_small_is_refused();
 };
 
 void TestOutputPlanning::root_data()
@@ -352,6 +354,51 @@ void TestOutputPlanning::names_fit_the_file_system()
     const QString name = numbered_output_name(output_base_name(stem + u".mov"_s), n, u"mp4"_s, flavor);
     QTEST(name, "name");
     QVERIFY((flavor == PathFlavor::Windows ? name.size() : name.toUtf8().size()) <= 255);
+}
+
+void TestOutputPlanning::a_picture_too_small_is_refused_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("copy");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("one pixel") << 1 << 1 << false << true;
+    QTest::newRow("a thin strip") << 640 << 8 << false << true;
+    QTest::newRow("sixteen either way") << 16 << 16 << false << false;
+    QTest::newRow("a copy encodes nothing") << 1 << 1 << true << false;
+    QTest::newRow("a size unknown") << 0 << 0 << false << false;
+}
+
+void TestOutputPlanning::a_picture_too_small_is_refused()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(bool, copy);
+    QTemporaryDir dir;
+    PlanInputs inputs;
+    BatchItem item = list_item(1, dir.filePath(u"tiny.mp4"_s));
+    StreamFacts picture;
+    picture.type = StreamFacts::Type::Video;
+    picture.codec = u"h264"_s;
+    picture.width = width;
+    picture.height = height;
+    item.probe = ProbeResult{2.0, width, height, 1000, {picture}, {}};
+    inputs.items << item;
+    CustomOptions options;
+    options.fmt = u"mp4"_s;
+    options.keep_codec = copy;
+    inputs.request = RunRequest{PresetChoice{PresetKey::Custom, options}, dir.filePath(u"out"_s), false};
+    inputs.engine.encoder.name = u"libopenh264"_s;
+    NativeFileSystem disk;
+    const Result<RunPlan> plan = make_run_plan(inputs, disk, native_path_flavor());
+    QVERIFY2(plan, qPrintable(plan.error()));
+    QFETCH(bool, refused);
+    QCOMPARE(plan->items[0].refusal.has_value(), refused);
+    if (refused) {
+        ItemState state(ItemPhase::Failed);
+        state.failure = *plan->items[0].refusal;
+        QCOMPARE(status_cell(state).text, u"转码失败: 画面太小：宽或高不到 16 像素，转码引擎无法处理。"_s);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestOutputPlanning)

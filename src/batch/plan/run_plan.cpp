@@ -31,6 +31,19 @@ QList<ItemNote> done_notes(const TranscodeCommand &command, const OutputSettings
     return notes;
 }
 
+// OpenH264 takes no picture under 16 pixels either way, and the other encoders' filters
+// fail on a picture of one or two; a known size says so before any child starts.
+constexpr int SmallestEdge = 16;
+
+bool picture_too_small(const SourceFacts &source, const OutputSettings &settings)
+{
+    if (settings.streamCopy)
+        return false;
+    const StreamChoice choice = choose_streams(source, settings);
+    return choice.video && choice.video->width > 0 && choice.video->height > 0
+           && (choice.video->width < SmallestEdge || choice.video->height < SmallestEdge);
+}
+
 } // namespace
 
 Result<RunPlan> make_run_plan(const PlanInputs &inputs, PlanFileSystem &fs, PathFlavor flavor)
@@ -65,6 +78,8 @@ Result<RunPlan> make_run_plan(const PlanInputs &inputs, PlanFileSystem &fs, Path
             item.refusal = ItemFailure{FailureCause::OutsideRoot, plan.root};
         } else if (!command) {
             item.refusal = ItemFailure{FailureCause::ArgsFailed, command.error()};
+        } else if (picture_too_small(facts.streams, plan.settings)) {
+            item.refusal = ItemFailure{FailureCause::PictureTooSmall, {}};
         } else if (!command->keepsVideo && command->keptAudio == 0 && command->leftOut.copies > 0) {
             // What a copy leaves out is noted beside what it keeps; keeping nothing, it
             // says why in the user's words rather than the muxer's.
