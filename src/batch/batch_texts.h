@@ -71,6 +71,13 @@ inline const QString SleepRefused = u"无法睡眠：%1"_s;
 inline const QString ResultsBaseName = u"转码结果"_s;
 inline const QString ResultsExtension = u"txt"_s;
 inline const QString ResultsReason = u"    原因：%1"_s;
+// The row's plain sentence, then ffmpeg's own line.
+inline const QString ResultsReasonWithLine = u"    原因：%1（FFmpeg：%2）"_s;
+// After the countdown, where the record went when the output folder could not take it.
+inline const QString ResultsElsewhere = u"\n输出文件夹无法写入，转码结果已保存到：%1"_s;
+inline const QString ResultsLost = u"\n转码结果无法保存到任何位置。"_s;
+// Shutting down would lose the only record of the run: the user decides.
+inline const QString PowerOffHeld = u"。转码结果无法保存到任何位置，为免丢失记录，不会自动关机。"_s;
 } // namespace AfterRunText
 
 // One plain sentence for the common causes of a failure, shown first in its details.

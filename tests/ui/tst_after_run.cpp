@@ -35,6 +35,8 @@ private slots:
     void nothing_without_a_choice_or_after_a_cancel();
     void choices_the_machine_does_not_allow();
     void the_dialog_counts_down_and_shows_a_refusal();
+    void where_the_record_went_data();
+    void where_the_record_went();
 
 private:
     QComboBox *choice_box() const { return part<QComboBox>(m_ui.window, "afterRunBox"); }
@@ -137,7 +139,7 @@ void TestAfterRun::the_countdown_ends_in_the_action()
     const QString written = QString::fromUtf8(results.readAll());
     QVERIFY(written.contains(QDir::toNativeSeparators(m_ui.dir->filePath(u"good.mp4"_s)) + u"：完成\n"_s));
     QVERIFY(written.contains(QDir::toNativeSeparators(m_ui.dir->filePath(u"bad.mp4"_s)) + u"：转码失败: "_s));
-    QVERIFY(written.contains(u"    原因：Invalid data found when processing input\n"_s));
+    QVERIFY(written.contains(u"    原因：源文件已损坏，或其中的视频格式无法解码。（FFmpeg：Invalid data found when processing input）\n"_s));
     QCOMPARE(choice_box()->currentIndex(), choice);
 }
 
@@ -191,7 +193,7 @@ void TestAfterRun::the_dialog_counts_down_and_shows_a_refusal()
     afterRun.set_machine_power(std::unique_ptr<MachinePower>(power));
     QVERIFY(known.wait(10000));
     afterRun.set_choice(PowerAction::PowerOff);
-    QVERIFY(afterRun.run_ended(RunOutcome{false, u"处理完成：成功 2 个"_s, m_ui.dir->path()}, u"/results.txt"_s));
+    QVERIFY(afterRun.run_ended(RunOutcome{false, u"处理完成：成功 2 个"_s, m_ui.dir->path()}, m_ui.dir->filePath(u"转码结果.txt"_s)));
 
     PowerCountdownDialog dialog(afterRun);
     auto *text = dialog.findChild<QLabel *>(u"countdownText"_s);
@@ -216,6 +218,57 @@ void TestAfterRun::the_dialog_counts_down_and_shows_a_refusal()
     callOff->click();
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QCOMPARE(*asked, QList<PowerAction>{PowerAction::PowerOff});
+}
+
+void TestAfterRun::where_the_record_went_data()
+{
+    QTest::addColumn<PowerAction>("action");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<bool>("elsewhere");
+    QTest::addColumn<bool>("runsOut");
+    QTest::addColumn<QString>("text"); // %1: where the record went
+    const QString summary = u"处理完成：成功 2 个"_s;
+    QTest::newRow("beside the outputs") << PowerAction::PowerOff << true << false << true
+                                        << summary + u"。60 秒后将关机。"_s;
+    QTest::newRow("on the desktop") << PowerAction::PowerOff << true << true << true
+                                    << summary + u"。60 秒后将关机。\n输出文件夹无法写入，转码结果已保存到：%1"_s;
+    QTest::newRow("nowhere: no shut-down by itself")
+        << PowerAction::PowerOff << false << false << false
+        << summary + u"。转码结果无法保存到任何位置，为免丢失记录，不会自动关机。"_s;
+    QTest::newRow("nowhere: sleep goes ahead") << PowerAction::Sleep << false << false << true
+                                               << summary + u"。60 秒后将睡眠。\n转码结果无法保存到任何位置。"_s;
+}
+
+void TestAfterRun::where_the_record_went()
+{
+    QFETCH(PowerAction, action);
+    QFETCH(bool, saved);
+    QFETCH(bool, elsewhere);
+    QFETCH(bool, runsOut);
+    QFETCH(QString, text);
+    AfterRun afterRun;
+    auto *power = new RecordingPower;
+    QList<PowerAction> *asked = power->requests;
+    QSignalSpy known(&afterRun, &AfterRun::abilities_changed);
+    afterRun.set_machine_power(std::unique_ptr<MachinePower>(power));
+    QVERIFY(known.wait(10000));
+    afterRun.set_choice(action);
+    const QString root = m_ui.dir->filePath(u"out"_s);
+    const QString record = (elsewhere ? m_ui.dir->filePath(u"desktop"_s) : root) + u"/转码结果.txt"_s;
+    QVERIFY(afterRun.run_ended(RunOutcome{false, u"处理完成：成功 2 个"_s, root}, saved ? record : QString()));
+    QCOMPARE(afterRun.countdown_text(), text.contains(u"%1"_s) ? text.arg(QDir::toNativeSeparators(record)) : text);
+    for (int second = 0; second < AfterRun::CountdownSeconds + 5; ++second)
+        afterRun.tick();
+    if (runsOut) {
+        QTRY_COMPARE_WITH_TIMEOUT(*asked, QList<PowerAction>{action}, 10000);
+        return;
+    }
+    // The countdown waits; the user may still shut down.
+    QVERIFY(afterRun.held());
+    QVERIFY(afterRun.counting());
+    QVERIFY(asked->isEmpty());
+    afterRun.act_now();
+    QTRY_COMPARE_WITH_TIMEOUT(*asked, QList<PowerAction>{action}, 10000);
 }
 
 QTEST_MAIN(TestAfterRun)

@@ -2,6 +2,9 @@
 
 #include "batch_texts.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <algorithm>
 
 AfterRun::AfterRun(QObject *parent)
@@ -50,7 +53,9 @@ bool AfterRun::run_ended(const RunOutcome &outcome, const QString &resultsPath)
     if (!acts_after(outcome))
         return false;
     m_resultsPath = resultsPath;
+    m_root = outcome.root;
     m_action = *m_choice;
+    m_held = resultsPath.isEmpty() && m_action == PowerAction::PowerOff;
     m_summary = outcome.summary;
     m_secondsLeft = CountdownSeconds;
     m_counting = true;
@@ -60,13 +65,20 @@ bool AfterRun::run_ended(const RunOutcome &outcome, const QString &resultsPath)
 
 QString AfterRun::countdown_text() const
 {
+    if (m_held)
+        return m_summary + AfterRunText::PowerOffHeld;
     const QString &in = m_action == PowerAction::PowerOff ? AfterRunText::PowerOffIn : AfterRunText::SleepIn;
-    return m_summary + in.arg(m_secondsLeft);
+    QString text = m_summary + in.arg(m_secondsLeft);
+    if (m_resultsPath.isEmpty())
+        text += AfterRunText::ResultsLost;
+    else if (QFileInfo(m_resultsPath).absolutePath() != QFileInfo(m_root).absoluteFilePath())
+        text += AfterRunText::ResultsElsewhere.arg(QDir::toNativeSeparators(m_resultsPath));
+    return text;
 }
 
 void AfterRun::tick()
 {
-    if (!m_counting || m_asked)
+    if (!m_counting || m_asked || m_held)
         return;
     m_secondsLeft = std::max(m_secondsLeft - 1, 0);
     emit countdown_changed();

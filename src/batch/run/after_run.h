@@ -36,10 +36,14 @@ public:
     // not cancelled and no countdown is under way.
     bool acts_after(const RunOutcome &outcome) const;
     // Called as a run ends, with where its results file was written (empty when it could
-    // not be): starts the countdown where acts_after() says so. True when it started.
+    // be written nowhere): starts the countdown where acts_after() says so. True when it
+    // started. A shutdown that would lose the only record of the run waits for the user:
+    // its countdown does not run out. Sleep goes ahead; the window and its list survive it.
     bool run_ended(const RunOutcome &outcome, const QString &resultsPath);
 
     bool counting() const { return m_counting; }
+    // The countdown waits for the user rather than running out.
+    bool held() const { return m_held; }
     // The countdown's action and what its dialog says now.
     PowerAction action() const { return m_action; }
     QString countdown_text() const;
@@ -71,4 +75,6 @@ private:
     int m_secondsLeft = 0;
     QString m_summary;
     QString m_resultsPath;
+    QString m_root;
+    bool m_held = false;
 };

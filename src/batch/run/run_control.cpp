@@ -80,10 +80,11 @@ void RunControl::on_run_finished(bool cancelled, const QString &summary)
     release(summary);
     emit run_state_changed();
     if (m_afterRun.acts_after(outcome)) {
-        // The window's red rows do not outlive a shutdown; this file does. Its failure to
-        // be written stops nothing the user asked for.
-        const Result<QString> written = write_results_file(
-            outcome.root, results_text(summary, result_lines(*m_session.model(), ids)), native_path_flavor());
+        // The window's red rows do not outlive a shutdown; this file does, beside the
+        // outputs or, where they cannot take it, on the desktop or at home.
+        const Result<QString> written =
+            write_results_file(QStringList{outcome.root} + results_fallback_folders(),
+                               results_text(summary, result_lines(*m_session.model(), ids)), native_path_flavor());
         m_afterRun.run_ended(outcome, written ? *written : QString());
     }
     emit run_finished(outcome);
