@@ -9,6 +9,7 @@ namespace PlanText {
 using namespace Qt::StringLiterals;
 inline const QString OutputFolderName = u"转码输出"_s;
 inline const QString FolderError = u"无法创建输出文件夹："_s;
+inline const QString FolderRefused = u"系统不允许在这里创建文件夹：请换一个输出文件夹后重试。"_s;
 inline const QString OutputSuffix = u"_转码"_s;
 } // namespace PlanText
 
@@ -87,6 +88,7 @@ inline const QString DiskFull = u"磁盘空间已满：请清理输出文件夹�
 inline const QString NoPermission = u"没有权限：无法读取源文件或写入输出文件夹，请换一个输出文件夹后重试。"_s;
 inline const QString DamagedSource = u"源文件已损坏，或其中的视频格式无法解码。"_s;
 inline const QString NoStream = u"源文件中没有可以转换的视频或音频。"_s;
+inline const QString ReadOnlyVolume = u"输出文件夹所在的磁盘是只读的（例如锁定的 SD 卡）：请换一个输出文件夹后重试。"_s;
 inline const QString NameTooLong = u"文件名或路径太长：请缩短源文件名，或换一个层级更浅的输出文件夹。"_s;
 inline const QString PictureTooSmall = u"画面太小：宽或高不到 16 像素，转码引擎无法处理。"_s;
 inline const QString EncoderMissing = u"所需的编码器不可用：请使用随程序附带的 FFmpeg。"_s;

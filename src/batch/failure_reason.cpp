@@ -35,7 +35,8 @@ const QList<Cause> &causes()
     static const QList<Cause> list{
         {{u"No space left on device"_s, u"Disk quota exceeded"_s}, FailureCause::DiskFull},
         {{u"File name too long"_s}, FailureCause::NameTooLong},
-        {{u"Permission denied"_s, u"Read-only file system"_s, u"Access is denied"_s}, FailureCause::NoPermission},
+        {{u"Read-only file system"_s, u"media is write protected"_s}, FailureCause::ReadOnlyVolume},
+        {{u"Permission denied"_s, u"Access is denied"_s}, FailureCause::NoPermission},
         {{u"Unknown encoder"_s, u"Encoder not found"_s}, FailureCause::EncoderMissing},
         // OpenH264 takes no picture under 16 pixels across.
         {{u"which is less than 16"_s}, FailureCause::PictureTooSmall},
@@ -217,6 +218,23 @@ QString telling_error_line(const QStringList &errorLines)
         }
     }
     return best ? shown(*best) : QString();
+}
+
+std::optional<ItemFailure> write_failure(WriteError error)
+{
+    switch (error) {
+    case WriteError::ReadOnlyVolume:
+        return ItemFailure{FailureCause::ReadOnlyVolume, {}};
+    case WriteError::NoPermission:
+        return ItemFailure{FailureCause::NoPermission, {}};
+    case WriteError::NameTooLong:
+        return ItemFailure{FailureCause::NameTooLong, {}};
+    case WriteError::DiskFull:
+        return ItemFailure{FailureCause::DiskFull, {}};
+    case WriteError::Other:
+        break;
+    }
+    return std::nullopt;
 }
 
 std::optional<ItemFailure> known_cause(const QStringList &errorLines, const SourceFacts &source)

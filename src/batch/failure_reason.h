@@ -2,6 +2,7 @@
 
 #include "item_state.h"
 #include "media/probe.h"
+#include "result.h"
 
 #include <QString>
 #include <QStringList>
@@ -30,3 +31,6 @@ bool output_left_unfinished(const QStringList &errorLines);
 // it, a damaged source, no stream to convert, a name too long, an encoder that is
 // missing); nothing for any other cause.
 std::optional<ItemFailure> known_cause(const QStringList &errorLines, const SourceFacts &source = {});
+
+// The cause of a write the system refused, where its code tells one.
+std::optional<ItemFailure> write_failure(WriteError error);

@@ -12,6 +12,8 @@ QString failure_sentence(const ItemFailure &failure)
         return FailureText::NameTooLong;
     case FailureCause::NoPermission:
         return FailureText::NoPermission;
+    case FailureCause::ReadOnlyVolume:
+        return FailureText::ReadOnlyVolume;
     case FailureCause::EncoderMissing:
         return FailureText::EncoderMissing;
     case FailureCause::PictureTooSmall:

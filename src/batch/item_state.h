@@ -19,6 +19,7 @@ enum class FailureCause {
     DiskFull,
     NameTooLong,
     NoPermission,
+    ReadOnlyVolume,
     EncoderMissing,
     PictureTooSmall,
     NoStream,

@@ -31,9 +31,9 @@ public:
     Result<void> make_path(const QString &folder) override
     {
         if (refusing.contains(folder.toCaseFolded()))
-            return Failure{u"[WinError 5] 拒绝访问。: '%1'"_s.arg(folder)};
+            return Failure{folder, WriteError::NoPermission};
         if (files.contains(folder.toCaseFolded()))
-            return Failure{u"[WinError 183] 当文件已存在时，无法创建该文件。: '%1'"_s.arg(folder)};
+            return Failure{folder};
         if (!folders.contains(folder.toCaseFolded()))
             created << folder;
         folders.insert(folder.toCaseFolded());
@@ -243,7 +243,8 @@ void TestOutputPlanning::failing_folder_keeps_earlier_ones()
         plan_output_paths(u"E:\\out"_s, {u"C:\\ok\\a.mp4"_s, u"C:\\locked\\b.mp4"_s, u"C:\\later\\c.mp4"_s}, true,
                           u"mp4"_s, disk, PathFlavor::Windows);
     QVERIFY(!plan);
-    QCOMPARE(plan.error(), u"无法创建输出文件夹：[WinError 5] 拒绝访问。: 'E:\\out\\locked'"_s);
+    QCOMPARE(plan.error(),
+             u"无法创建输出文件夹：E:\\out\\locked\n没有权限：无法读取源文件或写入输出文件夹，请换一个输出文件夹后重试。"_s);
     QCOMPARE(disk.created, (QStringList{u"E:\\out"_s, u"E:\\out\\ok"_s}));
 }
 

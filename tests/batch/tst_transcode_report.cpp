@@ -200,7 +200,7 @@ void TestTranscodeReport::recorded_failures_data()
                                << u"Error closing file /media/user/U盘/out/a_转码.mp4.part: No space left on device"_s
                                << FailureText::DiskFull;
     QTest::newRow("read-only folder") << u"read-only-folder"_s << u"/media/user/光盘/a_转码.mp4.part: Read-only file system"_s
-                                      << FailureText::NoPermission;
+                                      << FailureText::ReadOnlyVolume;
     QTest::newRow("missing encoder") << u"missing-encoder"_s << u"Unknown encoder 'libopenh264'"_s
                                      << FailureText::EncoderMissing;
     QTest::newRow("unsupported subtitle")

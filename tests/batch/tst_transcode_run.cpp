@@ -556,7 +556,8 @@ void TestTranscodeRun::a_temporary_name_that_cannot_be_made_is_explained()
     m_log->attach(m_worker.get());
     m_worker->start();
     QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 20000);
-    QVERIFY2(m_log->of_item(0).last().startsWith(u"file 0 0 转码异常: 无法创建输出文件："_s), qPrintable(m_log->of_item(0).last()));
+    // The system's code tells the cause; its words stay in the details.
+    QCOMPARE(m_log->of_item(0).last(), u"file 0 0 转码失败: 文件名或路径太长：请缩短源文件名，或换一个层级更浅的输出文件夹。"_s);
     const FailureDetails details = m_log->failures().value(0).state.details;
     QCOMPARE(details.explanation, u"文件名或路径太长：请缩短源文件名，或换一个层级更浅的输出文件夹。"_s);
     QCOMPARE(details.errorLines.size(), 1);

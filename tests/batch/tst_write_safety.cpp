@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <functional>
@@ -47,6 +50,7 @@ private slots:
     void cancelled_item_leaves_only_its_temporary_file();
     void long_names_convert_twice_into_one_folder_data();
     void long_names_convert_twice_into_one_folder();
+    void a_read_only_volume_reads_in_chinese();
 
 private:
     void ready(ConfirmingBatch &batch, const QString &clip);
@@ -162,6 +166,39 @@ void TestWriteSafety::cancelled_item_leaves_only_its_temporary_file()
     QCOMPARE(status_of(batch, 0), u"已取消"_s);
     QCOMPARE(QDir(root).entryList(QDir::Files), QStringList{u"long_转码.mp4.part"_s});
     QVERIFY(QFileInfo(root + u"/long_转码.mp4.part"_s).size() > 0);
+}
+
+void TestWriteSafety::a_read_only_volume_reads_in_chinese()
+{
+    // A locked SD card or a read-only mount: a folder of one, mounted here for the test.
+    const QString volume = m_dir.filePath(u"locked"_s);
+    QVERIFY(QDir().mkpath(volume));
+    if (QProcess::execute(u"mount"_s, {u"-t"_s, u"tmpfs"_s, u"-o"_s, u"ro,size=512m"_s, u"tmpfs"_s, volume}) != 0)
+        QSKIP("This machine does not let the test mount a read-only volume.");
+    const auto unmount = qScopeGuard([&volume] { QProcess::execute(u"umount"_s, {volume}); });
+    const QString sentence = u"输出文件夹所在的磁盘是只读的（例如锁定的 SD 卡）：请换一个输出文件夹后重试。"_s;
+
+    // Its root exists: the row says why its output could not be made.
+    ConfirmingBatch batch;
+    QStringList notices;
+    QObject::connect(&batch.gate(), &StartGate::notice_raised, &batch.gate(),
+                     [&notices](const Notice &notice) { notices << notice.text; });
+    ready(batch, m_clip);
+    QSignalSpy finished(&batch.control(), &RunControl::run_finished);
+    batch.gate().start(request(volume));
+    QVERIFY2(finished.wait(60000), qPrintable(notices.join(u'|')));
+    QCOMPARE(status_of(batch, 0), u"转码失败: "_s + sentence);
+    const FailureDetails *details = batch.session().model()->failure(0);
+    QVERIFY(details);
+    QCOMPARE(details->explanation, sentence);
+    QVERIFY(!details->errorLines.isEmpty());
+
+    // A folder to be made there: the box says so in Chinese alone.
+    QVERIFY(notices.isEmpty());
+    const QString folder = volume + u"/sub"_s;
+    batch.gate().start(request(folder));
+    QTRY_COMPARE_WITH_TIMEOUT(notices.size(), 1, 30000);
+    QCOMPARE(notices[0], u"无法创建输出文件夹："_s + QDir::toNativeSeparators(folder) + u'\n' + sentence);
 }
 
 QTEST_GUILESS_MAIN(TestWriteSafety)

@@ -3,6 +3,7 @@
 #include "batch_texts.h"
 #include "failure_reason.h"
 #include "platform_log.h"
+#include "platform/write_errors.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,12 +16,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The system's reason, and on a line of its own the sentence for a common cause.
-QString folder_error(const QString &reason)
+// The folder, and on a line of its own the sentence for its cause; the system's own
+// words are in the log.
+QString folder_error(const Result<void> &made)
 {
-    const std::optional<ItemFailure> cause = known_cause({reason});
-    const QString sentence = cause ? failure_sentence(*cause) : QString();
-    return PlanText::FolderError + reason + (sentence.isEmpty() ? QString() : u'\n' + sentence);
+    const std::optional<ItemFailure> cause = write_failure(made.write_error());
+    return PlanText::FolderError + made.error() + u'\n'
+           + (cause ? failure_sentence(*cause) : PlanText::FolderRefused);
 }
 
 } // namespace
@@ -44,7 +46,7 @@ Result<void> NativeFileSystem::make_path(const QString &folder)
     if (!ec)
         return {};
     qCWarning(lcPlatform) << "could not make the folder" << folder << ":" << ec.message().c_str();
-    return Failure{u"%1: %2"_s.arg(QString::fromLocal8Bit(ec.message().c_str()), QDir::toNativeSeparators(folder))};
+    return Failure{QDir::toNativeSeparators(folder), write_error_of(ec)};
 }
 
 QString NativeFileSystem::resolved(const QString &path) const
@@ -122,7 +124,7 @@ Result<OutputPlan> plan_output_paths(const QString &root, const QStringList &sou
                                      const QString &container, PlanFileSystem &fs, PathFlavor flavor)
 {
     if (const Result<void> made = fs.make_path(root); !made)
-        return Failure{folder_error(made.error())};
+        return Failure{folder_error(made)};
 
     OutputPlan plan{root, {}, {}};
     plan.paths.reserve(sources.size());
@@ -138,7 +140,7 @@ Result<OutputPlan> plan_output_paths(const QString &root, const QStringList &sou
             if (!stays_within_root(fs, folder, root, flavor)) {
                 plan.outsideRoot.insert(plan.paths.size());
             } else if (const Result<void> made = fs.make_path(folder); !made) {
-                return Failure{folder_error(made.error())};
+                return Failure{folder_error(made)};
             } else {
                 madeFolders.insert(folderId);
             }

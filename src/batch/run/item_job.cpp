@@ -43,8 +43,7 @@ void ItemJob::start()
 {
     const Result<QString> temporary = reserve_temporary(m_item.plannedPath, native_path_flavor());
     if (!temporary) {
-        m_details = details_with_reason(temporary.error());
-        fail({FailureCause::CannotReserve, temporary.error()}, false);
+        fail_to_write(temporary, FailureCause::CannotReserve, false);
         return;
     }
     m_temporary = *temporary;
@@ -120,8 +119,7 @@ void ItemJob::on_checked(const OutputVerdict &verdict)
     const Result<QString> finished =
         finish_output(m_temporary, m_item.plannedPath, m_item.file.path, m_plan.settings, flavor);
     if (!finished) {
-        m_details = details_with_reason(finished.error());
-        fail({FailureCause::CannotRename, finished.error()}, true);
+        fail_to_write(finished, FailureCause::CannotRename, true);
         return;
     }
     ItemState done;
@@ -181,11 +179,11 @@ void ItemJob::fail(const ItemFailure &failure, bool ran)
     emit ended(state, ran);
 }
 
-FailureDetails ItemJob::details_with_reason(const QString &reason) const
+void ItemJob::fail_to_write(const Result<QString> &step, FailureCause otherwise, bool ran)
 {
-    FailureDetails details = m_details;
-    details.errorLines << reason;
-    const std::optional<ItemFailure> known = known_cause(details.errorLines);
-    details.explanation = known ? failure_sentence(*known) : QString();
-    return details;
+    // The system's words go to the details; the row says the cause where its code tells it.
+    m_details.errorLines << step.error();
+    const ItemFailure failure = write_failure(step.write_error()).value_or(ItemFailure{otherwise, step.error()});
+    m_details.explanation = failure_sentence(failure);
+    fail(failure, ran);
 }

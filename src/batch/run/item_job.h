@@ -62,9 +62,9 @@ private:
     // left an output to check.
     std::optional<ItemState> judge(const ToolOutcome &outcome);
     void fail(const ItemFailure &failure, bool ran);
-    // The details of a step of the program's own that failed, with the system's reason
-    // as their last line and its sentence where the cause is a common one.
-    FailureDetails details_with_reason(const QString &reason) const;
+    // A step of the program's own that could not write: the cause its system code tells,
+    // else `otherwise` with the system's words.
+    void fail_to_write(const Result<QString> &step, FailureCause otherwise, bool ran);
 
     const RunPlan &m_plan;
     const RunItem &m_item;

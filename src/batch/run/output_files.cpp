@@ -2,6 +2,7 @@
 
 #include "platform/file_moves.h"
 #include "platform/file_times.h"
+#include "platform/write_errors.h"
 #include "media/mp4_file.h"
 #include "plan/output_planner.h"
 #include "platform_log.h"
@@ -32,10 +33,12 @@ Result<QString> reserve_temporary(const QString &planned, PathFlavor flavor)
         QFile reserved(path);
         if (reserved.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return path;
+        // Read before anything else can change it.
+        const WriteError kind = last_write_error();
         const QFileInfo entry(path);
         if (!entry.exists() && !entry.isSymLink()) {
             qCWarning(lcPlatform) << "could not reserve" << path << ":" << reserved.errorString();
-            return Failure{reserved.errorString()};
+            return Failure{reserved.errorString(), kind};
         }
     }
     return Failure{planned};

@@ -199,7 +199,7 @@ void TranscodeRun::on_job_ended(ItemJob *job, const ItemState &state, bool ran)
     it->release()->deleteLater();
     m_active.erase(it);
     const int index = job->index();
-    if (ran && state.phase == ItemPhase::Failed && state.failure.cause == FailureCause::DiskFull) {
+    if (state.phase == ItemPhase::Failed && state.failure.cause == FailureCause::DiskFull) {
         if (const QString volume = volume_of(m_plan.items[index].plannedPath); !volume.isEmpty())
             m_fullVolumes.insert(volume);
     }

@@ -1,6 +1,7 @@
 #include "platform/file_moves.h"
 
 #include "platform_log.h"
+#include "platform/write_errors.h"
 
 #include <QFile>
 
@@ -21,7 +22,7 @@ Failure failed(int error, const QByteArray &from, const QByteArray &to)
 {
     const QString reason = QString::fromLocal8Bit(std::strerror(error));
     qCWarning(lcPlatform) << "could not move" << from << "to" << to << ":" << reason;
-    return Failure{reason};
+    return Failure{reason, write_error_of_errno(error)};
 }
 
 // Where the file system cannot rename without replacing: a hard link fails when the name

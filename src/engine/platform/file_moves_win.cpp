@@ -2,6 +2,7 @@
 
 #include "platform_log.h"
 #include "platform/win32_paths.h"
+#include "platform/write_errors.h"
 
 #include <windows.h>
 
@@ -18,5 +19,5 @@ Result<MoveResult> move_without_replacing(const QString &from, const QString &to
         return MoveResult::NameTaken;
     const QString reason = qt_error_string(int(code));
     qCWarning(lcPlatform) << "could not move" << from << "to" << to << ":" << reason;
-    return Failure{reason};
+    return Failure{reason, write_error_of_win32(quint32(code))};
 }
