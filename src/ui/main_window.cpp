@@ -166,7 +166,7 @@ QWidget *MainWindow::build_list(QWidget *parent)
     const int pictureHeight = m_table->verticalHeader()->defaultSectionSize() - 4;
     m_table->setIconSize(QSize(pictureHeight * 16 / 9, pictureHeight));
     pictures->set_picture_box(m_table->iconSize());
-    connect(m_table, &FileTableView::rows_shown, &m_session->frames(), &RowFrames::show_rows);
+    connect(m_table, &FileTableView::rows_shown, m_session, &BatchSession::show_rows);
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     m_table->setAccessibleName(UiText::FileTableAccessible);
 

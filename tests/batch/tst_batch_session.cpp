@@ -48,6 +48,7 @@ private slots:
     void probing_never_blocks_the_event_loop();
     void a_hung_probe_ends_at_the_limit();
     void clearing_drops_pending_probes();
+    void rows_on_screen_are_read_first();
     void a_run_reports_to_the_rows_and_its_own_root();
     void a_run_that_may_not_fit_asks_first();
     void removing_rows();
@@ -571,6 +572,31 @@ void TestBatchSession::names_that_are_not_text_are_counted()
     for (const QByteArray &name : {QByteArray("\xb2\xe2\xca\xd4.mp4"), QByteArray("\xb2\xe2.avi")})
         QCOMPARE(std::remove((folder + '/' + name).constData()), 0);
 #endif
+}
+
+void TestBatchSession::rows_on_screen_are_read_first()
+{
+    m_fakes->script(u"ffprobe"_s, u"[always]\nsleep 100\n"_s + TenSeconds + u'\n');
+    QStringList paths;
+    for (int i = 0; i < 3000; ++i)
+        paths << touch(u"many/%1.mp4"_s.arg(i, 4, 10, QChar(u'0')));
+    m_session->add_paths(paths);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_fakes->calls(u"ffprobe"_s).isEmpty(), 20000);
+    // A jump far down the list: the rows now on screen are read before those above them
+    // that were never shown.
+    m_session->show_rows(330, 350);
+    const auto probed = [this](int row) { return m_session->files().item(row).probe.has_value(); };
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (int row = 330; row <= 350; ++row) {
+                if (!probed(row))
+                    return false;
+            }
+            return true;
+        }(),
+        60000);
+    QVERIFY(!probed(200));
+    QVERIFY(!probed(300));
 }
 
 QTEST_GUILESS_MAIN(TestBatchSession)

@@ -70,6 +70,15 @@ void BatchSession::add_paths(const QStringList &paths, bool isFolder, int undeco
         notify(Notice::Kind::Information, SessionText::Notice, skipped.join(u'\n'));
 }
 
+void BatchSession::show_rows(int first, int last)
+{
+    QList<ItemId> keys;
+    for (const int row : rows_near_the_screen(first, last, int(m_files.size())))
+        keys << m_files.id_at(row);
+    m_probes.put_first(keys);
+    m_frames.show_rows(first, last);
+}
+
 void BatchSession::queue_unprobed()
 {
     // Tools copied beside the program since the last look are found now.

@@ -30,6 +30,9 @@ public:
     QString hint() const { return m_hint; }
     int pending_probes() const { return m_probes.pending(); }
     RowFrames &frames() { return m_frames; }
+    // The rows now on screen, `last` included; -1 for none. Those rows and a screenful
+    // around them are read first and get their frames; the rest follow in list order.
+    void show_rows(int first, int last);
     bool locked() const { return m_locked; }
     // Locked while a run converts; the frames wait meanwhile.
     void set_locked(bool locked);

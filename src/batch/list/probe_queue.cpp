@@ -40,6 +40,22 @@ void ProbeQueue::enqueue(ItemId key, const QString &path)
     start_next();
 }
 
+void ProbeQueue::put_first(const QList<ItemId> &keys)
+{
+    QList<Queued> first;
+    for (const ItemId key : keys) {
+        if (!m_queued.contains(key))
+            continue;
+        const auto it = std::find_if(m_queue.begin(), m_queue.end(),
+                                     [key](const Queued &queued) { return queued.key == key; });
+        if (it == m_queue.end())
+            continue;
+        first << *it;
+        m_queue.erase(it);
+    }
+    m_queue = first + m_queue;
+}
+
 void ProbeQueue::drop(ItemId key)
 {
     if (m_queued.remove(key))

@@ -33,6 +33,8 @@ public:
 
     // Queues a file; one already queued or being probed is not queued twice.
     void enqueue(ItemId key, const QString &path);
+    // The queued files among `keys` go first, in that order; the others keep theirs.
+    void put_first(const QList<ItemId> &keys);
     // Forgets a file: its probe's child is ended, and its answer never arrives.
     void drop(ItemId key);
     void clear();

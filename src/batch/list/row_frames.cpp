@@ -16,6 +16,23 @@ RowFrames::RowFrames(const FileListModel &files, EngineState &engine, QObject *p
     connect(&m_queue, &FrameQueue::made, this, &RowFrames::on_made);
 }
 
+QList<int> rows_near_the_screen(int first, int last, int size)
+{
+    QList<int> rows;
+    if (first < 0 || last < first)
+        return rows;
+    const int screen = last - first + 1;
+    for (int row = first; row <= std::min(last, size - 1); ++row)
+        rows << row;
+    for (int step = 1; step <= screen; ++step) {
+        if (last + step < size)
+            rows << last + step;
+        if (first - step >= 0 && first - step < size)
+            rows << first - step;
+    }
+    return rows;
+}
+
 void RowFrames::show_rows(int first, int last)
 {
     m_first = first;
@@ -25,19 +42,8 @@ void RowFrames::show_rows(int first, int last)
         m_queue.request({});
         return;
     }
-    // The rows on screen first, then those a scroll of a screen would bring.
-    const int screen = last - first + 1;
-    QList<int> rows;
-    for (int row = first; row <= std::min(last, int(m_files.size()) - 1); ++row)
-        rows << row;
-    for (int step = 1; step <= screen; ++step) {
-        if (last + step < m_files.size())
-            rows << last + step;
-        if (first - step >= 0)
-            rows << first - step;
-    }
     QList<FrameQueue::Job> jobs;
-    for (const int row : std::as_const(rows)) {
+    for (const int row : rows_near_the_screen(first, last, int(m_files.size()))) {
         const BatchItem &item = m_files.item(row);
         if (!item.probe || m_frames.contains(item.id) || m_without.contains(item.id))
             continue;
