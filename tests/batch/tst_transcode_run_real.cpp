@@ -27,6 +27,7 @@ private slots:
     void initTestCase();
     void one_or_two_at_once_give_the_same_outputs();
     void pause_holds_a_real_encoder_and_cancel_ends_it();
+    void closing_mid_run_leaves_a_partial_that_plays();
 
 private:
     BatchResult run_at_once(int children, const QString &outFolder);
@@ -124,6 +125,33 @@ void TestTranscodeRunReal::pause_holds_a_real_encoder_and_cancel_ends_it()
     QTRY_VERIFY_WITH_TIMEOUT(!process_alive(pid), 20000);
 }
 
+
+void TestTranscodeRunReal::closing_mid_run_leaves_a_partial_that_plays()
+{
+#ifdef Q_OS_WIN
+    QSKIP("On Windows a cancel, and so a close, ends ffmpeg outright.");
+#endif
+    QTemporaryDir dir;
+    const QString clip = dir.filePath(u"long.mp4"_s);
+    QVERIFY(make_clip(clip, 640, 360, 20.0));
+    const PlanInputs inputs = probed_inputs({clip}, RunRequest{PresetChoice{}, dir.filePath(u"out"_s), false});
+    NativeFileSystem disk;
+    const Result<RunPlan> plan = make_run_plan(inputs, disk, native_path_flavor());
+    QVERIFY(plan);
+    auto run = std::make_unique<TranscodeRun>(*plan);
+    double reached = 0;
+    connect(run.get(), &TranscodeRun::progress_changed, this, [&reached](ItemId, double pct) { reached = pct; });
+    run->start();
+    QTRY_VERIFY_WITH_TIMEOUT(reached >= 10, 60000);
+    const qint64 pid = run->child_process_ids().value(0);
+    // As the window does on closing: the run goes, and takes its children with it.
+    run.reset();
+    QVERIFY(!process_alive(pid));
+    const QString partial = plan->items[0].plannedPath + u".part"_s;
+    QVERIFY(QFileInfo::exists(partial));
+    const ClipFacts facts = probe_streams(partial);
+    QVERIFY2(facts.ok && facts.video_codec == u"h264"_s && facts.duration > 1.0, qPrintable(QString::number(facts.duration)));
+}
 
 QTEST_GUILESS_MAIN(TestTranscodeRunReal)
 #include "tst_transcode_run_real.moc"

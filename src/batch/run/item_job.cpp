@@ -23,15 +23,31 @@ ItemJob::ItemJob(const RunPlan &plan, int index, QObject *parent)
 
 ItemJob::~ItemJob()
 {
-    // Closing mid-item: an output that holds no media yet is not left behind. A killed
-    // child has to let go of it first, which takes moments. One with media stays, and
-    // nothing waits for its child. An output being checked is whole; the check ends
-    // with the job.
+    // An output being checked is whole; the check ends with the job.
+    ask_to_close();
+    close(QDeadlineTimer(0));
+}
+
+void ItemJob::ask_to_close()
+{
     if (!m_child)
         return;
     m_child->disconnect(this);
-    if (holds_no_media(m_temporary, m_plan.settings.container) && m_child->kill_and_forget(ClosingWaitMs))
+    m_child->ask_to_end();
+}
+
+void ItemJob::close(QDeadlineTimer deadline)
+{
+    if (!m_child)
+        return;
+    // A child that has not ended by the deadline is killed; its output is kept only if
+    // it holds media, once the child has let go of it.
+    const bool gone = m_child->wait_gone(int(deadline.remainingTime()))
+                      || m_child->kill_and_forget(KilledWaitMs);
+    if (gone)
         discard_if_no_media(m_temporary, m_plan.settings.container);
+    delete m_child;
+    m_child = nullptr;
 }
 
 qint64 ItemJob::process_id() const

@@ -3,6 +3,7 @@
 #include "item_state.h"
 #include "plan/run_plan.h"
 
+#include <QDeadlineTimer>
 #include <QObject>
 
 #include <memory>
@@ -16,8 +17,8 @@ struct ToolOutcome;
 // One item of a run, from its temporary name to its planned one: reserves the temporary
 // name in the output's folder, runs ffmpeg into it, judges how ffmpeg ended, has the
 // output checked, and gives it its name (with its brand and date put right). It reports
-// how far ffmpeg got and, once, how the item ended. Deleted while ffmpeg runs, it kills
-// the child, and removes the temporary file if it holds no media yet.
+// how far ffmpeg got and, once, how the item ended. Deleted while ffmpeg runs, it closes
+// (see close()).
 class ItemJob : public QObject
 {
     Q_OBJECT
@@ -27,9 +28,8 @@ public:
     static constexpr int ErrorLinesKept = 50;
     // After a cancel, how long the child may take to end on its own before it is killed.
     static constexpr int CancelGraceMs = 1000;
-    // Deleted mid-item, how long to wait for a killed child to let go of an output that
-    // holds no media, so as to remove it.
-    static constexpr int ClosingWaitMs = 1000;
+    // Closed mid-item, how long a killed child may take to let go of its output.
+    static constexpr int KilledWaitMs = 1000;
 
     // `plan` outlives the job.
     ItemJob(const RunPlan &plan, int index, QObject *parent = nullptr);
@@ -43,6 +43,12 @@ public:
     void resume();
     // Stops the child as a cancel does: its partial stays, unfinished.
     void cancel();
+    // Closing mid-item, in two steps so that several children end side by side: the
+    // child is asked to end as a cancel asks it, so that it finishes a partial that
+    // plays; then waited for until `deadline`, killed if still there, and an output
+    // that holds no media removed. Nothing is reported.
+    void ask_to_close();
+    void close(QDeadlineTimer deadline);
     // Whether ffmpeg is still running; once it has ended, the output is being checked.
     bool child_running() const { return m_child != nullptr; }
     qint64 process_id() const;

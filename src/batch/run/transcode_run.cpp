@@ -39,7 +39,13 @@ TranscodeRun::TranscodeRun(RunPlan plan, QObject *parent)
 
 TranscodeRun::~TranscodeRun()
 {
-    // Each job tidies away its own output, if it holds no media yet.
+    // Closing mid-run: every child is asked to end as a cancel asks it, side by side, so
+    // that the partials are finished and play; those not gone by the deadline are killed.
+    for (const std::unique_ptr<ItemJob> &job : m_active)
+        job->ask_to_close();
+    const QDeadlineTimer deadline(ClosingDeadlineMs);
+    for (const std::unique_ptr<ItemJob> &job : m_active)
+        job->close(deadline);
     m_active.clear();
 }
 

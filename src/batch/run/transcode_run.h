@@ -31,13 +31,16 @@ Q_DECLARE_METATYPE(ItemEnd)
 // temporary name reserved in its folder and takes its planned name only when complete,
 // never replacing anything; a temporary file without media is removed, one with media
 // stays. After a child finds its disk full, the items bound for that volume are marked
-// with the reason and not started. Deleting the run kills its children and reports
-// nothing more.
+// with the reason and not started. Deleting the run asks its children to end as a
+// cancel does, waits for them a moment, kills what remains and reports nothing more.
 class TranscodeRun : public QObject
 {
     Q_OBJECT
 
 public:
+    // Deleted mid-run, how long the children together may take to finish their partials.
+    static constexpr int ClosingDeadlineMs = 2000;
+
     explicit TranscodeRun(RunPlan plan, QObject *parent = nullptr);
     ~TranscodeRun() override;
 

@@ -141,6 +141,23 @@ bool ToolRunner::kill_and_forget(int ms)
     return false;
 }
 
+void ToolRunner::ask_to_end()
+{
+    m_done = true;
+    for (QTimer *timer : {&m_limit, &m_grace, &m_abandon})
+        timer->stop();
+    if (!running())
+        return;
+    m_proc->disconnect(this);
+    if (m_control)
+        m_control->terminate();
+}
+
+bool ToolRunner::wait_gone(int ms)
+{
+    return !running() || m_proc->waitForFinished(std::max(ms, 0));
+}
+
 void ToolRunner::let_go()
 {
     m_control.reset();

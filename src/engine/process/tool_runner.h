@@ -75,6 +75,11 @@ public:
     // Kills the child and waits up to `ms` for it to be gone, without reporting anything
     // more; for an owner that is going away. True when no child is left running.
     bool kill_and_forget(int ms);
+    // Asks the child to end as stop() does, without a grace period or anything reported
+    // from here on; for an owner that is going away and will wait for it.
+    void ask_to_end();
+    // Waits up to `ms` for a child asked to end to be gone; true when it is.
+    bool wait_gone(int ms);
 
 signals:
     void started();
