@@ -1,8 +1,11 @@
 #include "row_pictures.h"
 
 #include "list/batch_session.h"
+#include "ui_texts.h"
 
+#include <QGuiApplication>
 #include <QPainter>
+#include <QPalette>
 #include <QImage>
 #include <QPixmap>
 
@@ -23,6 +26,29 @@ QPixmap boxed(const QImage &image, const QSize &box)
     return canvas;
 }
 
+// A quiet symbol in the middle of the same box, in the colour of text that steps back.
+QPixmap symbol(const QString &glyph, const QSize &box)
+{
+    QPixmap canvas = boxed(QImage(), box);
+    QPainter painter(&canvas);
+    QFont font = painter.font();
+    font.setPixelSize(std::max(box.height() * 3 / 4, 1));
+    painter.setFont(font);
+    painter.setPen(QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text));
+    painter.drawText(QRect(QPoint(0, 0), box), Qt::AlignCenter, glyph);
+    return canvas;
+}
+
+bool sound_only(const ProbeResult &facts)
+{
+    const auto has = [&facts](StreamFacts::Type type) {
+        return std::any_of(facts.streams.cbegin(), facts.streams.cend(), [type](const StreamFacts &stream) {
+            return stream.type == type && !stream.attachedPicture;
+        });
+    };
+    return has(StreamFacts::Type::Audio) && !has(StreamFacts::Type::Video);
+}
+
 } // namespace
 
 RowPictures::RowPictures(BatchSession &session, QObject *parent)
@@ -37,6 +63,8 @@ void RowPictures::set_picture_box(const QSize &box)
 {
     m_box = box;
     m_blank = boxed(QImage(), box);
+    m_soundOnly = symbol(UiText::SoundOnlySymbol, box);
+    m_noPicture = symbol(UiText::NoPictureSymbol, box);
     m_pictures.clear();
 }
 
@@ -48,13 +76,20 @@ QVariant RowPictures::data(const QModelIndex &index, int role) const
     const int row = mapToSource(index).row();
     const ItemId id = files.id_at(row);
     const QByteArray png = m_session.frames().frame(id);
+    // A row found to have no picture says why, quietly: sound alone, or nothing to show.
+    const bool without = png.isEmpty() && (m_session.frames().without_frame(id) || files.unreadable(row));
+    const bool soundOnly = without && sound_only(files.item(row).facts());
     if (role == Qt::ToolTipRole) {
         const QString path = files.item(row).path.toHtmlEscaped();
+        if (without)
+            return path + u"<br>"_s + (soundOnly ? UiText::SoundOnly : UiText::NoPicture);
         if (png.isEmpty())
             return path;
         return u"<img src=\"data:image/png;base64,%1\"><br>%2"_s.arg(QString::fromLatin1(png.toBase64()), path);
     }
-    // Boxes of one size keep the names in line; a row without a picture gets an empty one.
+    // Boxes of one size keep the names in line; a row without a picture yet gets an empty one.
+    if (without)
+        return soundOnly ? m_soundOnly : m_noPicture;
     if (png.isEmpty())
         return m_blank;
     if (const QPixmap *picture = m_pictures.object(id))

@@ -32,6 +32,8 @@ private:
     BatchSession &m_session;
     QSize m_box{40, 22};
     QPixmap m_blank;
+    QPixmap m_soundOnly;
+    QPixmap m_noPicture;
     // Decoded and scaled once; the least recently shown let go beyond 4 MB.
     mutable QCache<ItemId, QPixmap> m_pictures{4 * 1024 * 1024};
 };

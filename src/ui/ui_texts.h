@@ -123,4 +123,9 @@ inline const QString AboutHtml =
     u"<li>C++ 标准库（MSVC 运行库 / GNU libstdc++） — 各自的运行库许可（Microsoft 可再发行组件许可 / GPL-3.0 附 GCC 运行库例外）</li>"
     u"</ul>"
     u"<p style=\"color:#666;\">联系反馈：feedback@quorvane.example</p>"_s;
+// The quiet symbol of a row without a picture, and what its tooltip says of it.
+inline const QString SoundOnlySymbol = u"♪"_s;
+inline const QString NoPictureSymbol = u"⊘"_s;
+inline const QString SoundOnly = u"只有声音，没有画面"_s;
+inline const QString NoPicture = u"没有可以显示的画面"_s;
 } // namespace UiText

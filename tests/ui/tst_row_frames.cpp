@@ -32,6 +32,7 @@ private slots:
     void only_rows_on_screen_get_frames();
     void a_hidden_list_asks_for_no_frames();
     void a_row_shows_its_frame_and_a_larger_one_on_hover();
+    void a_row_without_a_picture_says_why();
     void removal_and_clear_end_a_frame_child();
     void a_hung_frame_child_ends_at_its_limit();
     void no_frame_child_while_a_run_converts();
@@ -149,6 +150,28 @@ void TestRowFrames::a_row_shows_its_frame_and_a_larger_one_on_hover()
     document.setHtml(tip);
     QVERIFY(document.toPlainText().contains(QDir::toNativeSeparators(paths[0])));
     QVERIFY2(document.size().width() >= 96, qPrintable(QString::number(document.size().width())));
+}
+
+void TestRowFrames::a_row_without_a_picture_says_why()
+{
+    m_fakes->script(u"ffprobe"_s, uR"([always]
+out {"streams":[{"index":0,"codec_type":"audio","codec_name":"aac","channels":2}],"format":{"duration":"10.0"}}
+)"_s);
+    const QStringList paths = add_files(1, u"song"_s);
+    auto *table = part<FileTableView>(m_ui.window, "fileTable");
+    const QModelIndex name = table->model()->index(0, FileListModel::ColName);
+    QTRY_VERIFY_WITH_TIMEOUT(name.data(Qt::ToolTipRole).toString().endsWith(u"只有声音，没有画面"_s), FramesMs);
+    // A symbol in the box, not an empty box; and no frame child was asked for it.
+    const QPixmap shown = name.data(Qt::DecorationRole).value<QPixmap>();
+    QCOMPARE(shown.size(), table->iconSize());
+    const QImage image = shown.toImage();
+    int drawn = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            drawn += image.pixelColor(x, y).alpha() > 0 ? 1 : 0;
+    }
+    QVERIFY(drawn > 0);
+    QVERIFY(framed().isEmpty());
 }
 
 void TestRowFrames::removal_and_clear_end_a_frame_child()

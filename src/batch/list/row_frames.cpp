@@ -49,9 +49,10 @@ void RowFrames::show_rows(int first, int last)
             continue;
         const QStringList args =
             frame_arguments(m_engine.capabilities(), item.facts().streams, item.duration(), item.path);
-        if (args.isEmpty())
+        if (args.isEmpty()) {
             m_without.insert(item.id);
-        else
+            emit frame_changed(item.id);
+        } else
             jobs << FrameQueue::Job{item.id, args};
     }
     m_queue.set_program(m_engine.tools().ffmpeg);

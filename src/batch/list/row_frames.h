@@ -42,6 +42,8 @@ public:
     void refresh() { show_rows(m_first, m_last); }
     // The frame as a PNG; empty when there is none (yet).
     QByteArray frame(ItemId id) const;
+    // Whether the row has been found to have no frame to show.
+    bool without_frame(ItemId id) const { return m_without.contains(id); }
     void drop(ItemId id);
     void clear();
     void set_held(bool held);
