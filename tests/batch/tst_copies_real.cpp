@@ -55,10 +55,8 @@ class TestCopiesReal : public QObject
 
 private slots:
     void a_camcorder_mpeg_copies_whole();
-    void a_live_recording_without_a_duration_converts_data();
-    void a_live_recording_without_a_duration_converts();
-    void web_and_camera_types_are_listed_and_convert_data();
-    void web_and_camera_types_are_listed_and_convert();
+    void sources_of_every_kind_convert_data();
+    void sources_of_every_kind_convert();
     void a_copy_says_what_the_container_cannot_hold();
     void what_a_file_carries_is_kept_or_noted_data();
     void what_a_file_carries_is_kept_or_noted();
@@ -93,63 +91,46 @@ void TestCopiesReal::a_camcorder_mpeg_copies_whole()
     QCOMPARE(counted.value(0).trimmed().toInt(), 75);
 }
 
-void TestCopiesReal::a_live_recording_without_a_duration_converts_data()
+void TestCopiesReal::sources_of_every_kind_convert_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("codecs");
+    QTest::addColumn<bool>("live"); // a live recording, which states no duration
     // A browser's MediaRecorder, where this FFmpeg makes VP8 and Opus; a live Matroska
     // recording everywhere.
-    QTest::newRow("webm") << u"live.webm"_s
-                          << QStringList{u"-c:v"_s, u"libvpx"_s, u"-b:v"_s, u"200k"_s, u"-c:a"_s, u"libopus"_s};
-    QTest::newRow("mkv") << u"live.mkv"_s << QStringList{u"-c:v"_s, u"mpeg4"_s, u"-c:a"_s, u"aac"_s};
+    QTest::newRow("live webm") << u"live.webm"_s
+                               << QStringList{u"-c:v"_s, u"libvpx"_s, u"-b:v"_s, u"200k"_s, u"-c:a"_s, u"libopus"_s}
+                               << true;
+    QTest::newRow("live mkv") << u"live.mkv"_s << QStringList{u"-c:v"_s, u"mpeg4"_s, u"-c:a"_s, u"aac"_s} << true;
+    // Listed by their names: the web's Theora, where this FFmpeg makes it, and a camera's MXF.
+    QTest::newRow("Theora web video") << u"web.ogv"_s
+                                      << QStringList{u"-c:v"_s, u"libtheora"_s, u"-c:a"_s, u"libvorbis"_s} << false;
+    QTest::newRow("camera MXF") << u"camera.mxf"_s
+                                << QStringList{u"-r"_s, u"25"_s, u"-ar"_s, u"48000"_s, u"-c:v"_s, u"mpeg2video"_s,
+                                               u"-c:a"_s, u"pcm_s16le"_s}
+                                << false;
 }
 
-void TestCopiesReal::a_live_recording_without_a_duration_converts()
+void TestCopiesReal::sources_of_every_kind_convert()
 {
     QFETCH(QString, name);
     QFETCH(QStringList, codecs);
+    QFETCH(bool, live);
     QTemporaryDir dir;
-    const QString live = dir.filePath(name);
-    if (!make_clip(live, 320, 180, 3.0, codecs + QStringList{u"-live"_s, u"1"_s}))
+    const QString source = dir.filePath(name);
+    if (!make_clip(source, 320, 180, 3.0, live ? codecs + QStringList{u"-live"_s, u"1"_s} : codecs))
         QSKIP("This FFmpeg cannot make the clip.");
-    const BatchItem item = probed_item(1, live);
-    QVERIFY(!item.duration());
+    QVERIFY(is_video_file_name(name));
+    const BatchItem item = probed_item(1, source);
+    QCOMPARE(item.duration().has_value(), !live);
     QVERIFY(item.readable());
     const BatchResult result = run_batch(
-        probed_inputs({live}, RunRequest{PresetChoice{PresetKey::Hd, std::nullopt}, dir.filePath(u"out"_s), false}));
+        probed_inputs({source}, RunRequest{PresetChoice{PresetKey::Hd, std::nullopt}, dir.filePath(u"out"_s), false}));
     QCOMPARE(result.messages, QStringList{u"完成"_s});
     const ClipFacts facts = probe_streams(result.outputs[0]);
     QCOMPARE(facts.video_codec, u"h264"_s);
     QCOMPARE(facts.audio_codec, u"aac"_s);
     QVERIFY2(qAbs(facts.duration - 3.0) < 0.2, qPrintable(QString::number(facts.duration)));
-}
-
-void TestCopiesReal::web_and_camera_types_are_listed_and_convert_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QStringList>("codecs");
-    QTest::newRow("Theora web video") << u"web.ogv"_s << QStringList{u"-c:v"_s, u"libtheora"_s, u"-c:a"_s, u"libvorbis"_s};
-    QTest::newRow("camera MXF") << u"camera.mxf"_s
-                                << QStringList{u"-r"_s, u"25"_s, u"-ar"_s, u"48000"_s, u"-c:v"_s, u"mpeg2video"_s,
-                                               u"-c:a"_s, u"pcm_s16le"_s};
-}
-
-void TestCopiesReal::web_and_camera_types_are_listed_and_convert()
-{
-    QFETCH(QString, name);
-    QFETCH(QStringList, codecs);
-    QTemporaryDir dir;
-    const QString source = dir.filePath(name);
-    if (!make_clip(source, 320, 240, 2.0, codecs))
-        QSKIP("This FFmpeg cannot make the clip.");
-    QVERIFY(is_video_file_name(name));
-    const BatchResult result = run_batch(
-        probed_inputs({source}, RunRequest{PresetChoice{PresetKey::Short, std::nullopt}, dir.filePath(u"out"_s), false}));
-    QCOMPARE(result.messages, QStringList{u"完成"_s});
-    const ClipFacts facts = probe_streams(result.outputs[0]);
-    QCOMPARE(facts.video_codec, u"h264"_s);
-    QCOMPARE(facts.audio_codec, u"aac"_s);
-    QVERIFY2(qAbs(facts.duration - 2.0) < 0.2, qPrintable(QString::number(facts.duration)));
 }
 
 void TestCopiesReal::a_copy_says_what_the_container_cannot_hold()
