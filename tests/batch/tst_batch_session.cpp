@@ -350,7 +350,10 @@ void TestBatchSession::clearing_drops_pending_probes()
     QSignalSpy changes(m_session->model(), &QAbstractItemModel::dataChanged);
     m_session->add_paths({quick});
     wait_for_probes();
-    QTest::qWait(1000);
+    // The cleared probes' children are gone: whatever they could still say is in the
+    // event loop now.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     QCOMPARE(column(FileListModel::ColDuration), QStringList{u"00:00:03"_s});
     QCOMPARE(changes.size(), 1);
 }
@@ -459,7 +462,8 @@ void TestBatchSession::removing_rows()
     QCOMPARE(m_session->hint(), DefaultHint);
     for (const FakeCall &call : m_fakes->calls(u"ffprobe"_s))
         QTRY_VERIFY_WITH_TIMEOUT(process_reaped(call.pid), 20000);
-    QTest::qWait(1600);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     QVERIFY(changes.isEmpty());
     QCOMPARE(column(FileListModel::ColDuration), QStringList{u"00:00:10"_s});
 
@@ -495,7 +499,8 @@ void TestBatchSession::paused_label_holds_for_an_item_that_starts_paused()
     m_gate->start({PresetChoice{}, m_dir->filePath(u"out"_s), false});
     QTRY_VERIFY_WITH_TIMEOUT(m_control->running(), 20000);
     QCOMPARE(m_control->status().status_text(), u"准备中…（已暂停）"_s);
-    QTest::qWait(600);
+    // The run looks for its first item once the event loop turns.
+    QCoreApplication::sendPostedEvents();
     QVERIFY2(m_control->status().status_text().endsWith(u"（已暂停）"_s), qPrintable(m_control->status().status_text()));
     m_control->toggle_pause();
     QTRY_VERIFY_WITH_TIMEOUT(!m_control->running(), 20000);
