@@ -409,7 +409,7 @@ void TestRunControl::closing_during_a_run_leaves_no_child()
     QTRY_COMPARE_WITH_TIMEOUT(statuses().first(), u"转码中 25%"_s, 20000);
     const qint64 pid = m_fakes->pid_for(u"ffmpeg"_s, a);
     QVERIFY(process_alive(pid));
-    // The window does not wait for the child; the child is ended, and reaped once gone.
+    // The child is asked to end and is gone within moments, reaped once gone.
     QVERIFY(m_ui.window->close());
     QVERIFY(!m_ui.window->run_control()->running());
     QTRY_VERIFY_WITH_TIMEOUT(process_reaped(pid), 20000);

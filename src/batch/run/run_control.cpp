@@ -94,8 +94,8 @@ void RunControl::shutdown()
 {
     if (!m_run)
         return;
-    // Its children are killed and reaped once gone; the window hears nothing more of the
-    // run, and waits a moment only to tidy away outputs that hold no media yet.
+    // Its children are asked to end and given a moment to finish their partials, then
+    // killed; the window hears nothing more of the run.
     delete m_run;
     release({});
 }

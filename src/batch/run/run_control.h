@@ -40,8 +40,8 @@ public:
     void run(RunPlan plan);
     void toggle_pause();
     void cancel();
-    // Ends the run (its children killed) at once, so that nothing of the batch outlives
-    // the window; nothing more is reported.
+    // Ends the run within moments (its children asked to end, then killed), so that
+    // nothing of the batch outlives the window; nothing more is reported.
     void shutdown();
 
     // What keeps the machine awake during a run; for tests.
