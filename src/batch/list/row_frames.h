@@ -1,7 +1,6 @@
 #pragma once
 
 #include "item_id.h"
-
 #include "list/frame_queue.h"
 
 #include <QByteArray>
@@ -9,24 +8,16 @@
 #include <QObject>
 #include <QSet>
 
-// The rows from `first` to `last` of a list of `size`, then those a scroll of a screen
-// either way would bring, nearest first; empty for (-1, -1).
-QList<int> rows_near_the_screen(int first, int last, int size);
-
 class EngineState;
+class FileListModel;
+
 // The rows from `first` to `last` of a list of `size`, then those a scroll of a screen
 // either way would bring, nearest first; empty for (-1, -1).
 QList<int> rows_near_the_screen(int first, int last, int size);
-
-class FileListModel;
 
 // The list's frames: made for the rows on screen and a screenful either side, once
 // probed, and kept for the session in memory only, the least recently used let go
 // beyond MostBytes (a row that comes back into view is made again).
-// The rows from `first` to `last` of a list of `size`, then those a scroll of a screen
-// either way would bring, nearest first; empty for (-1, -1).
-QList<int> rows_near_the_screen(int first, int last, int size);
-
 class RowFrames : public QObject
 {
     Q_OBJECT

@@ -149,50 +149,42 @@ void ItemJob::on_checked(const OutputVerdict &verdict)
 std::optional<ItemState> ItemJob::judge(const ToolOutcome &outcome)
 {
     using End = ToolOutcome::End;
-    ItemState state;
     if (outcome.end == End::FailedToStart) {
         m_details.errorLines = {outcome.errorString};
-        state.phase = m_cancel ? ItemPhase::Cancelled : ItemPhase::Failed;
-        state.failure = {FailureCause::NotStarted, outcome.errorString};
-        state.details = m_details;
-        return state;
+        return end_state(m_cancel ? ItemPhase::Cancelled : ItemPhase::Failed,
+                         {FailureCause::NotStarted, outcome.errorString});
     }
     m_details.errorLines = last_error_lines(outcome.standardError, ErrorLinesKept);
     m_details.exitStatus = outcome.crashed || outcome.end == End::Abandoned
                                ? WorkerText::KilledExit
                                : WorkerText::ExitCode.arg(outcome.exitCode);
-    if (m_cancel || outcome.end == End::Stopped || outcome.end == End::Abandoned) {
-        state.phase = ItemPhase::Cancelled;
-        state.details = m_details;
-        return state;
-    }
+    if (m_cancel || outcome.end == End::Stopped || outcome.end == End::Abandoned)
+        return end_state(ItemPhase::Cancelled);
     const std::optional<ItemFailure> known = known_cause(m_details.errorLines, m_item.file.facts().streams);
     if (known)
         m_details.explanation = failure_sentence(*known);
     if (!outcome.succeeded() || output_left_unfinished(m_details.errorLines)) {
         m_details.tellingLine = telling_error_line(m_details.errorLines);
-        state.phase = ItemPhase::Failed;
-        state.failure = known.value_or(ItemFailure{FailureCause::FfmpegLine, m_details.tellingLine});
-        state.details = m_details;
-        return state;
+        return end_state(ItemPhase::Failed,
+                         known.value_or(ItemFailure{FailureCause::FfmpegLine, m_details.tellingLine}));
     }
     // The reserved file exists from the start: only what ffmpeg wrote into it counts.
-    if (QFileInfo(m_temporary).size() == 0) {
-        state.phase = ItemPhase::Failed;
-        state.failure = {FailureCause::NoOutput, {}};
-        state.details = m_details;
-        return state;
-    }
+    if (QFileInfo(m_temporary).size() == 0)
+        return end_state(ItemPhase::Failed, {FailureCause::NoOutput, {}});
     return std::nullopt;
+}
+
+ItemState ItemJob::end_state(ItemPhase phase, const ItemFailure &failure) const
+{
+    ItemState state(phase);
+    state.failure = failure;
+    state.details = m_details;
+    return state;
 }
 
 void ItemJob::fail(const ItemFailure &failure, bool ran)
 {
-    ItemState state;
-    state.phase = ItemPhase::Failed;
-    state.failure = failure;
-    state.details = m_details;
-    emit ended(state, ran);
+    emit ended(end_state(ItemPhase::Failed, failure), ran);
 }
 
 void ItemJob::fail_to_write(const Result<QString> &step, FailureCause otherwise, bool ran)

@@ -67,6 +67,8 @@ private:
     // The item's state from how ffmpeg ended: failed or cancelled, or nothing when it
     // left an output to check.
     std::optional<ItemState> judge(const ToolOutcome &outcome);
+    // A failed or cancelled end with the details gathered so far.
+    ItemState end_state(ItemPhase phase, const ItemFailure &failure = {}) const;
     void fail(const ItemFailure &failure, bool ran);
     // A step of the program's own that could not write: the cause its system code tells,
     // else `otherwise` with the system's words.
