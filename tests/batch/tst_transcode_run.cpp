@@ -83,6 +83,13 @@ QString progress_lines(int count, qint64 stepUs, int sleepMs)
     return script;
 }
 
+// The progress steps among the first `lines` lines of progress_lines(): a step is its
+// time line, then its progress line.
+qsizetype steps_in(int lines)
+{
+    return (lines + 1) / 2;
+}
+
 } // namespace
 
 class TestTranscodeRun : public QObject
@@ -424,10 +431,14 @@ void TestTranscodeRun::pause_stops_the_child_and_resume_goes_on()
     const qint64 pid = m_fakes->pid_for(u"ffmpeg"_s, u"item0"_s);
     m_worker->pause();
     QTRY_COMPARE_WITH_TIMEOUT(process_state(pid), 'T', 20000);
-    QTest::qWait(100); // let signals already emitted arrive
+    // Suspended, the child writes nothing more: once the run has shown every step it
+    // wrote, and the count stands, no progress can come before the resume.
+    const int written = m_fakes->lines_written(u"ffmpeg"_s, pid);
+    QTRY_VERIFY_WITH_TIMEOUT(m_log->percentages(0).size() >= steps_in(written), 20000);
+    QCoreApplication::processEvents();
     const int seen = int(m_log->percentages(0).size());
-    QTest::qWait(600);
-    QCOMPARE(int(m_log->percentages(0).size()), seen);
+    QVERIFY(seen <= steps_in(written) + 1); // a line out a moment before it was counted
+    QCOMPARE(m_fakes->lines_written(u"ffmpeg"_s, pid), written);
     QCOMPARE(process_state(pid), 'T');
 
     m_worker->resume();
@@ -652,9 +663,18 @@ void TestTranscodeRun::pause_and_resume_hold_and_release_every_child()
     const qint64 second = m_fakes->pid_for(u"ffmpeg"_s, u"item1"_s);
     m_worker->pause();
     QTRY_VERIFY_WITH_TIMEOUT(process_state(first) == 'T' && process_state(second) == 'T', 20000);
-    QTest::qWait(100); // let signals already emitted arrive
+    const int firstWritten = m_fakes->lines_written(u"ffmpeg"_s, first);
+    const int secondWritten = m_fakes->lines_written(u"ffmpeg"_s, second);
+    QTRY_VERIFY_WITH_TIMEOUT(m_log->percentages(0).size() >= steps_in(firstWritten)
+                                 && m_log->percentages(1).size() >= steps_in(secondWritten),
+                             20000);
+    QCoreApplication::processEvents();
     const QStringList seen = m_log->events;
-    QTest::qWait(600);
+    QCOMPARE(m_fakes->lines_written(u"ffmpeg"_s, first), firstWritten);
+    QCOMPARE(m_fakes->lines_written(u"ffmpeg"_s, second), secondWritten);
+    QCOMPARE(process_state(first), 'T');
+    QCOMPARE(process_state(second), 'T');
+    QCoreApplication::processEvents();
     QCOMPARE(m_log->events, seen);
     m_worker->resume();
     QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 20000);

@@ -1,7 +1,8 @@
 // Plays ffmpeg or ffprobe for the tests. It is named after the tool it plays and reads
 // its script from $QUORVANE_FAKE_DIR/<tool>.script; every call is logged as one JSON
 // object in a file of its own, $QUORVANE_FAKE_DIR/<tool>.calls/<n>, numbered in the
-// order the calls began.
+// order the calls began. Each line written to standard output is counted by an empty
+// file, $QUORVANE_FAKE_DIR/<tool>.written/<pid>/<n>, made once the line is out.
 //
 // A script is a list of sections. "[when ARG]" starts one that applies when some
 // argument equals ARG, "[always]" one that always applies; the first that applies runs.
@@ -139,6 +140,17 @@ void log_call(const QString &folder, const QStringList &args)
     }
 }
 
+// Marks one more line as written to standard output: made after the write, so a reader
+// that sees n marks knows the first n lines are in the pipe.
+void count_written(const QString &folder)
+{
+    static int written = 0;
+    QDir().mkpath(folder);
+    QFile mark(folder + QLatin1Char('/') + QString::number(++written));
+    if (!mark.open(QIODevice::WriteOnly))
+        write(stderr, "fake tool: cannot count a written line\n");
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -169,6 +181,7 @@ int main(int argc, char *argv[])
     }
     const QList<QByteArray> lines = scriptFile.readAll().split('\n');
 
+    const QString writtenFolder = base + QStringLiteral(".written/") + QString::number(QCoreApplication::applicationPid());
     unsigned long termDelayMs = 0;
     // Paths are matched whichever separators the test or the program wrote.
     QStringList matched;
@@ -179,13 +192,15 @@ int main(int argc, char *argv[])
         const int space = line.indexOf(' ');
         const QByteArray command = space < 0 ? line : line.left(space);
         const QByteArray value = space < 0 ? QByteArray() : line.mid(space + 1);
-        if (command == "out")
+        if (command == "out") {
             write(stdout, unescape(value) + '\n');
-        else if (command == "err")
+            count_written(writtenFolder);
+        } else if (command == "err")
             write(stderr, unescape(value) + '\n');
-        else if (command == "outraw")
+        else if (command == "outraw") {
             write(stdout, unescape(value));
-        else if (command == "errraw")
+            count_written(writtenFolder);
+        } else if (command == "errraw")
             write(stderr, unescape(value));
         else if (command == "errfill")
             for (int left = value.toInt(); left > 0; left -= 4096)

@@ -101,4 +101,9 @@ qint64 FakeTools::pid_for(const QString &tool, const QString &argument, Call kin
     return 0;
 }
 
+int FakeTools::lines_written(const QString &tool, qint64 pid) const
+{
+    return int(QDir(m_dir.filePath(tool + u".written/"_s + QString::number(pid))).entryList(QDir::Files).size());
+}
+
 const QString OpenH264Listing = QStringLiteral("[when -filters]\n[when -encoders]\nout  V..... libopenh264 OpenH264\n");

@@ -37,6 +37,9 @@ public:
     // The process id of the first logged call of `tool` of that kind with `argument`
     // among its arguments; 0 when there is none.
     qint64 pid_for(const QString &tool, const QString &argument, Call kind = Call::Other) const;
+    // How many lines of standard output the call with this process id has written so far.
+    // A line may be in the pipe a moment before it is counted, never after.
+    int lines_written(const QString &tool, qint64 pid) const;
 
 private:
     QTemporaryDir m_dir;
