@@ -51,8 +51,11 @@ private slots:
     void long_names_convert_twice_into_one_folder_data();
     void long_names_convert_twice_into_one_folder();
     void a_read_only_volume_reads_in_chinese();
+    void a_folder_without_rights_reads_in_chinese();
 
 private:
+    // A run into `root`, and a folder to be made there, both refused with `sentence`.
+    void refusal_reads_in_chinese(const QString &root, const QString &sentence);
     void ready(ConfirmingBatch &batch, const QString &clip);
     RunRequest request(const QString &root) const { return {PresetChoice{}, root, false}; }
 
@@ -176,8 +179,34 @@ void TestWriteSafety::a_read_only_volume_reads_in_chinese()
     if (QProcess::execute(u"mount"_s, {u"-t"_s, u"tmpfs"_s, u"-o"_s, u"ro,size=512m"_s, u"tmpfs"_s, volume}) != 0)
         QSKIP("This machine does not let the test mount a read-only volume.");
     const auto unmount = qScopeGuard([&volume] { QProcess::execute(u"umount"_s, {volume}); });
-    const QString sentence = u"输出文件夹所在的磁盘是只读的（例如锁定的 SD 卡）：请换一个输出文件夹后重试。"_s;
+    refusal_reads_in_chinese(volume, u"输出文件夹所在的磁盘是只读的（例如锁定的 SD 卡）：请换一个输出文件夹后重试。"_s);
+}
 
+void TestWriteSafety::a_folder_without_rights_reads_in_chinese()
+{
+    const QString folder = m_dir.filePath(u"forbidden"_s);
+    QVERIFY(QDir().mkpath(folder));
+    // Rights bind every user but the superuser, whom only a file system flag stops.
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
+    const auto unlock = qScopeGuard([&folder] {
+        QProcess::execute(u"chattr"_s, {u"-i"_s, folder});
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    const auto writable = [&folder] {
+        QFile probe(folder + u"/probe"_s);
+        const bool opened = probe.open(QIODevice::WriteOnly);
+        probe.remove();
+        return opened;
+    };
+    if (writable())
+        QProcess::execute(u"chattr"_s, {u"+i"_s, folder});
+    if (writable())
+        QSKIP("Here nothing keeps this user from writing into a folder.");
+    refusal_reads_in_chinese(folder, u"没有权限：无法读取源文件或写入输出文件夹，请换一个输出文件夹后重试。"_s);
+}
+
+void TestWriteSafety::refusal_reads_in_chinese(const QString &root, const QString &sentence)
+{
     // Its root exists: the row says why its output could not be made.
     ConfirmingBatch batch;
     QStringList notices;
@@ -185,7 +214,7 @@ void TestWriteSafety::a_read_only_volume_reads_in_chinese()
                      [&notices](const Notice &notice) { notices << notice.text; });
     ready(batch, m_clip);
     QSignalSpy finished(&batch.control(), &RunControl::run_finished);
-    batch.gate().start(request(volume));
+    batch.gate().start(request(root));
     QVERIFY2(finished.wait(60000), qPrintable(notices.join(u'|')));
     QCOMPARE(status_of(batch, 0), u"转码失败: "_s + sentence);
     const FailureDetails *details = batch.session().model()->failure(0);
@@ -195,7 +224,7 @@ void TestWriteSafety::a_read_only_volume_reads_in_chinese()
 
     // A folder to be made there: the box says so in Chinese alone.
     QVERIFY(notices.isEmpty());
-    const QString folder = volume + u"/sub"_s;
+    const QString folder = root + u"/sub"_s;
     batch.gate().start(request(folder));
     QTRY_COMPARE_WITH_TIMEOUT(notices.size(), 1, 30000);
     QCOMPARE(notices[0], u"无法创建输出文件夹："_s + QDir::toNativeSeparators(folder) + u'\n' + sentence);
