@@ -13,14 +13,29 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// What ffmpeg writes to its standard output for these arguments.
-QByteArray ffmpeg_output(const QStringList &args)
+// What ffmpeg writes to its standard output for these arguments; its standard error
+// goes to `standardError` when asked for.
+QByteArray ffmpeg_output(const QStringList &args, QByteArray *standardError = nullptr)
 {
     QProcess ffmpeg;
     ffmpeg.start(system_ffmpeg(), args);
-    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
-        qWarning() << "ffmpeg failed:" << ffmpeg.readAllStandardError();
+    const bool ended = ffmpeg.waitForFinished(60000);
+    const QByteArray errors = ffmpeg.readAllStandardError();
+    if (!ended || ffmpeg.exitCode() != 0)
+        qWarning() << "ffmpeg failed:" << errors;
+    if (standardError)
+        *standardError = errors;
     return ffmpeg.readAllStandardOutput();
+}
+
+double mean_lightness(const QImage &image)
+{
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            sum += image.pixelColor(x, y).lightnessF();
+    }
+    return sum / (double(image.width()) * image.height());
 }
 
 double mean_saturation(const QImage &image)
@@ -46,6 +61,8 @@ private slots:
     void a_rotated_clip_gives_an_upright_frame();
     void an_hdr_clip_gives_the_colours_of_its_conversion();
     void a_sound_file_gives_its_cover();
+    void a_frame_that_shows_little_is_sought_further_on_data();
+    void a_frame_that_shows_little_is_sought_further_on();
 
 private:
     // The frame of `path` as the list gets it.
@@ -129,6 +146,45 @@ void TestFramesReal::a_sound_file_gives_its_cover()
     const QString bare = m_dir.filePath(u"bare.m4a"_s);
     QVERIFY(make_audio_clip(bare));
     QVERIFY(frame_of(bare).isNull());
+}
+
+void TestFramesReal::a_frame_that_shows_little_is_sought_further_on_data()
+{
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<bool>("little");
+    QTest::addColumn<bool>("later");
+    QTest::newRow("a picture") << u"null"_s << false << false;
+    // Black until 2 s, where the tenth is: the key frame at 0 is black too.
+    QTest::newRow("a fade from black") << u"fade=in:st=2:d=1"_s << true << true;
+    QTest::newRow("one flat colour throughout") << u"drawbox=c=white:t=fill"_s << true << false;
+}
+
+void TestFramesReal::a_frame_that_shows_little_is_sought_further_on()
+{
+    QFETCH(QString, picture);
+    QFETCH(bool, little);
+    QFETCH(bool, later);
+    const QString clip = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-') + u".mp4"_s);
+    QVERIFY(make_clip(clip, 320, 180, 12.0, {u"-vf"_s, picture}));
+    const std::optional<ProbeResult> probe = probe_and_wait(clip);
+    QVERIFY(probe);
+
+    QByteArray figures;
+    const QImage first = QImage::fromData(
+        ffmpeg_output(frame_arguments(m_engine, probe->streams, probe->duration, clip), &figures), "PNG");
+    QVERIFY(!first.isNull());
+    QCOMPARE(frame_shows_little(figures), little);
+    if (!little)
+        return;
+    const QByteArray png = ffmpeg_output(later_frame_arguments(m_engine, probe->streams, probe->duration, clip));
+    QCOMPARE(!png.isEmpty(), later);
+    if (later) {
+        const QImage found = QImage::fromData(png, "PNG");
+        QCOMPARE(found.size(), first.size());
+        qInfo() << "lightness: first" << mean_lightness(first) << "later" << mean_lightness(found);
+        QVERIFY(mean_lightness(first) < 0.05);
+        QVERIFY(mean_lightness(found) > 0.2);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFramesReal)

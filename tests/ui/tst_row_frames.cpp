@@ -36,6 +36,8 @@ private slots:
     void removal_and_clear_end_a_frame_child();
     void a_hung_frame_child_ends_at_its_limit();
     void no_frame_child_while_a_run_converts();
+    void a_frame_that_shows_little_is_sought_further_on_data();
+    void a_frame_that_shows_little_is_sought_further_on();
 
 private:
     QStringList add_files(int count, const QString &prefix = u"clip"_s);
@@ -222,6 +224,30 @@ void TestRowFrames::no_frame_child_while_a_run_converts()
     QTRY_VERIFY_WITH_TIMEOUT(!m_ui.window->run_control()->running(), FramesMs);
     QTRY_VERIFY_WITH_TIMEOUT(framed().contains(late[0]), FramesMs);
     QTRY_VERIFY_WITH_TIMEOUT(!frame_of_row(1).isEmpty(), FramesMs);
+}
+
+void TestRowFrames::a_frame_that_shows_little_is_sought_further_on_data()
+{
+    QTest::addColumn<QString>("furtherOn");
+    QTest::addColumn<QByteArray>("shown");
+    QTest::newRow("a later frame found") << u"out later\n"_s << QByteArray("later");
+    QTest::newRow("none found") << QString() << QByteArray("black");
+    QTest::newRow("the search failed") << u"exit 1\n"_s << QByteArray("black");
+}
+
+void TestRowFrames::a_frame_that_shows_little_is_sought_further_on()
+{
+    QFETCH(QString, furtherOn);
+    QFETCH(QByteArray, shown);
+    // The first pick is black, by the figures it writes beside it.
+    m_fakes->script(u"ffmpeg"_s, OpenH264Listing + u"[when -t]\n"_s + furtherOn
+                                     + u"[when image2pipe]\nerr lavfi.signalstats.YLOW=0\n"
+                                       "err lavfi.signalstats.YHIGH=3\nout black\n"_s);
+    const QStringList paths = add_files(1);
+    QTRY_VERIFY_WITH_TIMEOUT(!frame_of_row(0).isEmpty(), FramesMs);
+    QCOMPARE(frame_of_row(0), shown + '\n');
+    QCOMPARE(framed(), (QStringList{paths[0], paths[0]}));
+    QCOMPARE(frames().queue().pending(), 0);
 }
 
 QTEST_MAIN(TestRowFrames)

@@ -1,6 +1,6 @@
 #include "list/frame_queue.h"
 
-#include "media/media_probe.h"
+#include "command/frame_command.h"
 #include "process/tool_runner.h"
 
 FrameQueue::FrameQueue(QObject *parent)
@@ -58,17 +58,34 @@ void FrameQueue::start_next()
 {
     while (!m_held && !m_program.isEmpty() && !m_waiting.isEmpty() && m_running.size() < MostAtOnce) {
         const Job job = m_waiting.takeFirst();
-        auto *runner = new ToolRunner(this);
-        runner->set_time_limit(m_limitMs);
-        runner->set_standard_output(ToolRunner::Output::Collect);
-        runner->set_standard_error(ToolRunner::Output::Discard);
-        m_running.insert(job.key, Running{runner, job});
-        connect(runner, &ToolRunner::finished, this, [this, key = job.key, runner](const ToolOutcome &outcome) {
-            m_running.remove(key);
-            runner->deleteLater();
-            emit made(key, outcome.succeeded() ? outcome.standardOutput : QByteArray());
-            start_next();
-        });
-        runner->start(m_program, job.args);
+        start(job, job.args);
     }
+}
+
+void FrameQueue::start(const Job &job, const QStringList &args, const QByteArray &first)
+{
+    auto *runner = new ToolRunner(this);
+    runner->set_time_limit(m_limitMs);
+    runner->set_standard_output(ToolRunner::Output::Collect);
+    // The first frame's figures come on standard error.
+    runner->set_standard_error(first.isEmpty() ? ToolRunner::Output::Collect : ToolRunner::Output::Discard);
+    m_running.insert(job.key, Running{runner, job, first});
+    connect(runner, &ToolRunner::finished, this, [this, key = job.key, runner](const ToolOutcome &outcome) {
+        runner->deleteLater();
+        on_finished(key, outcome);
+    });
+    runner->start(m_program, args);
+}
+
+void FrameQueue::on_finished(ItemId key, const ToolOutcome &outcome)
+{
+    const Running running = m_running.take(key);
+    const QByteArray png = outcome.succeeded() ? outcome.standardOutput : QByteArray();
+    if (running.first.isEmpty() && !png.isEmpty() && !running.job.later.isEmpty()
+        && frame_shows_little(outcome.standardError)) {
+        start(running.job, running.job.later, png);
+        return;
+    }
+    emit made(key, png.isEmpty() ? running.first : png);
+    start_next();
 }

@@ -9,8 +9,11 @@
 #include <QStringList>
 
 class ToolRunner;
+struct ToolOutcome;
 
 // Makes the list's frames, two ffmpeg children at most, each time-limited like a probe.
+// A frame that shows little is looked for again further on, in the same place in line;
+// the first stands when nothing better is found.
 // What waits is only what was asked for last: a new request replaces it, so rows
 // scrolled past are never started. Held (while a run converts), it ends its children
 // and starts nothing; what they were making waits for the hold to end. Deleting it ends
@@ -24,6 +27,7 @@ public:
     {
         ItemId key;
         QStringList args;
+        QStringList later; // where the first frame shows little; empty: the first stands
     };
     static constexpr int MostAtOnce = 2;
 
@@ -47,6 +51,9 @@ signals:
 
 private:
     void start_next();
+    // `first`: the first frame, when this child looks for a later one.
+    void start(const Job &job, const QStringList &args, const QByteArray &first = {});
+    void on_finished(ItemId key, const ToolOutcome &outcome);
 
     QString m_program;
     int m_limitMs;
@@ -55,6 +62,7 @@ private:
     {
         ToolRunner *runner;
         Job job;
+        QByteArray first;
     };
 
     QList<Job> m_waiting;

@@ -53,7 +53,9 @@ void RowFrames::show_rows(int first, int last)
             m_without.insert(item.id);
             emit frame_changed(item.id);
         } else
-            jobs << FrameQueue::Job{item.id, args};
+            jobs << FrameQueue::Job{item.id, args,
+                                    later_frame_arguments(m_engine.capabilities(), item.facts().streams,
+                                                          item.duration(), item.path)};
     }
     m_queue.set_program(m_engine.tools().ffmpeg);
     m_queue.request(jobs);
