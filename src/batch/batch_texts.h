@@ -26,6 +26,7 @@ inline const QString OutputWithoutPicture = u"输出文件中没有画面。"_s;
 inline const QString OutputWithoutSound = u"输出文件缺少音轨。"_s;
 inline const QString OutputUndecodable = u"输出文件的画面无法解码：源文件可能已损坏。"_s;
 inline const QString SourceIncomplete = u"源文件似乎不完整：只转换出 %1，原时长 %2"_s;
+inline const QString SourceDamaged = u"源文件有损坏，转换结果中可能有几处画面停顿或没有声音"_s;
 inline const QString Crashed = u"转码异常: "_s;
 inline const QString UnknownError = u"未知错误"_s;
 inline const QString NoOutput = u"未生成输出文件"_s;

@@ -75,6 +75,8 @@ QString note_text(const ItemNote &note)
         return WorkerText::DataLeftOut.arg(note.container).arg(note.count);
     case ItemNote::Kind::SourceIncomplete:
         return WorkerText::SourceIncomplete.arg(format_duration(note.converted), format_duration(note.expected));
+    case ItemNote::Kind::SourceDamaged:
+        return WorkerText::SourceDamaged;
     }
     return {};
 }

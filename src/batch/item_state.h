@@ -61,6 +61,7 @@ struct ItemNote
         TelemetryLeftOut, // container, count
         DataLeftOut, // container, count
         SourceIncomplete, // converted and expected seconds
+        SourceDamaged,
     };
     ItemNote(Kind kind, int count = 0, QString container = {})
         : kind(kind)

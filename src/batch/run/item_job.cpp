@@ -2,6 +2,7 @@
 
 #include "batch_texts.h"
 #include "failure_reason.h"
+#include "run/decode_errors.h"
 #include "run/output_check.h"
 #include "run/output_files.h"
 #include "run/transcode_report.h"
@@ -143,6 +144,8 @@ void ItemJob::on_checked(const OutputVerdict &verdict)
     if (*finished != m_item.plannedPath)
         done.savedAs = file_name_part(*finished, flavor);
     done.notes = m_item.notes + verdict.notes;
+    if (m_damaged)
+        done.notes << ItemNote(ItemNote::Kind::SourceDamaged);
     emit ended(done, true);
 }
 
@@ -171,6 +174,7 @@ std::optional<ItemState> ItemJob::judge(const ToolOutcome &outcome)
     // The reserved file exists from the start: only what ffmpeg wrote into it counts.
     if (QFileInfo(m_temporary).size() == 0)
         return end_state(ItemPhase::Failed, {FailureCause::NoOutput, {}});
+    m_damaged = count_decode_errors(outcome.standardError) >= DamageThreshold;
     return std::nullopt;
 }
 

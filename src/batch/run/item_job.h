@@ -82,4 +82,5 @@ private:
     FailureDetails m_details;
     std::unique_ptr<ProgressTracker> m_tracker;
     bool m_cancel = false;
+    bool m_damaged = false; // ffmpeg told of more decoding errors than a healthy source gives
 };

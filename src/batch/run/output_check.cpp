@@ -1,6 +1,7 @@
 #include "run/output_check.h"
 
 #include "command/check_command.h"
+#include "run/decode_errors.h"
 #include "media/media_probe.h"
 #include "media/mp4_boxes.h"
 #include "media/mp4_file.h"
@@ -50,19 +51,36 @@ void OutputCheck::on_probed(const std::optional<ProbeResult> &output)
         return;
     }
     // A damaged source copies without a word: its picture is decoded where players
-    // start, and the first decoding error fails it. Its end is not decoded: a seek there
-    // lands between the key frames of codecs that do not mark theirs (WMV in Matroska),
-    // and a file cut off shows in its length.
+    // start, and the first decoding error fails it; then in its middle and at its end,
+    // where a seek may land between the key frames of codecs that do not mark theirs
+    // (WMV in Matroska), so only more errors than that gives fail it. A file cut off
+    // shows in its length.
+    decode(decode_check_arguments(m_path, DecodedSeconds), &OutputCheck::on_start_decoded);
+}
+
+void OutputCheck::decode(const QStringList &args, void (OutputCheck::*then)(const ToolOutcome &))
+{
     auto *decoder = new ToolRunner(this);
     decoder->set_time_limit(ToolRunner::ReadingTimeLimitMs);
     decoder->set_standard_output(ToolRunner::Output::Collect);
-    decoder->set_standard_error(ToolRunner::Output::Discard);
-    connect(decoder, &ToolRunner::finished, this, &OutputCheck::on_decoded);
+    decoder->set_standard_error(ToolRunner::Output::Collect);
+    connect(decoder, &ToolRunner::finished, this, then);
     connect(decoder, &ToolRunner::finished, decoder, &QObject::deleteLater);
-    decoder->start(m_tools.ffmpeg, decode_check_arguments(m_path, DecodedSeconds));
+    decoder->start(m_tools.ffmpeg, args);
 }
 
-void OutputCheck::on_decoded(const ToolOutcome &outcome)
+void OutputCheck::on_start_decoded(const ToolOutcome &outcome)
 {
-    emit finished(judge_output(m_output, m_expected, outcome.succeeded()));
+    const QStringList further = seek_check_arguments(m_path, DecodedSeconds, m_output->duration);
+    if (!outcome.succeeded() || further.isEmpty()) {
+        emit finished(judge_output(m_output, m_expected, outcome.succeeded()));
+        return;
+    }
+    decode(further, &OutputCheck::on_seeks_decoded);
+}
+
+void OutputCheck::on_seeks_decoded(const ToolOutcome &outcome)
+{
+    const bool decodes = outcome.succeeded() && count_decode_errors(outcome.standardError) < DamageThreshold;
+    emit finished(judge_output(m_output, m_expected, decodes));
 }

@@ -1,0 +1,101 @@
+#include "media_clips.h"
+#include "real_batch.h"
+
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Damaged = u"完成（源文件有损坏，转换结果中可能有几处画面停顿或没有声音）"_s;
+const QString Undecodable = u"转码失败: 输出文件的画面无法解码：源文件可能已损坏。"_s;
+
+// Overwrites `share` of the file from `from` (both shares of its size) with noise, as a
+// failing card or an interrupted copy leaves it.
+bool overwrite(const QString &path, double from, double share)
+{
+    QByteArray bytes = read_bytes(path);
+    if (bytes.isEmpty())
+        return false;
+    QRandomGenerator noise(7);
+    const qsizetype start = qsizetype(double(bytes.size()) * from);
+    const qsizetype end = start + qsizetype(double(bytes.size()) * share);
+    for (qsizetype at = start; at < end && at < bytes.size(); ++at)
+        bytes[at] = char(noise.bounded(256));
+    return write_bytes(path, bytes);
+}
+
+} // namespace
+
+// Sources damaged inside, through the real ffmpeg: an encode is kept and says so, a copy
+// whose picture no longer decodes is red, and a healthy source stays plain.
+class TestDamageReal : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void damage_is_told_data();
+    void damage_is_told();
+};
+
+void TestDamageReal::damage_is_told_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<double>("from");
+    QTest::addColumn<double>("share");
+    QTest::addColumn<bool>("copy");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("healthy, encoded") << u"clip.mp4"_s << 0.0 << 0.0 << false << u"完成"_s;
+    QTest::newRow("healthy Matroska, copied") << u"clip.mkv"_s << 0.0 << 0.0 << true << u"完成"_s;
+    // The movie box, at the end, stays whole: the player finds every frame, a third of
+    // them noise.
+    QTest::newRow("MP4 overwritten in its middle, encoded") << u"clip.mp4"_s << 0.35 << 0.3 << false << Damaged;
+    QTest::newRow("MP4 overwritten in its first second, encoded") << u"clip.mp4"_s << 0.02 << 0.06 << false << Damaged;
+    QTest::newRow("Matroska overwritten in its middle, encoded") << u"clip.mkv"_s << 0.35 << 0.3 << false << Damaged;
+    // The demuxer skips what it cannot read: the copy is clean, with a gap.
+    QTest::newRow("Matroska overwritten in its middle, copied") << u"clip.mkv"_s << 0.35 << 0.3 << true << Damaged;
+    // The noise itself is copied: players would show it.
+    QTest::newRow("MP4 overwritten in its middle, copied") << u"clip.mp4"_s << 0.35 << 0.3 << true << Undecodable;
+}
+
+void TestDamageReal::damage_is_told()
+{
+    QFETCH(QString, name);
+    QFETCH(double, from);
+    QFETCH(double, share);
+    QFETCH(bool, copy);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString clip = dir.filePath(name);
+    QVERIFY(make_clip(clip, 640, 360, 10.0));
+    if (share > 0)
+        QVERIFY(overwrite(clip, from, share));
+
+
+    PresetChoice preset;
+    if (copy) {
+        CustomOptions options;
+        options.fmt = u"mkv"_s;
+        options.keep_codec = true;
+        preset = PresetChoice{PresetKey::Custom, options};
+    }
+    const BatchResult result = run_batch(probed_inputs({clip}, RunRequest{preset, dir.filePath(u"out"_s), false}));
+    QCOMPARE(result.messages, QStringList{message});
+    const QString output = result.outputs.first();
+    if (message == Undecodable) {
+        QVERIFY(!QFileInfo::exists(output));
+        return;
+    }
+    // Kept whole: the picture and the sound over the source's length, but for a gap the
+    // demuxer closed.
+    const ClipFacts facts = probe_streams(output);
+    QVERIFY2(facts.ok, qPrintable(output));
+    QVERIFY(!facts.video_codec.isEmpty() && !facts.audio_codec.isEmpty());
+    QVERIFY2(facts.duration > 6.5 && facts.duration < 10.5, qPrintable(QString::number(facts.duration)));
+}
+
+QTEST_GUILESS_MAIN(TestDamageReal)
+#include "tst_damage_real.moc"
