@@ -30,8 +30,9 @@ bool overwrite(const QString &path, double from, double share)
 
 } // namespace
 
-// Sources damaged inside, through the real ffmpeg: an encode is kept and says so, a copy
-// whose picture no longer decodes is red, and a healthy source stays plain.
+// Sources damaged inside or stating a false length, through the real ffmpeg: an encode
+// is kept and says so, a copy whose picture no longer decodes is red, a healthy source
+// stays plain, and a clock that jumps is not believed.
 class TestDamageReal : public QObject
 {
     Q_OBJECT
@@ -39,6 +40,8 @@ class TestDamageReal : public QObject
 private slots:
     void damage_is_told_data();
     void damage_is_told();
+    void a_clock_that_jumps_is_not_believed_data();
+    void a_clock_that_jumps_is_not_believed();
 };
 
 void TestDamageReal::damage_is_told_data()
@@ -95,6 +98,44 @@ void TestDamageReal::damage_is_told()
     QVERIFY2(facts.ok, qPrintable(output));
     QVERIFY(!facts.video_codec.isEmpty() && !facts.audio_codec.isEmpty());
     QVERIFY2(facts.duration > 6.5 && facts.duration < 10.5, qPrintable(QString::number(facts.duration)));
+}
+
+void TestDamageReal::a_clock_that_jumps_is_not_believed_data()
+{
+    QTest::addColumn<QList<int>>("offsets"); // each 4-s segment's clock, in seconds
+    QTest::addColumn<double>("cut"); // the share of the joined file kept
+    QTest::addColumn<double>("plays"); // seconds
+    QTest::newRow("a day on") << QList<int>{0, 86400} << 1.0 << 8.0;
+    QTest::newRow("ten minutes on") << QList<int>{0, 600} << 1.0 << 8.0;
+    QTest::newRow("a day back") << QList<int>{86400, 0} << 1.0 << 8.0;
+    // One clock, cut off: its length is what it holds.
+    QTest::newRow("cut off") << QList<int>{0} << 0.5 << 2.0;
+}
+
+void TestDamageReal::a_clock_that_jumps_is_not_believed()
+{
+    QFETCH(QList<int>, offsets);
+    QFETCH(double, cut);
+    QFETCH(double, plays);
+    QTemporaryDir dir;
+    // Camera segments joined as a user joins them, one after another.
+    QByteArray joined;
+    for (const int offset : std::as_const(offsets)) {
+        const QString segment = dir.filePath(u"segment-%1.ts"_s.arg(offset));
+        QVERIFY(make_clip(segment, 320, 240, 4.0, {u"-output_ts_offset"_s, QString::number(offset)}));
+        joined += read_bytes(segment);
+    }
+    const QString clip = dir.filePath(u"joined.ts"_s);
+    QVERIFY(write_bytes(clip, joined.left(qsizetype(double(joined.size()) * cut) / 188 * 188)));
+
+    const PlanInputs inputs = probed_inputs({clip}, RunRequest{PresetChoice{}, dir.filePath(u"out"_s), false});
+    const std::optional<double> listed = inputs.items.first().duration();
+    QVERIFY(listed);
+    QVERIFY2(std::abs(*listed - plays) < 0.5, qPrintable(QString::number(*listed)));
+    const BatchResult result = run_batch(inputs);
+    QCOMPARE(result.messages, QStringList{u"完成"_s});
+    const ClipFacts facts = probe_streams(result.outputs.first());
+    QVERIFY2(std::abs(facts.duration - plays) < 0.5, qPrintable(QString::number(facts.duration)));
 }
 
 QTEST_GUILESS_MAIN(TestDamageReal)

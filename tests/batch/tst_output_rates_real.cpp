@@ -169,9 +169,13 @@ void TestOutputRatesReal::a_stated_length_beyond_the_file_is_not_believed()
     }
     joined.close();
 
+    const double stated =
+        probe_entries(src, u"format=duration"_s).value("format"_L1).toObject().value("duration"_L1).toString().toDouble();
+    QVERIFY2(stated > 80000, "the fixture no longer states a false length");
+    // The probe takes the length its packets play.
     const std::optional<ProbeResult> probed = probe_and_wait(src);
     QVERIFY(probed && probed->duration);
-    QVERIFY2(*probed->duration > 80000, "the fixture no longer states a false length");
+    QVERIFY2(*probed->duration < 5, qPrintable(QString::number(*probed->duration)));
     const Result<TranscodeCommand> command =
         build_transcode_command(m_engine, output_settings(PresetChoice{PresetKey::Hd, std::nullopt}), probed->streams, src);
     QVERIFY(command);
@@ -186,8 +190,9 @@ void TestOutputRatesReal::a_stated_length_beyond_the_file_is_not_believed()
     item.expectedBitRate = command->expectedBitRate;
     const double estimate = estimated_output_size(item);
     const double written = QFileInfo(dst).size();
-    // Believed, the stated length would ask for gigabytes.
-    QVERIFY2(estimate >= written && estimate < 20.0 * double(probed->size),
+    // Believed, the stated length would ask for gigabytes; over the length played, the
+    // estimate is of the order of what is written.
+    QVERIFY2(estimate >= written / 2 && estimate < 2 * written,
              qPrintable(u"estimated %1 bytes, written %2, source %3"_s.arg(estimate).arg(written).arg(probed->size)));
 }
 

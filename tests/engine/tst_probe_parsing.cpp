@@ -1,5 +1,6 @@
 #include "media/packet_rates.h"
 #include "media/probe.h"
+#include "media/stated_length.h"
 
 #include <QTest>
 
@@ -21,6 +22,8 @@ private slots:
     void stream_rates();
     void packet_rates_data();
     void packet_rates();
+    void timeline_data();
+    void timeline();
     void stream_shape();
     void stream_kinds();
     void format_tags_data();
@@ -149,6 +152,57 @@ void TestProbeParsing::stream_rates()
     }
     QTEST(video, "video");
     QTEST(audio, "audio");
+}
+
+namespace {
+
+// Packets of one stream as ffprobe lists them, every `step` seconds from `from`.
+QByteArray packets(double from, int count, double step)
+{
+    QByteArray listing;
+    for (int i = 0; i < count; ++i)
+        listing += u"pts_time=%1|dts_time=%1|duration_time=%2\n"_s.arg(from + i * step, 0, 'f', 3).arg(step).toLatin1();
+    return listing;
+}
+
+} // namespace
+
+void TestProbeParsing::timeline_data()
+{
+    QTest::addColumn<QByteArray>("listing");
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<double>("played");
+    QTest::addColumn<int>("jumps");
+
+    QTest::newRow("one clock") << packets(1.4, 100, 0.04) << true << 4.0 << 0;
+    QTest::newRow("a day on") << packets(1.4, 100, 0.04) + packets(86401.4, 100, 0.04) << true << 8.0 << 1;
+    QTest::newRow("back to zero") << packets(86401.4, 100, 0.04) + packets(1.4, 100, 0.04) << true << 8.0 << 1;
+    // A slide show's or a screen recording's still stretch is no jump.
+    QTest::newRow("a pause of twenty seconds") << packets(0, 2, 1) + packets(22, 2, 1) << true << 24.0 << 0;
+    // Reordered pictures: their presentation times go back and forth, decoding times on.
+    QTest::newRow("reordered")
+        << QByteArray("pts_time=0.08|dts_time=0.00|duration_time=0.04\npts_time=0.16|dts_time=0.04|duration_time=0.04\n"
+                      "pts_time=0.12|dts_time=0.08|duration_time=0.04\npts_time=0.04|dts_time=0.12|duration_time=0.04\n")
+        << true << 0.16 << 0;
+    QTest::newRow("presentation times alone")
+        << QByteArray("pts_time=5.0|dts_time=N/A|duration_time=N/A\npts_time=6.0|dts_time=N/A|duration_time=N/A\n")
+        << true << 1.0 << 0;
+    QTest::newRow("one packet") << packets(0, 1, 0.04) << false << 0.0 << 0;
+    QTest::newRow("nothing readable") << QByteArray("garbage\n\n") << false << 0.0 << 0;
+}
+
+void TestProbeParsing::timeline()
+{
+    QFETCH(QByteArray, listing);
+    QFETCH(bool, read);
+    QFETCH(double, played);
+    QFETCH(int, jumps);
+    const std::optional<Timeline> timeline = parse_timeline(listing);
+    QCOMPARE(timeline.has_value(), read);
+    if (!read)
+        return;
+    QVERIFY2(std::abs(timeline->played - played) < 1e-6, qPrintable(QString::number(timeline->played)));
+    QCOMPARE(timeline->jumps, jumps);
 }
 
 void TestProbeParsing::packet_rates_data()

@@ -1,5 +1,7 @@
 #include "plan/space_check.h"
 
+#include "media/stated_length.h"
+
 #include <QFileInfo>
 #include <QHash>
 #include <QStorageInfo>
@@ -10,28 +12,6 @@ namespace {
 
 // The container's own share: the index, the headers, the padding.
 constexpr double ContainerOverhead = 1.01;
-
-// How long the output runs: the source's duration, unless its size cannot hold what its
-// streams spend over that time. A container may state a length far beyond its streams,
-// and a cut-off download still states the whole. A stream that says it is shorter counts
-// for its own length only.
-std::optional<double> output_seconds(const ProbeResult &source)
-{
-    if (!source.duration || *source.duration <= 0)
-        return source.duration;
-    double claimedBits = 0;
-    for (const StreamFacts &stream : source.streams) {
-        if (!carries_rate(stream) || !stream.bitRate)
-            continue;
-        const double seconds = stream.duration && *stream.duration > 0 ? std::min(*stream.duration, *source.duration)
-                                                                       : *source.duration;
-        claimedBits += double(*stream.bitRate) * seconds;
-    }
-    const double heldBits = double(source.size) * 8;
-    if (claimedBits <= 0 || heldBits <= 0 || heldBits >= claimedBits)
-        return source.duration;
-    return *source.duration * heldBits / claimedBits;
-}
 
 } // namespace
 
@@ -46,7 +26,7 @@ std::optional<VolumeSpace> NativeSpaceSource::volume_of(const QString &folder) c
 
 qint64 estimated_output_size(const RunItem &item)
 {
-    const std::optional<double> seconds = output_seconds(item.file.facts());
+    const std::optional<double> seconds = length_the_size_holds(item.file.facts());
     if (item.expectedBitRate <= 0 || !seconds)
         return item.file.facts().size;
     return qint64(double(item.expectedBitRate) / 8 * *seconds * ContainerOverhead);

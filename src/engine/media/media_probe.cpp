@@ -2,6 +2,7 @@
 
 #include "platform/file_times.h"
 #include "media/packet_rates.h"
+#include "media/stated_length.h"
 #include "process/tool_runner.h"
 
 #include <QFileInfo>
@@ -47,7 +48,7 @@ void MediaProbe::on_report(const ToolOutcome &outcome)
         return;
     }
     if (!lacks_audio_rate(*result)) {
-        finish(result);
+        check_length(*result);
         return;
     }
     m_report = outcome.standardOutput;
@@ -59,7 +60,34 @@ void MediaProbe::on_report(const ToolOutcome &outcome)
 void MediaProbe::on_packets(const ToolOutcome &outcome)
 {
     const QHash<int, qint64> rates = outcome.succeeded() ? parse_packet_rates(outcome.standardOutput) : QHash<int, qint64>();
-    finish(parse_probe_report(m_report, rates));
+    if (const std::optional<ProbeResult> result = parse_probe_report(m_report, rates))
+        check_length(*result);
+    else
+        finish(std::nullopt);
+}
+
+void MediaProbe::check_length(ProbeResult result)
+{
+    result.size = QFileInfo(m_path).size();
+    const std::optional<int> stream = timeline_stream(result.streams);
+    if (!stream || !stated_length_doubtful(result)) {
+        finish(result);
+        return;
+    }
+    m_stated = result;
+    ToolRunner *runner = run(m_tools.ffprobe, timeline_arguments(m_path, *stream), false);
+    connect(runner, &ToolRunner::finished, this, &MediaProbe::on_timeline);
+}
+
+// A timeline that could not be read, or whose clock never jumped (a file cut off
+// still states its whole length), leaves the stated length standing.
+void MediaProbe::on_timeline(const ToolOutcome &outcome)
+{
+    const std::optional<Timeline> timeline = outcome.succeeded() ? parse_timeline(outcome.standardOutput) : std::nullopt;
+    if (timeline && timeline->jumps > 0)
+        finish(with_played_length(m_stated, *timeline));
+    else
+        finish(m_stated);
 }
 
 void MediaProbe::start_description()

@@ -35,6 +35,9 @@ private:
     ToolRunner *run(const QString &program, const QStringList &arguments, bool readStandardError);
     void on_report(const ToolOutcome &outcome);
     void on_packets(const ToolOutcome &outcome);
+    // A length the size cannot hold is read again from the packets' timestamps.
+    void check_length(ProbeResult result);
+    void on_timeline(const ToolOutcome &outcome);
     void start_description();
     void on_description(const ToolOutcome &outcome);
     void finish(std::optional<ProbeResult> result);
@@ -43,4 +46,5 @@ private:
     const ToolPaths m_tools;
     int m_limitMs = ToolRunner::ReadingTimeLimitMs;
     QByteArray m_report; // read again once the rates of its sound are measured
+    ProbeResult m_stated; // while its timeline is read
 };
