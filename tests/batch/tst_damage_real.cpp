@@ -2,6 +2,7 @@
 #include "real_batch.h"
 
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,6 +43,7 @@ private slots:
     void damage_is_told();
     void a_clock_that_jumps_is_not_believed_data();
     void a_clock_that_jumps_is_not_believed();
+    void fragments_whose_header_lies_are_not_believed();
 };
 
 void TestDamageReal::damage_is_told_data()
@@ -136,6 +138,34 @@ void TestDamageReal::a_clock_that_jumps_is_not_believed()
     QCOMPARE(result.messages, QStringList{u"完成"_s});
     const ClipFacts facts = probe_streams(result.outputs.first());
     QVERIFY2(std::abs(facts.duration - plays) < 0.5, qPrintable(QString::number(facts.duration)));
+}
+
+void TestDamageReal::fragments_whose_header_lies_are_not_believed()
+{
+    QTemporaryDir dir;
+    const QString clip = dir.filePath(u"fragments.mp4"_s);
+    QVERIFY(make_clip(clip, 320, 240, 1.0, {u"-movflags"_s, u"+frag_keyframe+empty_moov+default_base_moof"_s}));
+    // Every length in its header "unknown", as some live writers leave it: ffprobe
+    // states days.
+    QByteArray bytes = read_bytes(clip);
+    for (const auto &[type, offset] : {std::pair{"mvhd", 20}, std::pair{"mdhd", 20}, std::pair{"tkhd", 24}}) {
+        for (qsizetype at = bytes.indexOf(type); at >= 0; at = bytes.indexOf(type, at + 4)) {
+            QVERIFY(bytes[at + 4] == 0); // version 0: 32-bit lengths
+            bytes.replace(at + offset, 4, QByteArray(4, char(0xff)));
+        }
+    }
+    QVERIFY(write_bytes(clip, bytes));
+    const double stated =
+        probe_entries(clip, u"format=duration"_s).value("format"_L1).toObject().value("duration"_L1).toString().toDouble();
+    QVERIFY2(stated > 3600, qPrintable(QString::number(stated)));
+
+    const PlanInputs inputs = probed_inputs({clip}, RunRequest{PresetChoice{}, dir.filePath(u"out"_s), false});
+    const std::optional<double> listed = inputs.items.first().duration();
+    QVERIFY(listed);
+    QVERIFY2(std::abs(*listed - 1.0) < 0.2, qPrintable(QString::number(*listed)));
+    const BatchResult result = run_batch(inputs);
+    QCOMPARE(result.messages, QStringList{u"完成"_s});
+    QVERIFY(std::abs(probe_streams(result.outputs.first()).duration - 1.0) < 0.2);
 }
 
 QTEST_GUILESS_MAIN(TestDamageReal)

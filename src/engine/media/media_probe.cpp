@@ -1,6 +1,7 @@
 #include "media/media_probe.h"
 
 #include "platform/file_times.h"
+#include "media/mp4_file.h"
 #include "media/packet_rates.h"
 #include "media/stated_length.h"
 #include "process/tool_runner.h"
@@ -79,12 +80,13 @@ void MediaProbe::check_length(ProbeResult result)
     connect(runner, &ToolRunner::finished, this, &MediaProbe::on_timeline);
 }
 
-// A timeline that could not be read, or whose clock never jumped (a file cut off
-// still states its whole length), leaves the stated length standing.
+// The timeline is believed where the clock jumped, or where the fragments of a whole
+// file end before its header said. One that could not be read, or of a file cut off,
+// which still states its whole length, leaves the stated length standing.
 void MediaProbe::on_timeline(const ToolOutcome &outcome)
 {
     const std::optional<Timeline> timeline = outcome.succeeded() ? parse_timeline(outcome.standardOutput) : std::nullopt;
-    if (timeline && timeline->jumps > 0)
+    if (timeline && (timeline->jumps > 0 || mp4_file_is_whole_fragments(m_path)))
         finish(with_played_length(m_stated, *timeline));
     else
         finish(m_stated);

@@ -50,6 +50,26 @@ bool mp4_file_holds_no_media(const QString &path)
     return mp4_holds_no_media(file.read(Mp4HeadSize), file.size());
 }
 
+bool mp4_file_is_whole_fragments(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcPlatform) << "could not open" << path << ":" << file.errorString();
+        return false;
+    }
+    const qint64 fileSize = file.size();
+    bool fragments = false;
+    qint64 at = 0;
+    while (at < fileSize && file.seek(at)) {
+        const std::optional<Mp4Box> box = mp4_box_at(file.read(WideHeader), fileSize - at);
+        if (!box)
+            return false;
+        fragments = fragments || box->type == "moof";
+        at += box->size;
+    }
+    return fragments && at == fileSize;
+}
+
 void drop_compatible_brand(const QString &path, QByteArrayView brand)
 {
     QFile file(path);

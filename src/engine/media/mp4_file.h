@@ -17,6 +17,11 @@ std::optional<QByteArray> read_movie_box(const QString &path);
 // mp4_holds_no_media); false when that cannot be told or the file cannot be read.
 bool mp4_file_holds_no_media(const QString &path);
 
+// Whether the file is a fragmented MP4 whose top-level boxes end with the file: written
+// whole, its fragments tell its length, whatever its header said before they were
+// written. False when it cannot be read.
+bool mp4_file_is_whole_fragments(const QString &path);
+
 // Drops `brand` from the compatible brands of the file's leading "ftyp" box, in place
 // (see with_compatible_brand_dropped); the file stays as it is when it cannot be mended.
 void drop_compatible_brand(const QString &path, QByteArrayView brand);

@@ -12,6 +12,8 @@ namespace {
 // anew lands minutes or days away.
 constexpr double JumpAhead = 30.0;
 constexpr double JumpBack = 1.0;
+// Bits a second: less than a still picture repeated once a second costs.
+constexpr qint64 StarvedPicture = 100;
 
 std::optional<double> field(const QByteArray &line, const QByteArray &key)
 {
@@ -48,8 +50,16 @@ std::optional<double> length_the_size_holds(const ProbeResult &source)
 
 bool stated_length_doubtful(const ProbeResult &source)
 {
+    if (!source.duration)
+        return false;
+    // A picture that spends next to nothing over the length: the rate was reckoned from
+    // that length, so the size holds it by construction.
+    const bool starved = std::any_of(source.streams.cbegin(), source.streams.cend(), [](const StreamFacts &stream) {
+        return stream.type == StreamFacts::Type::Video && !stream.attachedPicture && stream.bitRate
+               && *stream.bitRate < StarvedPicture;
+    });
     const std::optional<double> held = length_the_size_holds(source);
-    return source.duration && held && *held * 2 < *source.duration;
+    return starved || (held && *held * 2 < *source.duration);
 }
 
 QStringList timeline_arguments(const QString &path, int streamIndex)

@@ -19,7 +19,7 @@
 std::optional<double> length_the_size_holds(const ProbeResult &source);
 
 // Whether the stated length is worth checking against the packets: the size holds less
-// than half of it.
+// than half of it, or the picture's rate over it is next to nothing.
 bool stated_length_doubtful(const ProbeResult &source);
 
 // The arguments of ffprobe that list the timestamps of every packet of one stream.
