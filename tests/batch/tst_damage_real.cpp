@@ -2,6 +2,7 @@
 #include "real_batch.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -44,6 +45,8 @@ private slots:
     void a_clock_that_jumps_is_not_believed_data();
     void a_clock_that_jumps_is_not_believed();
     void fragments_whose_header_lies_are_not_believed();
+    void a_slow_clip_keeps_its_length_data();
+    void a_slow_clip_keeps_its_length();
 };
 
 void TestDamageReal::damage_is_told_data()
@@ -166,6 +169,50 @@ void TestDamageReal::fragments_whose_header_lies_are_not_believed()
     const BatchResult result = run_batch(inputs);
     QCOMPARE(result.messages, QStringList{u"完成"_s});
     QVERIFY(std::abs(probe_streams(result.outputs.first()).duration - 1.0) < 0.2);
+}
+
+void TestDamageReal::a_slow_clip_keeps_its_length_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("picture"); // how the 16-s clip is recorded
+    QTest::addColumn<QStringList>("trim"); // how it is then trimmed, copied; none: not at all
+    // A time-lapse or a slide show, a frame a second, trimmed as phones and editors trim:
+    // an edit list from within a picture group.
+    QTest::newRow("a frame a second") << u"slow.mp4"_s << QStringList{u"-r"_s, u"1"_s, u"-g"_s, u"4"_s}
+                                      << QStringList();
+    QTest::newRow("a frame a second, trimmed")
+        << u"slow.mp4"_s << QStringList{u"-r"_s, u"1"_s, u"-g"_s, u"4"_s}
+        << QStringList{u"-ss"_s, u"2.2"_s, u"-t"_s, u"12.5"_s};
+    // A screen recording that writes a frame only when something changes.
+    QTest::newRow("sparse, of a variable rate")
+        << u"sparse.mkv"_s
+        << QStringList{u"-vf"_s, u"select='lt(mod(n,40),3)'"_s, u"-fps_mode"_s, u"vfr"_s, u"-c:v"_s, u"mpeg4"_s}
+        << QStringList();
+}
+
+void TestDamageReal::a_slow_clip_keeps_its_length()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, picture);
+    QFETCH(QStringList, trim);
+    QTemporaryDir dir;
+    QString clip = dir.filePath(name);
+    QVERIFY(make_clip(clip, 320, 240, 16.0, picture));
+    if (!trim.isEmpty()) {
+        const QString trimmed = dir.filePath(u"trimmed-"_s + name);
+        QVERIFY(run_ffmpeg(trim + QStringList{u"-i"_s, clip, u"-c"_s, u"copy"_s, trimmed}));
+        clip = trimmed;
+    }
+    const double source = probe_streams(clip).duration;
+    const BatchResult result = run_batch(probed_inputs({clip}, RunRequest{PresetChoice{}, dir.filePath(u"out"_s), false}));
+    QCOMPARE(result.messages, QStringList{u"完成"_s});
+    // Its last picture held as long as in the source: the same end, within a frame of the
+    // output's 30 a second.
+    const double output = probe_streams(result.outputs.first()).duration;
+    const double shown = probe_entries(result.outputs.first(), u"stream=duration"_s)
+                             .value("streams"_L1).toArray().first().toObject().value("duration"_L1).toString().toDouble();
+    qInfo() << "source" << source << "output" << output << "its picture" << shown;
+    QVERIFY2(std::abs(shown - source) <= 1.0 / 30 + 0.01, qPrintable(u"%1 against %2"_s.arg(shown).arg(source)));
 }
 
 QTEST_GUILESS_MAIN(TestDamageReal)

@@ -51,6 +51,8 @@ void TestOutputVerdict::verdicts_data()
     QTest::newRow("longer") << output(10.4, {video, audio, audio}) << film << true << true << QString();
     QTest::newRow("cut off halfway") << output(5.0, {video, audio, audio}) << film << true << true
                                      << u"（源文件似乎不完整：只转换出 00:00:05，原时长 00:00:10）"_s;
+    QTest::newRow("a slide show a slide short") << output(10.1, {video}) << ExpectedOutput{true, 0, 12.0, 2.0} << true
+                                                << true << QString();
     QTest::newRow("a short clip a frame short") << output(0.96, {video}) << ExpectedOutput{true, 0, 1.0} << true
                                                 << true << QString();
     QTest::newRow("unreadable") << std::optional<ProbeResult>() << film << true << false

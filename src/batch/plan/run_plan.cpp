@@ -73,7 +73,7 @@ Result<RunPlan> make_run_plan(const PlanInputs &inputs, PlanFileSystem &fs, Path
         const ProbeResult &facts = source.facts();
         item.needs = child_needs(facts.width.value_or(0), facts.height.value_or(0));
         const Result<TranscodeCommand> command =
-            build_transcode_command(plan.engine, plan.settings, facts.streams, source.path, facts.format);
+            build_transcode_command(plan.engine, plan.settings, facts.streams, source.path, facts.format, facts.duration);
         if (paths->outsideRoot.contains(i) || !lies_under(item.plannedPath, plan.root, flavor)) {
             item.refusal = ItemFailure{FailureCause::OutsideRoot, plan.root};
         } else if (!command) {
@@ -89,7 +89,8 @@ Result<RunPlan> make_run_plan(const PlanInputs &inputs, PlanFileSystem &fs, Path
             item.notes = done_notes(*command, plan.settings);
             item.expectedBitRate = command->expectedBitRate;
             item.expected = ExpectedOutput{command->keepsVideo, command->keptAudio,
-                                           command->videoDuration ? command->videoDuration : facts.duration};
+                                           command->videoDuration ? command->videoDuration : facts.duration,
+                                           command->videoFrameSeconds};
         }
         plan.items << item;
     }

@@ -20,6 +20,7 @@ struct ExpectedOutput
     bool video = false; // the moving picture
     int audio = 0; // sounds
     std::optional<double> duration; // seconds: the kept picture's, else the source's
+    double frameSeconds = 0; // how long a frame of the kept picture lasts, on average; 0: unknown
 };
 
 // One file of a run, settled at its start.

@@ -23,7 +23,11 @@ OutputVerdict judge_output(const std::optional<ProbeResult> &output, const Expec
     if (!pictureDecodes)
         return {FailureCause::Undecodable, {}};
     const double got = *output->duration;
-    if (expected.duration && *expected.duration - got > std::max(ShortfallSeconds, ShortfallShare * *expected.duration))
+    // A frame that lasted a second in a slide show may end at its start in the output.
+    const double tolerance = expected.duration ? std::max({ShortfallSeconds, ShortfallShare * *expected.duration,
+                                                           expected.frameSeconds})
+                                               : 0;
+    if (expected.duration && *expected.duration - got > tolerance)
     {
         ItemNote note(ItemNote::Kind::SourceIncomplete);
         note.converted = got;

@@ -15,7 +15,8 @@ struct OutputVerdict
 };
 
 // How much shorter than expected an output may be and still be whole: one frame of a
-// changed rate, the audio's padding and the muxers' rounding stay well inside it.
+// changed rate, the audio's padding and the muxers' rounding stay well inside it; a
+// source of longer frames allows one of them.
 constexpr double ShortfallSeconds = 0.5;
 constexpr double ShortfallShare = 0.02;
 

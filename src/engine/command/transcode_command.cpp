@@ -214,7 +214,7 @@ QString build_vf(int limit, bool longEdge)
 
 Result<TranscodeCommand> build_transcode_command(const EngineCapabilities &engine, const OutputSettings &settings,
                                                  const SourceFacts &source, const QString &src,
-                                                 const FormatFacts &format)
+                                                 const FormatFacts &format, std::optional<double> length)
 {
     if (!engine.encoder.found())
         return Failure{EngineText::EngineMissing};
@@ -230,6 +230,7 @@ Result<TranscodeCommand> build_transcode_command(const EngineCapabilities &engin
     const StreamChoice streams = choose_streams(source, settings);
     command.keepsVideo = streams.video != nullptr;
     command.videoDuration = streams.video ? streams.video->duration : std::nullopt;
+    command.videoFrameSeconds = streams.video && streams.video->frameRate > 0 ? 1.0 / streams.video->frameRate : 0;
     command.keptAudio = int(streams.audio.size());
     command.leftOut = streams.leftOut;
     if (streams.mapped)
@@ -254,6 +255,13 @@ Result<TranscodeCommand> build_transcode_command(const EngineCapabilities &engin
         }
         if (toneMap)
             filters << tone_map_filter(*video);
+        // A new rate ends the picture at its last frame's start: held one frame of the
+        // source longer, and cut at the source's end, it lasts as long as in the source.
+        const bool holdsLastFrame = video && settings.fps != 0 && video->frameRate > 0 && length && *length > 0;
+        if (holdsLastFrame) {
+            filters << u"tpad=stop_mode=clone:stop_duration=%1"_s.arg(1.0 / video->frameRate, 0, 'f', 6);
+            args << u"-t"_s << QString::number(*length, 'f', 3);
+        }
         // Only the width limit decides the rate class, never the source's own size.
         const int limit = settings.width != 0 ? settings.width : 1920;
         const VideoEncoding encoding =

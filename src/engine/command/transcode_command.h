@@ -27,6 +27,7 @@ struct TranscodeCommand
     // (and its length, when known) and how many sounds.
     bool keepsVideo = false;
     std::optional<double> videoDuration; // seconds
+    double videoFrameSeconds = 0; // a frame's length on average; 0 when unknown
     int keptAudio = 0;
 };
 
@@ -38,7 +39,10 @@ QString build_vf(int limit, bool longEdge = false);
 // pure. A stream copy copies the streams as they are. Either way the output keeps the
 // streams choose_streams() keeps, with their languages and titles, the source's
 // recording date (the file's modification time where it has none inside) and its
-// phone's or camera's tags. Fails when no H.264 encoder is available.
+// phone's or camera's tags. A picture whose frame rate changes ends where the source
+// ends, `length` seconds from its start, when that is known: its last frame held as long
+// as in the source, and no longer. Fails when no H.264 encoder is available.
 Result<TranscodeCommand> build_transcode_command(const EngineCapabilities &engine, const OutputSettings &settings,
                                                  const SourceFacts &source, const QString &src,
-                                                 const FormatFacts &format = {});
+                                                 const FormatFacts &format = {},
+                                                 std::optional<double> length = std::nullopt);
