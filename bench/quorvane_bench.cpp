@@ -570,17 +570,25 @@ int frames(int argc, char *argv[], const QString &clip, const QString &dir, int 
 
 } // namespace
 
-int check(const QString &dir)
+int check(const QString &dir, bool copies)
 {
+    // A copy's check decodes stretches of its picture too.
+    CustomOptions copy;
+    copy.fmt = QStringLiteral("mkv");
+    copy.keep_codec = true;
+    const OutputSettings settings =
+        copies ? output_settings({PresetKey::Custom, copy}) : output_settings({PresetKey::Hd, std::nullopt});
     QStringList outputs;
-    for (QDirIterator it(dir, {QStringLiteral("*.mp4")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+    for (QDirIterator it(dir, {copies ? QStringLiteral("*.mkv") : QStringLiteral("*.mp4")}, QDir::Files,
+                         QDirIterator::Subdirectories);
+         it.hasNext();)
         outputs << it.next();
     if (outputs.isEmpty())
         return not_measured("check_s", QStringLiteral("no outputs in ") + dir);
     QElapsedTimer clock;
     clock.start();
     for (const QString &output : outputs) {
-        OutputCheck check(output, locate_tools(), ExpectedOutput{true, 1, std::nullopt}, output_settings({PresetKey::Hd, std::nullopt}));
+        OutputCheck check(output, locate_tools(), ExpectedOutput{true, 1, std::nullopt}, settings);
         std::optional<OutputVerdict> verdict;
         QObject::connect(&check, &OutputCheck::finished, &check, [&verdict](const OutputVerdict &v) { verdict = v; });
         check.start();
@@ -628,9 +636,9 @@ int main(int argc, char *argv[])
     if (mode == QLatin1String("worker") && argc > 3)
         return worker(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     if (mode == QLatin1String("check") && argc > 2)
-        return check(QString::fromLocal8Bit(argv[2]));
+        return check(QString::fromLocal8Bit(argv[2]), argc > 3 && QString::fromLocal8Bit(argv[3]) == QLatin1String("copies"));
     if (mode == QLatin1String("shell") && argc > 2)
         return shell(QString::fromLocal8Bit(argv[2]));
-    std::fprintf(stderr, "usage: quorvane_bench startup | probe DIR | commands DIR OUT | worker DIR OUT | shell SCRIPT | program DIR OUT [one|rule] [noframes] | list DIR N | frames CLIP DIR N | footage FILE OUT | check DIR | args ENCODER IN OUT | preset-args ENCODER PRESET plain|fitted LOCAL IN OUT | preset-estimate ENCODER PRESET FILE\n");
+    std::fprintf(stderr, "usage: quorvane_bench startup | probe DIR | commands DIR OUT | worker DIR OUT | shell SCRIPT | program DIR OUT [one|rule] [noframes] | list DIR N | frames CLIP DIR N | footage FILE OUT | check DIR [copies] | args ENCODER IN OUT | preset-args ENCODER PRESET plain|fitted LOCAL IN OUT | preset-estimate ENCODER PRESET FILE\n");
     return 2;
 }

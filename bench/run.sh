@@ -161,6 +161,31 @@ parallel_round() {  # BATCH DIR one|rule
     parallel_wall[$1 $3]=$(calc "${parallel_wall[$1 $3]:-0} + $wall")
 }
 declare -A parallel_wall
+
+echo "== the check's share of a copy batch"
+# Ten 10-s 720p clips copied into Matroska one after another, then checked one after
+# another as the run checks each copy before it takes its name.
+mkdir -p "$work/copy-src" "$work/copy-out"
+copies_made=1
+for i in $(seq -w 1 10); do make_clip 1280x720 10 "$work/copy-src/clip_$i.mp4" || copies_made=0; done
+copy_batch() {
+    local f
+    for f in "$work"/copy-src/*.mp4; do
+        "$ffmpeg" -loglevel error -y -i "$f" -c copy "$work/copy-out/$(basename "$f" .mp4).mkv" || return 1
+    done
+}
+if [ "$copies_made" = 0 ]; then
+    not_measured copy_check_share "could not make the clips"
+elif ! copy_wall=$(elapsed copy_batch); then
+    not_measured copy_check_share "a copy failed"
+elif ! out=$("$bench" check "$work/copy-out" copies 2>/dev/null); then
+    not_measured copy_check_share "a check failed"
+else
+    check_s=$(field check_s "$out")
+    printf 'copy_check_share: %.4f (%s copies, %.2f s of copying, %.2f s of checks)\n' \
+        "$(calc "$check_s / ($copy_wall + $check_s)")" "$(field check_files "$out")" "$copy_wall" "$check_s"
+fi
+
 if [ "$batches_made" = 0 ] || [ "$clips_made" = 0 ]; then
     not_measured parallel "could not make the clips"
 else
