@@ -25,6 +25,7 @@ inline const QString OutputUnreadable = u"输出文件无法读取，可能没�
 inline const QString OutputWithoutPicture = u"输出文件中没有画面。"_s;
 inline const QString OutputWithoutSound = u"输出文件缺少音轨。"_s;
 inline const QString OutputUndecodable = u"输出文件的画面无法解码：源文件可能已损坏。"_s;
+inline const QString OutputTooLong = u"输出文件比源文件长得多，可能带回了剪掉的画面，或声音和画面对不上：请取消“保持原编码”后重试。"_s;
 inline const QString SourceIncomplete = u"源文件似乎不完整：只转换出 %1，原时长 %2"_s;
 inline const QString SourceDamaged = u"源文件有损坏，转换结果中可能有几处画面停顿或没有声音"_s;
 inline const QString Crashed = u"转码异常: "_s;
@@ -46,13 +47,11 @@ inline const QString NoToneMapping = u"本机 FFmpeg 不支持 HDR 色调映射�
 inline const QString AudioLeftOut = u"其中 %1 条音轨本机 FFmpeg 无法读取，已略过"_s;
 inline const QString SubtitlesLeftOut = u"%1 格式无法保存其中 %2 条字幕，已略过"_s;
 inline const QString CoverLeftOut = u"%1 格式无法保存封面图片，已略过"_s;
-inline const QString CopiesLeftOut = u"%1 格式无法直接保存其中 %2 条音视频流，已略过"_s;
+inline const QString AudioEncoded = u"%1 格式无法直接保存其中 %2 条音轨，已转换为 AAC"_s;
 inline const QString VideosLeftOut = u"只转换了主视频流，另外 %1 条视频流已略过"_s;
 inline const QString AttachmentsLeftOut = u"%1 格式无法保存其中 %2 个附件（如字幕字体），已略过"_s;
 inline const QString TelemetryLeftOut = u"%1 格式无法保存其中 %2 条 GoPro 传感器数据（GPS 位置、运动轨迹），已略过"_s;
 inline const QString DataLeftOut = u"%1 格式无法保存其中 %2 条用途不明的数据流，已略过"_s;
-// A copy that would keep none of them.
-inline const QString CopyKeepsNothing = u"%1 格式无法直接保存此文件的音视频流，请取消“保持原编码”或换用其他格式。"_s;
 
 // How a failed item's ffmpeg ended, for its details
 inline const QString ExitCode = u"退出代码 %1"_s;
@@ -92,6 +91,11 @@ inline const QString NoStream = u"源文件中没有可以转换的视频或音�
 inline const QString ReadOnlyVolume = u"输出文件夹所在的磁盘是只读的（例如锁定的 SD 卡）：请换一个输出文件夹后重试。"_s;
 inline const QString NameTooLong = u"文件名或路径太长：请缩短源文件名，或换一个层级更浅的输出文件夹。"_s;
 inline const QString PictureTooSmall = u"画面太小：宽或高不到 16 像素，转码引擎无法处理。"_s;
+// A stream copy that would not play as its source; %1 is the container, as "MKV".
+inline const QString PictureNotHeld = u"%1 格式无法直接保存此文件的画面，请取消“保持原编码”或换用其他格式。"_s;
+inline const QString TurnLost = u"%1 格式无法保存画面的旋转方向，直接保存后画面会横躺或倒置：请换用 MP4 或 MOV 格式，或取消“保持原编码”。"_s;
+inline const QString TrimLost = u"此文件是剪辑过的片段，%1 格式直接保存会带回剪掉的画面，声音也可能对不上：请换用 MP4 或 MOV 格式，或取消“保持原编码”。"_s;
+inline const QString MuxerRefused = u"%1 格式无法保存此文件中的音视频流：请换用其他格式。"_s;
 inline const QString EncoderMissing = u"所需的编码器不可用：请使用随程序附带的 FFmpeg。"_s;
 // A decoder this ffmpeg lacks: the codec in words, or the kind of stream.
 inline const QString NamedCodecUnsupported = u"这台电脑的转码引擎不支持%1。"_s;

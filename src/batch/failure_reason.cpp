@@ -41,6 +41,8 @@ const QList<Cause> &causes()
         // OpenH264 takes no picture under 16 pixels across.
         {{u"which is less than 16"_s}, FailureCause::PictureTooSmall},
         {{u"does not contain any stream"_s, u"matches no streams"_s}, FailureCause::NoStream},
+        // The container takes no stream of this codec.
+        {{u"does not yet support muxing"_s, u"codec not currently supported in container"_s}, FailureCause::MuxerRefused},
         {{u"Decoder (codec"_s}, FailureCause::DecoderMissing},
         {{u"Invalid data found when processing input"_s, u"Error while decoding"_s, u"Invalid frame"_s,
           u"Could not find codec parameters"_s, u"Failed to get pixel format"_s,
@@ -237,7 +239,8 @@ std::optional<ItemFailure> write_failure(WriteError error)
     return std::nullopt;
 }
 
-std::optional<ItemFailure> known_cause(const QStringList &errorLines, const SourceFacts &source)
+std::optional<ItemFailure> known_cause(const QStringList &errorLines, const SourceFacts &source,
+                                       const QString &container)
 {
     for (const Cause &cause : causes()) {
         for (const QString &line : errorLines) {
@@ -245,6 +248,8 @@ std::optional<ItemFailure> known_cause(const QStringList &errorLines, const Sour
                 continue;
             if (cause.cause == FailureCause::DecoderMissing)
                 return missing_decoder(line, source);
+            if (cause.cause == FailureCause::MuxerRefused)
+                return ItemFailure{cause.cause, container};
             return ItemFailure{cause.cause, {}};
         }
     }

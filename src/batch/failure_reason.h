@@ -28,9 +28,10 @@ bool output_left_unfinished(const QStringList &errorLines);
 
 // The common cause of a failure that the lines name (disk full, no permission, a codec
 // this ffmpeg cannot decode, named in words a user knows where the source's streams tell
-// it, a damaged source, no stream to convert, a name too long, an encoder that is
+// it, a damaged source, no stream to convert, a stream the `container` (as "MP4") refuses, a name too long, an encoder that is
 // missing); nothing for any other cause.
-std::optional<ItemFailure> known_cause(const QStringList &errorLines, const SourceFacts &source = {});
+std::optional<ItemFailure> known_cause(const QStringList &errorLines, const SourceFacts &source = {},
+                                       const QString &container = {});
 
 // The cause of a write the system refused, where its code tells one.
 std::optional<ItemFailure> write_failure(WriteError error);

@@ -29,8 +29,14 @@ QString failure_sentence(const ItemFailure &failure)
         return FailureText::CodecUnsupported.arg(failure.detail);
     case FailureCause::DamagedSource:
         return FailureText::DamagedSource;
-    case FailureCause::NothingToKeep:
-        return WorkerText::CopyKeepsNothing.arg(failure.detail);
+    case FailureCause::PictureNotHeld:
+        return FailureText::PictureNotHeld.arg(failure.detail);
+    case FailureCause::TurnLost:
+        return FailureText::TurnLost.arg(failure.detail);
+    case FailureCause::TrimLost:
+        return FailureText::TrimLost.arg(failure.detail);
+    case FailureCause::MuxerRefused:
+        return FailureText::MuxerRefused.arg(failure.detail);
     case FailureCause::NoOutput:
         return WorkerText::NoOutput;
     case FailureCause::OutputUnreadable:
@@ -41,6 +47,8 @@ QString failure_sentence(const ItemFailure &failure)
         return WorkerText::OutputWithoutSound;
     case FailureCause::Undecodable:
         return WorkerText::OutputUndecodable;
+    case FailureCause::TooLong:
+        return WorkerText::OutputTooLong;
     case FailureCause::FfmpegLine:
     case FailureCause::ArgsFailed:
     case FailureCause::OutsideRoot:
@@ -59,8 +67,8 @@ QString note_text(const ItemNote &note)
         return WorkerText::NoToneMapping;
     case ItemNote::Kind::AudioUnreadable:
         return WorkerText::AudioLeftOut.arg(note.count);
-    case ItemNote::Kind::CopiesLeftOut:
-        return WorkerText::CopiesLeftOut.arg(note.container).arg(note.count);
+    case ItemNote::Kind::AudioEncoded:
+        return WorkerText::AudioEncoded.arg(note.container).arg(note.count);
     case ItemNote::Kind::SubtitlesLeftOut:
         return WorkerText::SubtitlesLeftOut.arg(note.container).arg(note.count);
     case ItemNote::Kind::CoverLeftOut:

@@ -28,12 +28,17 @@ enum class FailureCause {
     DamagedSource,
     ArgsFailed, // detail: why the command could not be built
     OutsideRoot, // detail: the output root
-    NothingToKeep, // detail: the container, as "MOV"
+    // A stream copy that would not play as its source; detail: the container, as "MKV".
+    PictureNotHeld,
+    TurnLost,
+    TrimLost,
+    MuxerRefused, // detail: the container
     NoOutput,
     OutputUnreadable,
     NoPicture,
     SoundMissing,
     Undecodable,
+    TooLong,
     CannotReserve, // detail: the system's reason
     CannotRename, // detail: the system's reason
     NotStarted, // detail: why ffmpeg could not start
@@ -53,7 +58,7 @@ struct ItemNote
     enum class Kind {
         NoToneMapping,
         AudioUnreadable, // count
-        CopiesLeftOut, // container, count
+        AudioEncoded, // container, count
         SubtitlesLeftOut, // container, count
         CoverLeftOut, // container
         VideosLeftOut, // count

@@ -135,8 +135,8 @@ void TestCopiesReal::sources_of_every_kind_convert()
 
 void TestCopiesReal::a_copy_says_what_the_container_cannot_hold()
 {
-    // MOV takes Opus from no muxer: beside a picture the sound is left out with a note;
-    // alone, the file fails in our words before any ffmpeg is started.
+    // MOV takes Opus from no muxer: beside a picture and alone, the sound is encoded to
+    // AAC, the picture copied, and the row says so.
     QTemporaryDir dir;
     const QStringList opus{u"-c:a"_s, u"opus"_s, u"-strict"_s, u"-2"_s, u"-ar"_s, u"48000"_s};
     const QString film = dir.filePath(u"film.mkv"_s);
@@ -148,14 +148,15 @@ void TestCopiesReal::a_copy_says_what_the_container_cannot_hold()
     copy.keep_codec = true;
     const BatchResult result = run_batch(
         probed_inputs({film, voice}, RunRequest{PresetChoice{PresetKey::Custom, copy}, dir.filePath(u"out"_s), false}));
-    QStringList messages = result.messages;
-    messages.sort();
-    QCOMPARE(messages, (QStringList{u"完成（MOV 格式无法直接保存其中 1 条音视频流，已略过）"_s,
-                                    u"转码失败: MOV 格式无法直接保存此文件的音视频流，请取消“保持原编码”或换用其他格式。"_s}));
-    const ClipFacts facts = probe_streams(result.outputs[0]);
-    QCOMPARE(facts.video_codec, u"mpeg4"_s);
-    QVERIFY(facts.audio_codec.isEmpty());
-    QCOMPARE(QDir(dir.filePath(u"out"_s)).entryList(QDir::Files), QStringList{QFileInfo(result.outputs[0]).fileName()});
+    const QString encoded = u"完成（MOV 格式无法直接保存其中 1 条音轨，已转换为 AAC）"_s;
+    QCOMPARE(result.messages, (QStringList{encoded, encoded}));
+    const ClipFacts picture = probe_streams(result.outputs[0]);
+    QCOMPARE(picture.video_codec, u"mpeg4"_s);
+    QCOMPARE(picture.audio_codec, u"aac"_s);
+    const ClipFacts sound = probe_streams(result.outputs[1]);
+    QVERIFY(sound.video_codec.isEmpty());
+    QCOMPARE(sound.audio_codec, u"aac"_s);
+    QVERIFY2(qAbs(sound.duration - 2.0) < 0.1, qPrintable(QString::number(sound.duration)));
 }
 
 void TestCopiesReal::what_a_file_carries_is_kept_or_noted_data()

@@ -72,9 +72,9 @@ void TestItemState::cells_data()
                                        << u"转码失败: [mp4] boom"_s << CellTone::Failed;
     QTest::newRow("ffmpeg said nothing") << failed(FailureCause::FfmpegLine) << u"转码失败: 未知错误"_s
                                          << CellTone::Failed;
-    QTest::newRow("a copy keeping nothing") << failed(FailureCause::NothingToKeep, u"MOV"_s)
-                                            << u"转码失败: MOV 格式无法直接保存此文件的音视频流，请取消“保持原编码”或换用其他格式。"_s
-                                            << CellTone::Failed;
+    QTest::newRow("a copy that would lose its turn") << failed(FailureCause::TurnLost, u"MKV"_s)
+                                                     << u"转码失败: MKV 格式无法保存画面的旋转方向，直接保存后画面会横躺或倒置：请换用 MP4 或 MOV 格式，或取消“保持原编码”。"_s
+                                                     << CellTone::Failed;
     QTest::newRow("outside the root") << failed(FailureCause::OutsideRoot, u"/out"_s)
                                       << u"参数构建失败: 输出位置不在输出文件夹 /out 之内，已跳过"_s << CellTone::Failed;
     QTest::newRow("cancelled") << ItemState(ItemPhase::Cancelled) << u"已取消"_s << CellTone::Failed;

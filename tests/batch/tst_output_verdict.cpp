@@ -71,6 +71,13 @@ void TestOutputVerdict::verdicts_data()
                                                  << QString();
     QTest::newRow("a sound file") << output(10.0, {audio}) << ExpectedOutput{false, 1, 10.0} << true << true
                                   << QString();
+    const ExpectedOutput copy{true, 1, 4.1, 1.0 / 30, 4.1};
+    const QString tooLong = u"输出文件比源文件长得多，可能带回了剪掉的画面，或声音和画面对不上：请取消“保持原编码”后重试。"_s;
+    QTest::newRow("a copy a frame longer") << output(4.2, {video, audio}) << copy << true << true << QString();
+    QTest::newRow("a copy with the frames before its trim") << output(7.4, {video, audio}) << copy << true << false
+                                                            << tooLong;
+    QTest::newRow("an encode may end past its picture: a longer sound")
+        << output(7.4, {video, audio}) << ExpectedOutput{true, 1, 4.1} << true << true << QString();
 }
 
 void TestOutputVerdict::verdicts()

@@ -14,7 +14,7 @@ namespace {
 // The plain sentence for what the lines name; empty where they name no common cause.
 QString explanation_of(const QStringList &errorLines, const SourceFacts &source = {})
 {
-    const std::optional<ItemFailure> cause = known_cause(errorLines, source);
+    const std::optional<ItemFailure> cause = known_cause(errorLines, source, u"MP4"_s);
     return cause ? failure_sentence(*cause) : QString();
 }
 
@@ -206,18 +206,22 @@ void TestTranscodeReport::recorded_failures_data()
     QTest::newRow("unsupported subtitle")
         << u"unsupported-subtitle"_s
         << u"[mp4] Could not find tag for codec hdmv_pgs_subtitle in stream #2, codec not currently supported in container"_s
-        << QString();
+        << FailureText::MuxerRefused.arg(u"MP4"_s);
     QTest::newRow("invalid argument")
         << u"invalid-argument"_s
         << u"[mp4] Could not find tag for codec pcm_s16le in stream #1, codec not currently supported in container"_s
-        << QString();
+        << FailureText::MuxerRefused.arg(u"MP4"_s);
     QTest::newRow("not media") << u"not-media"_s << u"/home/user/视频/notes.mp4: Invalid data found when processing input"_s
                                << FailureText::DamagedSource;
     QTest::newRow("truncated") << u"truncated"_s << u"/home/user/视频/truncated.mp4: Invalid data found when processing input"_s
                                << FailureText::DamagedSource;
     QTest::newRow("cover art in an audio file")
         << u"cover-art-audio"_s
-        << u"[mp4] Could not find tag for codec h264 in stream #0, codec not currently supported in container"_s << QString();
+        << u"[mp4] Could not find tag for codec h264 in stream #0, codec not currently supported in container"_s
+        << FailureText::MuxerRefused.arg(u"MP4"_s);
+    QTest::newRow("a muxer that does not yet take a codec")
+        << u"matroska-rv10"_s << u"[matroska] The Matroska muxer does not yet support muxing rv10"_s
+        << FailureText::MuxerRefused.arg(u"MP4"_s);
 }
 
 void TestTranscodeReport::recorded_failures()
@@ -233,7 +237,7 @@ void TestTranscodeReport::recorded_failures()
     QFETCH(QString, explanation);
     QFETCH(QString, shown);
     ItemState failed{ItemPhase::Failed};
-    failed.failure = known_cause(details.errorLines).value_or(ItemFailure{FailureCause::FfmpegLine, shown});
+    failed.failure = known_cause(details.errorLines, {}, u"MP4"_s).value_or(ItemFailure{FailureCause::FfmpegLine, shown});
     QCOMPARE(status_cell(failed).text, u"转码失败: "_s + (explanation.isEmpty() ? shown : explanation));
 }
 

@@ -50,9 +50,9 @@ OutputSettings settings(const QString &fmt, bool copy = false)
     return output_settings({PresetKey::Custom, options});
 }
 
-LeftOut left(int audio, int subtitles, bool cover = false, int copies = 0, int videos = 0)
+LeftOut left(int audio, int subtitles, bool cover = false, int videos = 0)
 {
-    return LeftOut{audio, subtitles, cover, copies, videos};
+    return LeftOut{audio, subtitles, cover, videos};
 }
 
 LeftOut left_besides(int attachments, int data, int telemetry = 0)
@@ -80,6 +80,8 @@ class TestStreamChoice : public QObject
 private slots:
     void choice_data();
     void choice();
+    void copy_per_container_data();
+    void copy_per_container();
 };
 
 void TestStreamChoice::choice_data()
@@ -139,7 +141,7 @@ void TestStreamChoice::choice_data()
         << false << QList<int>{1, 2} << left(0, 0);
     const SourceFacts angles{moving(0, u"hevc"_s, 3.0), moving(1, u"hevc"_s, 2.0), sound(2)};
     QTest::newRow("a second angle is noted in an encode")
-        << mp4 << angles << true << QList<int>{0, 2} << left(0, 0, false, 0, 1);
+        << mp4 << angles << true << QList<int>{0, 2} << left(0, 0, false, 1);
     QTest::newRow("and copied in a copy") << settings(u"mp4"_s, true) << angles << true << QList<int>{0, 1, 2}
                                           << left(0, 0);
     QTest::newRow("a film into MP4: every sound, the text subtitles")
@@ -152,33 +154,22 @@ void TestStreamChoice::choice_data()
         << mp4 << SourceFacts{moving(0), sound(1), sound(2, QString())} << true << QList<int>{0, 1} << left(1, 0);
     QTest::newRow("a still first, in Matroska: the moving one by its length")
         << mp4 << SourceFacts{moving(0, u"mjpeg"_s, 0.04), moving(1, u"h264"_s, 3.0), sound(2)} << true
-        << QList<int>{1, 2} << left(0, 0, false, 0, 1);
+        << QList<int>{1, 2} << left(0, 0, false, 1);
     QTest::newRow("a still first, lengths unknown: not the image")
         << mp4 << SourceFacts{moving(0, u"mjpeg"_s), moving(1, u"h264"_s), sound(2)} << true << QList<int>{1, 2}
-        << left(0, 0, false, 0, 1);
+        << left(0, 0, false, 1);
     QTest::newRow("a sound file's cover, kept in MP4")
         << mp4 << SourceFacts{sound(0), cover(1)} << true << QList<int>{1, 0} << left(0, 0);
     QTest::newRow("and left out elsewhere")
         << mkv << SourceFacts{sound(0), cover(1)} << true << QList<int>{0} << left(0, 0, true);
     QTest::newRow("a cover MP4 cannot hold")
         << mp4 << SourceFacts{sound(0), cover(1, u"gif"_s)} << true << QList<int>{0} << left(0, 0, true);
-    QTest::newRow("copy into MP4: what it cannot hold is left out")
-        << settings(u"mp4"_s, true)
-        << SourceFacts{moving(0), sound(1, u"flac"_s), sound(2), subtitle(3, u"subrip"_s), subtitle(4, u"dvd_subtitle"_s)}
-        << true << QList<int>{0, 2, 3} << left(0, 1, false, 1);
-    QTest::newRow("copy into MOV: Opus and VP9 are left out")
-        << settings(u"mov"_s, true) << SourceFacts{moving(0, u"vp9"_s), sound(1, u"opus"_s), sound(2, u"mp3"_s)}
-        << true << QList<int>{2} << left(0, 0, false, 2);
     QTest::newRow("copy into Matroska keeps all") << settings(u"mkv"_s, true) << film << true
                                                    << QList<int>{0, 1, 2, 3, 4, 5, 6} << left(0, 0);
     QTest::newRow("copy of a plain file that fits: ffmpeg's own choice")
         << settings(u"avi"_s, true) << SourceFacts{moving(0, u"mpeg4"_s), sound(1, u"mp3"_s)} << false
         << QList<int>{0, 1} << left(0, 0);
-    QTest::newRow("nothing that fits: ffmpeg says why")
-        << settings(u"mp4"_s, true) << SourceFacts{moving(0, u"wmv2"_s), sound(1, u"wmav2"_s)} << false
-        << QList<int>{} << left(0, 0, false, 2);
 }
-
 void TestStreamChoice::choice()
 {
     QFETCH(OutputSettings, settings);
@@ -197,6 +188,96 @@ void TestStreamChoice::choice()
     QTEST(choice.mapped, "mapped");
     QTEST(kept, "kept");
     QTEST(choice.leftOut, "leftOut");
+}
+
+void TestStreamChoice::copy_per_container_data()
+{
+    QTest::addColumn<QString>("fmt");
+    QTest::addColumn<SourceFacts>("source");
+    QTest::addColumn<QList<int>>("kept"); // stream indices, in the output's order
+    QTest::addColumn<QList<int>>("encoded"); // the sounds encoded to AAC
+    QTest::addColumn<LeftOut>("leftOut");
+    QTest::addColumn<std::optional<CopyObstacle>>("obstacle");
+
+    const std::optional<CopyObstacle> none;
+    const QList<int> noSound;
+    StreamFacts turned = moving(0);
+    turned.turned = true;
+    // A phone's trim: 221 frames at 30 a second, 4.1 s of them shown.
+    StreamFacts trimmed = moving(0, u"h264"_s, 4.1);
+    trimmed.frames = 221;
+    trimmed.frameRate = 30;
+    StreamFacts whole = trimmed;
+    whole.frames = 123;
+    StreamFacts still = moving(1, u"hevc"_s, 0.47);
+    still.frames = 2;
+    StreamFacts motion = moving(0, u"hevc"_s, 2.1);
+    motion.frames = 58;
+    const SourceFacts camera{moving(0), sound(1, u"pcm_s16le"_s)};
+    const SourceFacts film{moving(0), sound(1, u"flac"_s), sound(2), subtitle(3, u"subrip"_s),
+                           subtitle(4, u"dvd_subtitle"_s), sound(5, QString())};
+
+    for (const QString &fmt : {u"mp4"_s, u"mov"_s, u"mkv"_s, u"avi"_s}) {
+        const QByteArray name = fmt.toUpper().toLatin1();
+        const bool quickTime = fmt == "mp4"_L1 || fmt == "mov"_L1;
+        QTest::addRow("%s: a turned picture", name.constData())
+            << fmt << SourceFacts{turned, sound(1)} << QList<int>{0, 1} << noSound << left(0, 0)
+            << (quickTime ? none : std::optional(CopyObstacle::TurnLost));
+        QTest::addRow("%s: a trimmed clip", name.constData())
+            << fmt << SourceFacts{trimmed, sound(1)} << QList<int>{0, 1} << noSound << left(0, 0)
+            << (quickTime ? none : std::optional(CopyObstacle::TrimLost));
+        QTest::addRow("%s: a whole clip", name.constData())
+            << fmt << SourceFacts{whole, sound(1)} << QList<int>{0, 1} << noSound << left(0, 0) << none;
+    }
+    QTest::newRow("MP4: an H.263 picture is not held")
+        << u"mp4"_s << SourceFacts{moving(0, u"h263"_s), sound(1)} << QList<int>{0, 1} << noSound << left(0, 0)
+        << std::optional(CopyObstacle::PictureNotHeld);
+    QTest::newRow("MKV: nor a RealVideo one")
+        << u"mkv"_s << SourceFacts{moving(0, u"rv10"_s), sound(1, u"ac3"_s)} << QList<int>{0, 1} << noSound
+        << left(0, 0) << std::optional(CopyObstacle::PictureNotHeld);
+    QTest::newRow("MOV: nor VP8") << u"mov"_s << SourceFacts{moving(0, u"vp8"_s), sound(1, u"vorbis"_s)}
+                                  << QList<int>{0, 1} << noSound << left(0, 0)
+                                  << std::optional(CopyObstacle::PictureNotHeld);
+    QTest::newRow("MP4: a camera's PCM is encoded")
+        << u"mp4"_s << camera << QList<int>{0, 1} << QList<int>{1} << left(0, 0) << none;
+    QTest::newRow("MOV: and held as it is") << u"mov"_s << camera << QList<int>{0, 1} << noSound << left(0, 0) << none;
+    QTest::newRow("AVI: big-endian PCM is encoded")
+        << u"avi"_s << SourceFacts{moving(0, u"mjpeg"_s), sound(1, u"pcm_s16be"_s)} << QList<int>{0, 1}
+        << QList<int>{1} << left(0, 0) << none;
+    QTest::newRow("MOV: Opus alone is encoded") << u"mov"_s << SourceFacts{sound(0, u"opus"_s)} << QList<int>{0}
+                                                << QList<int>{0} << left(0, 0) << none;
+    QTest::newRow("MP4: a film's FLAC encoded, its picture subtitles and unreadable sound noted")
+        << u"mp4"_s << film << QList<int>{0, 1, 2, 3} << QList<int>{1} << left(1, 1) << none;
+    QTest::newRow("MKV: all of it held") << u"mkv"_s << film << QList<int>{0, 1, 2, 3, 4} << noSound << left(1, 0)
+                                         << none;
+    QTest::newRow("MP4: a motion photo's stills are left out")
+        << u"mp4"_s << SourceFacts{motion, still, sound(2)} << QList<int>{0, 2} << noSound << left(0, 0, false, 1)
+        << none;
+    QTest::newRow("MP4: a second angle that MP4 cannot hold is noted")
+        << u"mp4"_s << SourceFacts{moving(0, u"h264"_s, 3.0), moving(1, u"wmv3"_s, 2.0), sound(2)}
+        << QList<int>{0, 2} << noSound << left(0, 0, false, 1) << none;
+}
+
+void TestStreamChoice::copy_per_container()
+{
+    QFETCH(QString, fmt);
+    QFETCH(SourceFacts, source);
+    QFETCH(QList<int>, encoded);
+    const StreamChoice choice = choose_streams(source, settings(fmt, true));
+    QList<int> kept;
+    if (choice.video)
+        kept << choice.video->index;
+    for (const QList<const StreamFacts *> &list : {choice.moreVideo, choice.audio, choice.subtitles}) {
+        for (const StreamFacts *stream : list)
+            kept << stream->index;
+    }
+    QList<int> encodedIndices;
+    for (const StreamFacts *stream : choice.encodedAudio)
+        encodedIndices << stream->index;
+    QTEST(kept, "kept");
+    QCOMPARE(encodedIndices, encoded);
+    QTEST(choice.leftOut, "leftOut");
+    QTEST(choice.obstacle, "obstacle");
 }
 
 QTEST_GUILESS_MAIN(TestStreamChoice)

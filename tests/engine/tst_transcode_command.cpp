@@ -97,6 +97,7 @@ private slots:
     void dates_the_container_cannot_hold_are_left_out();
     void a_film_keeps_its_languages_and_subtitles_data();
     void a_film_keeps_its_languages_and_subtitles();
+    void a_copy_encodes_only_the_sound_the_container_cannot_hold();
 };
 
 void TestTranscodeCommand::full_lists_data()
@@ -237,12 +238,12 @@ void TestTranscodeCommand::each_fact_adds_only_its_own_part_data()
     QTest::newRow("interlaced is deinterlaced first")
         << shortPreset << SourceFacts{interlaced, audio(1, 2)} << true << QStringList() << QStringList() << deinterlace << QString()
         << false << false;
-    // A copy keeps the others too, as they cost nothing.
+    // A copy leaves a still out too, which it would stretch over the whole length.
     QTest::newRow("the video with the most frames, and the audio")
         << shortPreset << SourceFacts{still, audio(2, 2), video(3)} << true
-        << QStringList{u"-map"_s, u"0:3"_s, u"-map"_s, u"0:2"_s}
-        << QStringList{u"-map"_s, u"0:3"_s, u"-map"_s, u"0:1"_s, u"-map"_s, u"0:2"_s} << QString() << QString()
+        << QStringList{u"-map"_s, u"0:3"_s, u"-map"_s, u"0:2"_s} << QStringList() << QString() << QString()
         << false << false;
+    // A copy keeps other moving pictures, as they cost nothing.
     QTest::newRow("equal frames: the longer one")
         << shortPreset << SourceFacts{video(0, 60, 1.0), video(1, 60, 2.0)} << true
         << QStringList{u"-map"_s, u"0:1"_s} << QStringList{u"-map"_s, u"0:1"_s, u"-map"_s, u"0:0"_s} << QString()
@@ -584,6 +585,24 @@ void TestTranscodeCommand::a_film_keeps_its_languages_and_subtitles()
     QFETCH(QString, streams);
     QCOMPARE(args.mid(args.indexOf(u"-map"_s), args.indexOf(u" -movflags"_s) - args.indexOf(u"-map"_s)), streams);
     QTEST(command->leftOut, "leftOut");
+}
+
+void TestTranscodeCommand::a_copy_encodes_only_the_sound_the_container_cannot_hold()
+{
+    // A camera's surround PCM beside an AAC commentary, copied into MP4: the PCM alone is
+    // encoded, with the preset's rate for its channels and a layout AAC numbers.
+    StreamFacts pcm = audio(1, 6);
+    pcm.codec = u"pcm_s16le"_s;
+    pcm.channelLayout = u"5.1(side)"_s;
+    const SourceFacts camera{video(0), pcm, audio(2, 2)};
+    const Result<TranscodeCommand> command = build_transcode_command(
+        EngineCapabilities{OpenH264, true}, output_settings(custom(u"mp4"_s, 0, 0, true)), camera, S);
+    QVERIFY(command);
+    const QString args = command->args.join(u' ');
+    QVERIFY2(args.contains(u"-c copy -filter:a:0 aformat=channel_layouts=5.1 -c:a:0 aac -b:a:0 192k -movflags"_s),
+             qPrintable(args));
+    QCOMPARE(command->encodedAudio, 1);
+    QCOMPARE(command->keptAudio, 2);
 }
 
 QTEST_GUILESS_MAIN(TestTranscodeCommand)

@@ -14,8 +14,8 @@ QList<ItemNote> done_notes(const TranscodeCommand &command, const OutputSettings
     const QString container = settings.container.extension.toUpper();
     if (left.audio > 0)
         notes << ItemNote{Kind::AudioUnreadable, left.audio};
-    if (left.copies > 0)
-        notes << ItemNote{Kind::CopiesLeftOut, left.copies, container};
+    if (command.encodedAudio > 0)
+        notes << ItemNote{Kind::AudioEncoded, command.encodedAudio, container};
     if (left.subtitles > 0)
         notes << ItemNote{Kind::SubtitlesLeftOut, left.subtitles, container};
     if (left.cover)
@@ -29,6 +29,21 @@ QList<ItemNote> done_notes(const TranscodeCommand &command, const OutputSettings
     if (left.data > 0)
         notes << ItemNote{Kind::DataLeftOut, left.data, container};
     return notes;
+}
+
+// A copy that would not play as its source says why in the user's words, before the
+// muxer says it in its own or a player shows it.
+FailureCause copy_refusal(CopyObstacle obstacle)
+{
+    switch (obstacle) {
+    case CopyObstacle::PictureNotHeld:
+        break;
+    case CopyObstacle::TurnLost:
+        return FailureCause::TurnLost;
+    case CopyObstacle::TrimLost:
+        return FailureCause::TrimLost;
+    }
+    return FailureCause::PictureNotHeld;
 }
 
 // OpenH264 takes no picture under 16 pixels either way, and the other encoders' filters
@@ -80,17 +95,18 @@ Result<RunPlan> make_run_plan(const PlanInputs &inputs, PlanFileSystem &fs, Path
             item.refusal = ItemFailure{FailureCause::ArgsFailed, command.error()};
         } else if (picture_too_small(facts.streams, plan.settings)) {
             item.refusal = ItemFailure{FailureCause::PictureTooSmall, {}};
-        } else if (!command->keepsVideo && command->keptAudio == 0 && command->leftOut.copies > 0) {
-            // What a copy leaves out is noted beside what it keeps; keeping nothing, it
-            // says why in the user's words rather than the muxer's.
-            item.refusal = ItemFailure{FailureCause::NothingToKeep, plan.settings.container.extension.toUpper()};
+        } else if (command->nothingToConvert) {
+            item.refusal = ItemFailure{FailureCause::NoStream, {}};
+        } else if (command->copyObstacle) {
+            item.refusal = ItemFailure{copy_refusal(*command->copyObstacle), plan.settings.container.extension.toUpper()};
         } else {
             item.args = command->args;
             item.notes = done_notes(*command, plan.settings);
             item.expectedBitRate = command->expectedBitRate;
             item.expected = ExpectedOutput{command->keepsVideo, command->keptAudio,
                                            command->videoDuration ? command->videoDuration : facts.duration,
-                                           command->videoFrameSeconds};
+                                           command->videoFrameSeconds,
+                                           plan.settings.streamCopy ? facts.duration : std::nullopt};
         }
         plan.items << item;
     }

@@ -21,6 +21,9 @@ struct ExpectedOutput
     int audio = 0; // sounds
     std::optional<double> duration; // seconds: the kept picture's, else the source's
     double frameSeconds = 0; // how long a frame of the kept picture lasts, on average; 0: unknown
+    // For a stream copy, the source's length, which the output may not notably exceed;
+    // nothing for an encode, which ends where its source ends.
+    std::optional<double> longest = std::nullopt;
 };
 
 // One file of a run, settled at its start.

@@ -163,7 +163,8 @@ std::optional<ItemState> ItemJob::judge(const ToolOutcome &outcome)
                                : WorkerText::ExitCode.arg(outcome.exitCode);
     if (m_cancel || outcome.end == End::Stopped || outcome.end == End::Abandoned)
         return end_state(ItemPhase::Cancelled);
-    const std::optional<ItemFailure> known = known_cause(m_details.errorLines, m_item.file.facts().streams);
+    const std::optional<ItemFailure> known = known_cause(m_details.errorLines, m_item.file.facts().streams,
+                                                         m_plan.settings.container.extension.toUpper());
     if (known)
         m_details.explanation = failure_sentence(*known);
     if (!outcome.succeeded() || output_left_unfinished(m_details.errorLines)) {

@@ -23,6 +23,8 @@ OutputVerdict judge_output(const std::optional<ProbeResult> &output, const Expec
     if (!pictureDecodes)
         return {FailureCause::Undecodable, {}};
     const double got = *output->duration;
+    if (expected.longest && got - *expected.longest > std::max(ExcessSeconds, ExcessShare * *expected.longest))
+        return {FailureCause::TooLong, {}};
     // A frame that lasted a second in a slide show may end at its start in the output.
     const double tolerance = expected.duration ? std::max({ShortfallSeconds, ShortfallShare * *expected.duration,
                                                            expected.frameSeconds})

@@ -20,9 +20,15 @@ struct OutputVerdict
 constexpr double ShortfallSeconds = 0.5;
 constexpr double ShortfallShare = 0.02;
 
+// How much longer than its source a copy may be: the muxers' rounding and a last
+// frame's length stay well inside it; the frames a trim had hidden do not.
+constexpr double ExcessSeconds = 1.0;
+constexpr double ExcessShare = 0.1;
+
 // Judges a finished output by its probe (nothing when it could not be read) against
 // what the plan expected, and, for a stream copy, by whether its picture decodes. Pure.
-// Unreadable, or lacking its picture or a sound: bad. Clearly shorter than the source:
+// Unreadable, lacking its picture or a sound, or a copy clearly longer than its source
+// (the frames before a trim, a sound out of step): bad. Clearly shorter than the source:
 // good, with a note that the source seems incomplete.
 OutputVerdict judge_output(const std::optional<ProbeResult> &output, const ExpectedOutput &expected,
                            bool pictureDecodes = true);

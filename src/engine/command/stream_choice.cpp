@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -36,6 +38,36 @@ bool moves_more(const StreamFacts &stream, const StreamFacts &best)
     return ImageCodecs.contains(best.codec) && !ImageCodecs.contains(stream.codec);
 }
 
+// A track of so few frames beside the moving picture is a still: a motion photo's top
+// shots, which a copy would stretch over the whole length.
+constexpr qint64 StillTrackFrames = 5;
+// How much longer than its length a picture's frames may last before the clip counts
+// as trimmed; the frames of a longer rate may add three of theirs.
+constexpr double TrimSeconds = 0.5;
+constexpr double TrimFrames = 3;
+
+// Whether the picture's frames last notably longer than the picture itself: an edit
+// list hides the frames before its start, as a phone or an editor trims without
+// encoding again.
+bool is_trimmed(const StreamFacts &video)
+{
+    if (!video.frames || !video.duration || video.frameRate <= 0)
+        return false;
+    const double framesLast = double(*video.frames) / video.frameRate;
+    return framesLast - *video.duration > std::max(TrimSeconds, TrimFrames / video.frameRate);
+}
+
+std::optional<CopyObstacle> copy_obstacle(const StreamFacts &video, const ContainerTraits &container)
+{
+    if (!container.holds_as_is(video.codec))
+        return CopyObstacle::PictureNotHeld;
+    if (video.turned && !container.holds_turn())
+        return CopyObstacle::TurnLost;
+    if (is_trimmed(video) && !container.holds_trim())
+        return CopyObstacle::TrimLost;
+    return std::nullopt;
+}
+
 // The moving picture; none when there is none.
 const StreamFacts *chosen_video(const SourceFacts &source)
 {
@@ -65,26 +97,25 @@ StreamChoice choose_streams(const SourceFacts &source, const OutputSettings &set
 
     const StreamFacts *const moving = chosen_video(source);
     choice.video = moving;
-    if (choice.video && copy && !container.holds_as_is(choice.video->codec)) {
-        choice.video = nullptr;
-        ++choice.leftOut.copies;
-    }
+    choice.nothingToConvert = !source.isEmpty() && !moving && sounds == 0;
+    if (moving && copy)
+        choice.obstacle = copy_obstacle(*moving, container);
     for (const StreamFacts &stream : source) {
         if (is_candidate(stream) && &stream != moving) {
             // A copy costs nothing more; an encode of each would.
-            if (!copy)
-                ++choice.leftOut.videos;
-            else if (container.holds_as_is(stream.codec))
+            const bool still = stream.frames && *stream.frames <= StillTrackFrames;
+            if (copy && !still && container.holds_as_is(stream.codec))
                 choice.moreVideo << &stream;
             else
-                ++choice.leftOut.copies;
+                ++choice.leftOut.videos;
         } else if (stream.type == StreamFacts::Type::Audio) {
-            if (stream.codec.isEmpty())
+            if (stream.codec.isEmpty()) {
                 ++choice.leftOut.audio;
-            else if (copy && !container.holds_as_is(stream.codec))
-                ++choice.leftOut.copies;
-            else
-                choice.audio << &stream;
+                continue;
+            }
+            choice.audio << &stream;
+            if (copy && !container.holds_as_is(stream.codec))
+                choice.encodedAudio << &stream;
         } else if (stream.type == StreamFacts::Type::Subtitle) {
             const bool held = !container.text_subtitle_codec(stream.codec).isEmpty()
                               || container.holds_picture_subtitle(stream.codec);

@@ -106,15 +106,13 @@ qint64 audio_rate(const StreamFacts *audio)
     return std::min(ceiling, std::max(*audio->bitRate, floor));
 }
 
-// Surround layouts that AAC would write without a number, moved to ones it numbers.
-QStringList audio_layout_filters(const QList<const StreamFacts *> &audio)
+// A surround layout that AAC would write without a number, moved to one it numbers, for
+// the output's `index`th sound.
+QStringList audio_layout_filter(qsizetype index, const StreamFacts &audio)
 {
-    QStringList args;
-    for (qsizetype i = 0; i < audio.size(); ++i) {
-        if (const QString layout = aac_channel_layout(audio[i]->channelLayout); !layout.isEmpty())
-            args << u"-filter:a:%1"_s.arg(i) << u"aformat=channel_layouts="_s + layout;
-    }
-    return args;
+    if (const QString layout = aac_channel_layout(audio.channelLayout); !layout.isEmpty())
+        return {u"-filter:a:%1"_s.arg(index), u"aformat=channel_layouts="_s + layout};
+    return {};
 }
 
 // An odd size without a limit: one edge line goes, nothing is resampled; a picture one
@@ -232,11 +230,19 @@ Result<TranscodeCommand> build_transcode_command(const EngineCapabilities &engin
     command.videoDuration = streams.video ? streams.video->duration : std::nullopt;
     command.videoFrameSeconds = streams.video && streams.video->frameRate > 0 ? 1.0 / streams.video->frameRate : 0;
     command.keptAudio = int(streams.audio.size());
+    command.encodedAudio = int(streams.encodedAudio.size());
     command.leftOut = streams.leftOut;
+    command.copyObstacle = streams.obstacle;
+    command.nothingToConvert = streams.nothingToConvert;
     if (streams.mapped)
         args << map_arguments(streams);
     if (settings.streamCopy) {
         args << u"-c"_s << u"copy"_s;
+        for (qsizetype i = 0; i < streams.audio.size(); ++i) {
+            if (streams.encodedAudio.contains(streams.audio[i]))
+                args << audio_layout_filter(i, *streams.audio[i]) << u"-c:a:%1"_s.arg(i) << u"aac"_s
+                     << u"-b:a:%1"_s.arg(i) << kbits(audio_rate(streams.audio[i]));
+        }
     } else {
         const StreamFacts *video = streams.video;
         const bool hdr = video && is_hdr(*video);
@@ -291,7 +297,9 @@ Result<TranscodeCommand> build_transcode_command(const EngineCapabilities &engin
         }
         if (!streams.data.isEmpty())
             args << u"-c:d"_s << u"copy"_s;
-        args << audio_layout_filters(streams.audio) << u"-c:a"_s << u"aac"_s;
+        for (qsizetype i = 0; i < streams.audio.size(); ++i)
+            args << audio_layout_filter(i, *streams.audio[i]);
+        args << u"-c:a"_s << u"aac"_s;
         qint64 audioRates = 0;
         if (streams.audio.size() <= 1) {
             const qint64 rate = audio_rate(streams.audio.value(0));

@@ -29,6 +29,10 @@ struct TranscodeCommand
     std::optional<double> videoDuration; // seconds
     double videoFrameSeconds = 0; // a frame's length on average; 0 when unknown
     int keptAudio = 0;
+    int encodedAudio = 0; // in a stream copy, the sounds encoded to AAC for the container
+    // In a stream copy, why the output would not play as its source; nothing where it would.
+    std::optional<CopyObstacle> copyObstacle;
+    bool nothingToConvert = false; // the source holds neither a moving picture nor a sound
 };
 
 // The scaling filter for a limit on the width, or on the long edge; empty for no limit.
@@ -37,7 +41,7 @@ QString build_vf(int limit, bool longEdge = false);
 // The one place that decides a file's command, from the output settings, what the
 // engine offers and what the probe learned of the source's streams and of the file;
 // pure. A stream copy copies the streams as they are. Either way the output keeps the
-// streams choose_streams() keeps, with their languages and titles, the source's
+// streams choose_streams() keeps, a sound the container cannot hold as it is encoded, with their languages and titles, the source's
 // recording date (the file's modification time where it has none inside) and its
 // phone's or camera's tags. A picture whose frame rate changes ends where the source
 // ends, `length` seconds from its start, when that is known: its last frame held as long

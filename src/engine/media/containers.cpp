@@ -24,7 +24,8 @@ const ContainerTraits Mov{u"mov"_s, u"mov"_s, true, ContainerTraits::TextSubtitl
                           {u"vp8"_s, u"vp9"_s, u"av1"_s, u"opus"_s, u"flac"_s, u"truehd"_s, u"adpcm_ms"_s,
                            u"amr_nb"_s, u"amr_wb"_s}};
 const ContainerTraits Mkv{u"mkv"_s, u"matroska"_s, false, ContainerTraits::TextSubtitles::AsTheyAre, true, false,
-                          false, false, {}};
+                          false, false,
+                          {u"rv10"_s, u"rv20"_s, u"cook"_s, u"atrac3"_s, u"ra_288"_s, u"sipr"_s}};
 const ContainerTraits Avi{u"avi"_s, u"avi"_s, false, ContainerTraits::TextSubtitles::None, false, false, false, false,
                           {u"opus"_s, u"pcm_s16be"_s, u"alac"_s, u"truehd"_s}};
 
@@ -48,6 +49,16 @@ bool ContainerTraits::holds_cover(const QString &codec) const
 bool ContainerTraits::holds_attachments() const
 {
     return muxer == "matroska"_L1;
+}
+
+bool ContainerTraits::holds_turn() const
+{
+    return quickTime;
+}
+
+bool ContainerTraits::holds_trim() const
+{
+    return quickTime;
 }
 
 bool ContainerTraits::holds_data(const QString &codecTag) const

@@ -31,6 +31,10 @@ struct ContainerTraits
     bool holds_cover(const QString &codec) const;
     // Whether the container holds attached files, the fonts of styled subtitles among them.
     bool holds_attachments() const;
+    // Whether a copied picture keeps its turn (a phone's display matrix) and a trimmed
+    // source its trim (an edit list): ffmpeg 5.1 writes either into MP4 and MOV alone.
+    bool holds_turn() const;
+    bool holds_trim() const;
     // Whether a data stream with this four-character code is held as it is: a GoPro's
     // telemetry in MP4 and MOV.
     bool holds_data(const QString &codecTag) const;

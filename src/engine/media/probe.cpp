@@ -102,6 +102,7 @@ StreamFacts stream_facts(const QJsonObject &stream)
     if (rotation == 0)
         rotation = tags.value("rotate"_L1).toString().toInt();
     facts.quarterTurned = rotation % 180 != 0;
+    facts.turned = rotation % 360 != 0;
     const QStringList aspect = stream.value("sample_aspect_ratio"_L1).toString().split(u':');
     if (aspect.size() == 2 && aspect.at(0).toDouble() > 0 && aspect.at(1).toDouble() > 0)
         facts.sampleAspect = aspect.at(0).toDouble() / aspect.at(1).toDouble();

@@ -40,6 +40,7 @@ struct StreamFacts
     int width = 0; // as stored, before any rotation
     int height = 0;
     bool quarterTurned = false; // shown rotated by 90 or 270 degrees
+    bool turned = false; // shown rotated by any angle: a phone held sideways or upside down
     double sampleAspect = 0; // a pixel's width over its height; 0 when unknown
     double frameRate = 0; // the average, 0 when unknown
 };
