@@ -97,6 +97,7 @@ class TestCopyPlaysReal : public QObject
 private slots:
     void a_picture_the_container_cannot_hold_is_refused();
     void a_camera_sound_arrives_as_aac();
+    void h264_from_matroska_copies_into_avi();
     void a_turned_clip_keeps_its_turn_or_is_refused_data();
     void a_turned_clip_keeps_its_turn_or_is_refused();
     void a_trimmed_clip_plays_from_its_trim_or_is_refused_data();
@@ -127,6 +128,21 @@ void TestCopyPlaysReal::a_camera_sound_arrives_as_aac()
     QCOMPARE(facts.video_codec, u"mpeg4"_s);
     QCOMPARE(facts.audio_codec, u"aac"_s);
     QVERIFY2(qAbs(facts.duration - 2.0) < 0.1, qPrintable(QString::number(facts.duration)));
+    QCOMPARE(decode_errors(result.outputs[0]), QString());
+}
+
+void TestCopyPlaysReal::h264_from_matroska_copies_into_avi()
+{
+    // Matroska and MP4 keep H.264 without the start codes AVI's muxer asks for.
+    QTemporaryDir dir;
+    const QString webcam = dir.filePath(u"webcam.mkv"_s);
+    QVERIFY(make_clip(webcam, 320, 240, 2.0, {u"-c:a"_s, u"aac"_s}));
+    QCOMPARE(probe_streams(webcam).video_codec, u"h264"_s);
+    const BatchResult result = run_one(webcam, copy_into(u"avi"_s), dir);
+    QCOMPARE(result.messages, QStringList{u"完成"_s});
+    const ClipFacts facts = probe_streams(result.outputs[0]);
+    QCOMPARE(facts.video_codec, u"h264"_s);
+    QCOMPARE(facts.audio_codec, u"aac"_s);
     QCOMPARE(decode_errors(result.outputs[0]), QString());
 }
 

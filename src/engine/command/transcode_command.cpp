@@ -238,6 +238,15 @@ Result<TranscodeCommand> build_transcode_command(const EngineCapabilities &engin
         args << map_arguments(streams);
     if (settings.streamCopy) {
         args << u"-c"_s << u"copy"_s;
+        // The pictures in the output's order, as map_arguments() lays them out.
+        qsizetype picture = 0;
+        for (const StreamFacts *stream : QList<const StreamFacts *>{streams.video, streams.cover} + streams.moreVideo) {
+            if (!stream)
+                continue;
+            if (const QString filter = settings.container.start_code_filter(stream->codec); !filter.isEmpty())
+                args << u"-bsf:v:%1"_s.arg(picture) << filter;
+            ++picture;
+        }
         for (qsizetype i = 0; i < streams.audio.size(); ++i) {
             if (streams.encodedAudio.contains(streams.audio[i]))
                 args << audio_layout_filter(i, *streams.audio[i]) << u"-c:a:%1"_s.arg(i) << u"aac"_s

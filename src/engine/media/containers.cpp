@@ -22,12 +22,15 @@ const ContainerTraits Mp4{
 const ContainerTraits Mov{u"mov"_s, u"mov"_s, true, ContainerTraits::TextSubtitles::AsMovText, false, false, false,
                           false,
                           {u"vp8"_s, u"vp9"_s, u"av1"_s, u"opus"_s, u"flac"_s, u"truehd"_s, u"adpcm_ms"_s,
-                           u"amr_nb"_s, u"amr_wb"_s}};
+                           u"adpcm_ima_wav"_s, u"amr_nb"_s, u"amr_wb"_s,
+                           // Written under a code no reader knows.
+                           u"wmav1"_s, u"wmav2"_s, u"wmapro"_s, u"wmavoice"_s, u"wmalossless"_s}};
 const ContainerTraits Mkv{u"mkv"_s, u"matroska"_s, false, ContainerTraits::TextSubtitles::AsTheyAre, true, false,
                           false, false,
                           {u"rv10"_s, u"rv20"_s, u"cook"_s, u"atrac3"_s, u"ra_288"_s, u"sipr"_s}};
 const ContainerTraits Avi{u"avi"_s, u"avi"_s, false, ContainerTraits::TextSubtitles::None, false, false, false, false,
-                          {u"opus"_s, u"pcm_s16be"_s, u"alac"_s, u"truehd"_s}};
+                          // FLAC is written, but does not decode back whole.
+                          {u"opus"_s, u"pcm_s16be"_s, u"alac"_s, u"truehd"_s, u"flac"_s}};
 
 const QStringList PictureSubtitleCodecs{u"hdmv_pgs_subtitle"_s, u"dvd_subtitle"_s, u"dvb_subtitle"_s};
 const QStringList TextSubtitleCodecs{u"subrip"_s, u"ass"_s, u"ssa"_s, u"webvtt"_s, u"mov_text"_s, u"text"_s};
@@ -59,6 +62,17 @@ bool ContainerTraits::holds_turn() const
 bool ContainerTraits::holds_trim() const
 {
     return quickTime;
+}
+
+QString ContainerTraits::start_code_filter(const QString &codec) const
+{
+    if (muxer != "avi"_L1)
+        return {};
+    if (codec == "h264"_L1)
+        return u"h264_mp4toannexb"_s;
+    if (codec == "hevc"_L1)
+        return u"hevc_mp4toannexb"_s;
+    return {};
 }
 
 bool ContainerTraits::holds_data(const QString &codecTag) const

@@ -35,6 +35,10 @@ struct ContainerTraits
     // source its trim (an edit list): ffmpeg 5.1 writes either into MP4 and MOV alone.
     bool holds_turn() const;
     bool holds_trim() const;
+    // The bitstream filter a copied picture of this codec needs for the container: AVI
+    // takes H.264 and HEVC with start codes alone, which MP4 and Matroska sources lack;
+    // empty where none is needed. The filter leaves a picture that has them as it is.
+    QString start_code_filter(const QString &codec) const;
     // Whether a data stream with this four-character code is held as it is: a GoPro's
     // telemetry in MP4 and MOV.
     bool holds_data(const QString &codecTag) const;
