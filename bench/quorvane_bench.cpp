@@ -506,15 +506,23 @@ int list(int argc, char *argv[], const QString &dir, int count)
     return 0;
 }
 
-int frames(int argc, char *argv[], const QString &clip, const QString &dir, int count)
+// `count` names in `dir` for the one clip; the first that could not be made, else empty.
+QString link_clips(const QString &clip, const QString &dir, int count)
 {
-    QApplication app(argc, argv);
     QDir().mkpath(dir);
     for (int i = 0; i < count; ++i) {
         const QString link = QDir(dir).filePath(QStringLiteral("clip_%1.mp4").arg(i, 5, 10, QLatin1Char('0')));
         if (!QFile::exists(link) && !QFile::link(clip, link) && !QFile::copy(clip, link))
-            return not_measured("frames_rows", QStringLiteral("could not link ") + link);
+            return link;
     }
+    return {};
+}
+
+int frames(int argc, char *argv[], const QString &clip, const QString &dir, int count)
+{
+    QApplication app(argc, argv);
+    if (const QString failed = link_clips(clip, dir, count); !failed.isEmpty())
+        return not_measured("frames_rows", QStringLiteral("could not link ") + failed);
     MainWindow window;
     window.resize(1000, 700);
     window.show();
@@ -570,6 +578,55 @@ int frames(int argc, char *argv[], const QString &clip, const QString &dir, int 
 
 } // namespace
 
+// A jump far down a long list as soon as it is listed: how long until the rows on
+// screen show their duration, then their pictures.
+int jump(int argc, char *argv[], const QString &clip, const QString &dir, int count, int row)
+{
+    QApplication app(argc, argv);
+    if (const QString failed = link_clips(clip, dir, count); !failed.isEmpty())
+        return not_measured("jump_rows", QStringLiteral("could not link ") + failed);
+    MainWindow window;
+    window.resize(1000, 700);
+    window.show();
+    turn_events_until([&] { return window.session()->engine().known(); });
+    BatchSession &session = *window.session();
+    auto *table = window.findChild<QTableView *>();
+    window.session()->add_paths({dir}, true);
+    QCoreApplication::processEvents();
+
+    QElapsedTimer clock;
+    clock.start();
+    table->scrollTo(table->model()->index(std::min(count - 1, row), 0), QAbstractItemView::PositionAtTop);
+    const int first = table->rowAt(0);
+    const int last = table->rowAt(table->viewport()->height() - 1);
+    const auto all = [&](auto &&done) {
+        for (int r = first; r <= last && r >= 0; ++r) {
+            if (!done(r))
+                return false;
+        }
+        return true;
+    };
+    const FileListModel &files = session.files();
+    const auto probed = [&](int r) { return files.item(r).duration().has_value() || files.unreadable(r); };
+    const auto framed = [&](int r) {
+        const ItemId id = files.id_at(r);
+        return !session.frames().frame(id).isEmpty() || session.frames().without_frame(id);
+    };
+    const qint64 limitMs = 120000;
+    turn_events_until([&] { return all(probed) || clock.elapsed() > limitMs; });
+    const double probedS = clock.nsecsElapsed() / 1e9;
+    turn_events_until([&] { return all(framed) || clock.elapsed() > limitMs; });
+    const double framedS = clock.nsecsElapsed() / 1e9;
+    int probedAbove = 0;
+    for (int r = 0; r < first; ++r)
+        probedAbove += probed(r) ? 1 : 0;
+    print("jump_rows_on_screen", last - first + 1);
+    print("jump_screen_probed_s", probedS, " s");
+    print("jump_screen_framed_s", framedS, " s");
+    print("jump_rows_above_probed_by_then", probedAbove);
+    return 0;
+}
+
 int check(const QString &dir, bool copies)
 {
     // A copy's check decodes stretches of its picture too.
@@ -614,6 +671,9 @@ int main(int argc, char *argv[])
                        !(argc > 5 && QString::fromLocal8Bit(argv[5]) == QLatin1String("noframes")));
     if (mode == QLatin1String("list") && argc > 3)
         return list(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]).toInt());
+    if (mode == QLatin1String("jump") && argc > 5)
+        return jump(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                    QString::fromLocal8Bit(argv[4]).toInt(), QString::fromLocal8Bit(argv[5]).toInt());
     if (mode == QLatin1String("frames") && argc > 4)
         return frames(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
                       QString::fromLocal8Bit(argv[4]).toInt());
@@ -639,6 +699,6 @@ int main(int argc, char *argv[])
         return check(QString::fromLocal8Bit(argv[2]), argc > 3 && QString::fromLocal8Bit(argv[3]) == QLatin1String("copies"));
     if (mode == QLatin1String("shell") && argc > 2)
         return shell(QString::fromLocal8Bit(argv[2]));
-    std::fprintf(stderr, "usage: quorvane_bench startup | probe DIR | commands DIR OUT | worker DIR OUT | shell SCRIPT | program DIR OUT [one|rule] [noframes] | list DIR N | frames CLIP DIR N | footage FILE OUT | check DIR [copies] | args ENCODER IN OUT | preset-args ENCODER PRESET plain|fitted LOCAL IN OUT | preset-estimate ENCODER PRESET FILE\n");
+    std::fprintf(stderr, "usage: quorvane_bench startup | probe DIR | commands DIR OUT | worker DIR OUT | shell SCRIPT | program DIR OUT [one|rule] [noframes] | list DIR N | frames CLIP DIR N | jump CLIP DIR N ROW | footage FILE OUT | check DIR [copies] | args ENCODER IN OUT | preset-args ENCODER PRESET plain|fitted LOCAL IN OUT | preset-estimate ENCODER PRESET FILE\n");
     return 2;
 }

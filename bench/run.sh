@@ -356,6 +356,8 @@ frameclip="$work/frame-clip.mp4"
 if ffmpeg -v error -y -f lavfi -i testsrc2=size=640x360:rate=25:duration=3 -f lavfi -i sine=duration=3 \
     -shortest "$frameclip"; then
     "$bench" frames "$frameclip" "$work/frames" 10000 || not_measured frames "the window did not frame its rows"
+    echo "== a jump to row 330 of 3,000 as soon as they are listed"
+    "$bench" jump "$frameclip" "$work/jump" 3000 330 || not_measured jump "the window did not list the rows"
 else
     not_measured frames "no clip"
 fi
