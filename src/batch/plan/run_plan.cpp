@@ -50,13 +50,10 @@ FailureCause copy_refusal(CopyObstacle obstacle)
 // fail on a picture of one or two; a known size says so before any child starts.
 constexpr int SmallestEdge = 16;
 
-bool picture_too_small(const SourceFacts &source, const OutputSettings &settings)
+bool picture_too_small(const TranscodeCommand &command, const OutputSettings &settings)
 {
-    if (settings.streamCopy)
-        return false;
-    const StreamChoice choice = choose_streams(source, settings);
-    return choice.video && choice.video->width > 0 && choice.video->height > 0
-           && (choice.video->width < SmallestEdge || choice.video->height < SmallestEdge);
+    return !settings.streamCopy && command.videoWidth > 0 && command.videoHeight > 0
+           && (command.videoWidth < SmallestEdge || command.videoHeight < SmallestEdge);
 }
 
 } // namespace
@@ -93,7 +90,7 @@ Result<RunPlan> make_run_plan(const PlanInputs &inputs, PlanFileSystem &fs, Path
             item.refusal = ItemFailure{FailureCause::OutsideRoot, plan.root};
         } else if (!command) {
             item.refusal = ItemFailure{FailureCause::ArgsFailed, command.error()};
-        } else if (picture_too_small(facts.streams, plan.settings)) {
+        } else if (picture_too_small(*command, plan.settings)) {
             item.refusal = ItemFailure{FailureCause::PictureTooSmall, {}};
         } else if (command->nothingToConvert) {
             item.refusal = ItemFailure{FailureCause::NoStream, {}};

@@ -227,6 +227,8 @@ Result<TranscodeCommand> build_transcode_command(const EngineCapabilities &engin
     args << u"-i"_s << src;
     const StreamChoice streams = choose_streams(source, settings);
     command.keepsVideo = streams.video != nullptr;
+    command.videoWidth = streams.video ? streams.video->width : 0;
+    command.videoHeight = streams.video ? streams.video->height : 0;
     command.videoDuration = streams.video ? streams.video->duration : std::nullopt;
     command.videoFrameSeconds = streams.video && streams.video->frameRate > 0 ? 1.0 / streams.video->frameRate : 0;
     command.keptAudio = int(streams.audio.size());

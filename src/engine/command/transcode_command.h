@@ -26,6 +26,8 @@ struct TranscodeCommand
     // What the output holds of the source, as far as the probe told: the moving picture
     // (and its length, when known) and how many sounds.
     bool keepsVideo = false;
+    int videoWidth = 0; // the kept picture's size as stored; 0 when unknown
+    int videoHeight = 0;
     std::optional<double> videoDuration; // seconds
     double videoFrameSeconds = 0; // a frame's length on average; 0 when unknown
     int keptAudio = 0;
