@@ -41,12 +41,8 @@ QPixmap symbol(const QString &glyph, const QSize &box)
 
 bool sound_only(const ProbeResult &facts)
 {
-    const auto has = [&facts](StreamFacts::Type type) {
-        return std::any_of(facts.streams.cbegin(), facts.streams.cend(), [type](const StreamFacts &stream) {
-            return stream.type == type && !stream.attachedPicture;
-        });
-    };
-    return has(StreamFacts::Type::Audio) && !has(StreamFacts::Type::Video);
+    return count_streams(facts.streams, StreamFacts::Type::Audio) > 0
+           && count_streams(facts.streams, StreamFacts::Type::Video) == 0;
 }
 
 } // namespace

@@ -10,11 +10,7 @@ OutputVerdict judge_output(const std::optional<ProbeResult> &output, const Expec
         return {FailureCause::OutputUnreadable, {}};
     // The fallback probe tells the length alone; streams are judged where they are known.
     if (!output->streams.isEmpty()) {
-        const auto count = [&](StreamFacts::Type type) {
-            return std::count_if(output->streams.cbegin(), output->streams.cend(), [type](const StreamFacts &stream) {
-                return stream.type == type && !stream.attachedPicture;
-            });
-        };
+        const auto count = [&](StreamFacts::Type type) { return count_streams(output->streams, type); };
         if (expected.video && count(StreamFacts::Type::Video) == 0)
             return {FailureCause::NoPicture, {}};
         if (count(StreamFacts::Type::Audio) < expected.audio)

@@ -175,6 +175,13 @@ void derive_unknown_rates(SourceFacts &streams, std::optional<qint64> fileRate)
 
 } // namespace
 
+qsizetype count_streams(const SourceFacts &streams, StreamFacts::Type type)
+{
+    return std::count_if(streams.cbegin(), streams.cend(), [type](const StreamFacts &stream) {
+        return stream.type == type && !stream.attachedPicture;
+    });
+}
+
 bool carries_rate(const StreamFacts &stream)
 {
     return (stream.type == StreamFacts::Type::Video && !stream.attachedPicture)

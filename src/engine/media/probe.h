@@ -76,6 +76,9 @@ struct ProbeResult
 // Whether a stream is a moving picture or a sound: what a file's rate is spent on.
 bool carries_rate(const StreamFacts &stream);
 
+// How many streams of the type the file holds, attached pictures (cover art) aside.
+qsizetype count_streams(const SourceFacts &streams, StreamFacts::Type type);
+
 // The arguments of the probe report, without the program.
 QStringList probe_report_arguments(const QString &path);
 
