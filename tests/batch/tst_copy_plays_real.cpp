@@ -134,9 +134,14 @@ void TestCopyPlaysReal::a_camera_sound_arrives_as_aac()
 void TestCopyPlaysReal::h264_from_matroska_copies_into_avi()
 {
     // Matroska and MP4 keep H.264 without the start codes AVI's muxer asks for.
+    // x264 here, the LGPL OpenH264 in the Windows build.
+    const QString encoder =
+        tool_output(system_ffmpeg(), {u"-hide_banner"_s, u"-encoders"_s}).contains(u" libopenh264 "_s)
+            ? u"libopenh264"_s
+            : u"libx264"_s;
     QTemporaryDir dir;
     const QString webcam = dir.filePath(u"webcam.mkv"_s);
-    QVERIFY(make_clip(webcam, 320, 240, 2.0, {u"-c:a"_s, u"aac"_s}));
+    QVERIFY(make_clip(webcam, 320, 240, 2.0, {u"-c:v"_s, encoder, u"-c:a"_s, u"aac"_s}));
     QCOMPARE(probe_streams(webcam).video_codec, u"h264"_s);
     const BatchResult result = run_one(webcam, copy_into(u"avi"_s), dir);
     QCOMPARE(result.messages, QStringList{u"完成"_s});
