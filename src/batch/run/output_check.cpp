@@ -51,10 +51,10 @@ void OutputCheck::on_probed(const std::optional<ProbeResult> &output)
         return;
     }
     // A damaged source copies without a word: its picture is decoded where players
-    // start, and the first decoding error fails it; then in its middle and at its end,
-    // where a seek may land between the key frames of codecs that do not mark theirs
-    // (WMV in Matroska), so only more errors than that gives fail it. A file cut off
-    // shows in its length.
+    // start, and the first decoding error fails it; then its key frames to the end, a
+    // sample of the whole that costs a read of the file (a seek into a clip of one key
+    // frame would decode all of it up to there), where as many errors as a damaged
+    // stretch gives fail it. A file cut off shows in its length.
     decode(decode_check_arguments(m_path, DecodedSeconds), &OutputCheck::on_start_decoded);
 }
 
@@ -71,15 +71,14 @@ void OutputCheck::decode(const QStringList &args, void (OutputCheck::*then)(cons
 
 void OutputCheck::on_start_decoded(const ToolOutcome &outcome)
 {
-    const QStringList further = seek_check_arguments(m_path, DecodedSeconds, m_output->duration);
-    if (!outcome.succeeded() || further.isEmpty()) {
-        emit finished(judge_output(m_output, m_expected, outcome.succeeded()));
+    if (!outcome.succeeded()) {
+        emit finished(judge_output(m_output, m_expected, false));
         return;
     }
-    decode(further, &OutputCheck::on_seeks_decoded);
+    decode(key_frame_check_arguments(m_path), &OutputCheck::on_key_frames_decoded);
 }
 
-void OutputCheck::on_seeks_decoded(const ToolOutcome &outcome)
+void OutputCheck::on_key_frames_decoded(const ToolOutcome &outcome)
 {
     const bool decodes = outcome.succeeded() && count_decode_errors(outcome.standardError) < DamageThreshold;
     emit finished(judge_output(m_output, m_expected, decodes));

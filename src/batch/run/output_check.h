@@ -15,15 +15,15 @@ struct ToolOutcome;
 // Checks a finished output before it takes its name, beside the event loop: an MP4 or
 // MOV whose movie box shows the tracks and the length expected is taken at its word, any
 // other output probed with the same time-limited probe as the sources. For a stream
-// copy, which decodes nothing on its way, stretches of its picture are decoded too.
+// copy, which decodes nothing on its way, the start of its picture is decoded too, and
+// its key frames to the end.
 // Deleting the check ends its children.
 class OutputCheck : public QObject
 {
     Q_OBJECT
 
 public:
-    // How much of a copied picture is decoded at each of its start, middle and end, in
-    // seconds.
+    // How much of the start of a copied picture is decoded whole, in seconds.
     static constexpr int DecodedSeconds = 2;
 
     OutputCheck(QString path, ToolPaths tools, ExpectedOutput expected, const OutputSettings &settings,
@@ -40,7 +40,7 @@ private:
     void on_probed(const std::optional<ProbeResult> &output);
     void decode(const QStringList &args, void (OutputCheck::*then)(const ToolOutcome &));
     void on_start_decoded(const ToolOutcome &outcome);
-    void on_seeks_decoded(const ToolOutcome &outcome);
+    void on_key_frames_decoded(const ToolOutcome &outcome);
 
     const QString m_path;
     const ToolPaths m_tools;
