@@ -518,15 +518,22 @@ QString link_clips(const QString &clip, const QString &dir, int count)
     return {};
 }
 
+// The window shown at a size with a screenful of rows, once it knows its engine: the
+// start-up's own children do not share the machine with what is measured.
+void show_settled(MainWindow &window)
+{
+    window.resize(1000, 700);
+    window.show();
+    turn_events_until([&] { return window.session()->engine().known(); });
+}
+
 int frames(int argc, char *argv[], const QString &clip, const QString &dir, int count)
 {
     QApplication app(argc, argv);
     if (const QString failed = link_clips(clip, dir, count); !failed.isEmpty())
         return not_measured("frames_rows", QStringLiteral("could not link ") + failed);
     MainWindow window;
-    window.resize(1000, 700);
-    window.show();
-    turn_events_until([&] { return window.session()->engine().known(); });
+    show_settled(window);
     const long before = resident_kb();
     RowFrames &rowFrames = window.session()->frames();
     int made = 0;
@@ -586,9 +593,7 @@ int jump(int argc, char *argv[], const QString &clip, const QString &dir, int co
     if (const QString failed = link_clips(clip, dir, count); !failed.isEmpty())
         return not_measured("jump_rows", QStringLiteral("could not link ") + failed);
     MainWindow window;
-    window.resize(1000, 700);
-    window.show();
-    turn_events_until([&] { return window.session()->engine().known(); });
+    show_settled(window);
     BatchSession &session = *window.session();
     auto *table = window.findChild<QTableView *>();
     window.session()->add_paths({dir}, true);
