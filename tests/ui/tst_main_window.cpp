@@ -39,7 +39,7 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
-    // Runs first: the encoder listing is slow and still under way.
+    // The encoder listing is slow: each window opens while it is under way.
     void shows_before_the_encoder_listing_ends();
     void idle_state();
     void preset_panel_toggles_and_keeps_choices();
@@ -73,6 +73,8 @@ void TestMainWindow::init()
     m_fakes->script(u"ffprobe"_s, uR"([always]
 out {"streams":[{"codec_type":"video","width":640,"height":360}],"format":{"duration":"10.0"}}
 )"_s);
+    // Each window's own children, whatever ran before it.
+    m_fakes->clear_log(u"ffmpeg"_s);
     m_ui.open(WindowFixture::Shown);
 }
 
