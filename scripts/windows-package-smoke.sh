@@ -56,7 +56,10 @@ start_and_read_row() {
         import -window root "$shot"
         # Enlarged and sharpened, so that the small table text can be read.
         convert "$shot" -colorspace Gray -resize 300% -sharpen 0x1 "$shot.big.png"
-        text=$(tesseract "$shot.big.png" - -l chi_sim+eng --psm 11 2>/dev/null | tr -d " ")
+        # Read as scattered words and as one block of text: the thin grey figures of a
+        # row are read by one or the other, depending on what the row's picture shows.
+        text=$(for psm in 11 6; do tesseract "$shot.big.png" - -l chi_sim+eng --psm $psm 2>/dev/null; done |
+            tr -d " ")
         if grep -q "00:00:07" <<<"$text" && grep -q "开始处理" <<<"$text"; then
             rm -f "$shot.big.png"
             echo "row read: duration 00:00:07 shown, window in Chinese"
