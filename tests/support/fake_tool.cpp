@@ -12,7 +12,8 @@
 //   errfill N                  write N bytes to standard error
 //   sleep MS                   pause
 //   hang                       sleep until killed
-//   touch-output               create the file named by the last argument
+//   touch-output               create the file named by the last argument, unless that
+//                              is "-" (standard output, as a check's decoding writes)
 //   write-output TEXT          write TEXT (after escapes) into that file and keep it open
 //   close-streams              close standard output and standard error
 //   ignore-term                ignore termination requests from now on
@@ -171,6 +172,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     const QString base = QString::fromLocal8Bit(dir) + QLatin1Char('/') + tool;
+    const QString output = args.isEmpty() || args.last() == QLatin1String("-") ? QString() : args.last();
 
     log_call(base + QStringLiteral(".calls"), args);
 
@@ -217,15 +219,15 @@ int main(int argc, char *argv[])
             }
         else if (command == "write-output") {
             // Held open to the end, as ffmpeg holds its output.
-            auto *output = new QFile(args.value(args.size() - 1));
-            if (output->open(QIODevice::WriteOnly)) {
-                output->write(unescape(value));
-                output->flush();
+            auto *file = new QFile(output);
+            if (!output.isEmpty() && file->open(QIODevice::WriteOnly)) {
+                file->write(unescape(value));
+                file->flush();
             }
         } else if (command == "touch-output") {
-            QFile output(args.value(args.size() - 1));
-            if (output.open(QIODevice::WriteOnly))
-                output.write("fake output");
+            QFile file(output);
+            if (!output.isEmpty() && file.open(QIODevice::WriteOnly))
+                file.write("fake output");
         } else if (command == "close-streams") {
             std::fclose(stdout);
             std::fclose(stderr);

@@ -35,6 +35,10 @@ void WindowFixture::close()
 
 bool WindowFixture::wait_until_ready(int timeoutMs) const
 {
-    return QTest::qWaitFor(
-        [this] { return window->session()->pending_probes() == 0 && window->session()->engine().known(); }, timeoutMs);
+    BatchSession &session = *window->session();
+    if (QTest::qWaitFor([&session] { return session.pending_probes() == 0 && session.engine().known(); }, timeoutMs))
+        return true;
+    qWarning("not ready: %d files not yet probed, engine %s", session.pending_probes(),
+             session.engine().known() ? "known" : "not yet listed");
+    return false;
 }

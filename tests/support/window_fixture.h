@@ -23,8 +23,10 @@ public:
 
     void open(int options);
     void close();
-    // Waits until every listed file is probed and the engine's listings have ended.
-    bool wait_until_ready(int timeoutMs = 20000) const;
+    // Waits until every listed file is probed and the engine's listings have ended; says
+    // what is still missing where they have not. The limit is for wine on a busy machine,
+    // where each short child takes a second or more to start.
+    bool wait_until_ready(int timeoutMs = 90000) const;
 
     std::unique_ptr<QTemporaryDir> dir;
     MainWindow *window = nullptr;

@@ -88,8 +88,6 @@ void TestAfterRun::add_clips(const QStringList &names)
         file.write("source");
     }
     m_ui.window->session()->add_paths(paths);
-    if (!m_ui.wait_until_ready())
-        qWarning("probing did not finish");
 }
 
 QStringList TestAfterRun::results_files() const
@@ -119,6 +117,7 @@ void TestAfterRun::the_countdown_ends_in_the_action()
     QFETCH(QString, text);
     QList<PowerAction> *asked = use_power(new RecordingPower);
     add_clips({u"good.mp4"_s, u"bad.mp4"_s});
+    QVERIFY(m_ui.wait_until_ready());
     m_fakes->script(u"ffmpeg"_s, OpenH264Listing
                                      + u"[when %1]\nerr Invalid data found when processing input\nexit 1\n"
                                        "[always]\nout progress=end\ntouch-output\n"_s.arg(m_ui.dir->filePath(u"bad.mp4"_s)));
@@ -147,6 +146,7 @@ void TestAfterRun::nothing_without_a_choice_or_after_a_cancel()
 {
     QList<PowerAction> *asked = use_power(new RecordingPower);
     add_clips({u"a.mp4"_s});
+    QVERIFY(m_ui.wait_until_ready());
     // Chosen, then taken back.
     choice_box()->setCurrentIndex(2);
     choice_box()->setCurrentIndex(0);

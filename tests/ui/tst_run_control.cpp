@@ -91,8 +91,6 @@ QString TestRunControl::add_clip(const QString &name)
     file.write("source");
     file.close();
     m_ui.window->session()->add_paths({path});
-    if (!m_ui.wait_until_ready())
-        qWarning("probing did not finish");
     return path;
 }
 
@@ -143,6 +141,7 @@ void TestRunControl::preview_rows()
 {
     add_clip(u"first clip.mov"_s);
     add_clip(u"second.avi"_s);
+    QVERIFY(m_ui.wait_until_ready());
     part<QRadioButton>(m_ui.window, "presetCustom")->click();
     part<QComboBox>(m_ui.window, "formatBox")->setCurrentIndex(1);
     m_ui.prompts->acceptPreview = false;
@@ -176,6 +175,7 @@ void TestRunControl::preview_rows()
 void TestRunControl::preview_gate()
 {
     add_clip(u"a.mp4"_s);
+    QVERIFY(m_ui.wait_until_ready());
     m_ui.prompts->acceptPreview = false;
     press_start(m_ui.window);
     press_start(m_ui.window);
@@ -213,6 +213,7 @@ void TestRunControl::a_small_disk_is_warned_of()
     };
     m_ui.window->start_gate()->set_space_source(std::make_unique<SmallDisk>());
     add_clip(u"a.mp4"_s);
+    QVERIFY(m_ui.wait_until_ready());
     m_ui.prompts->startDespiteSpace = false;
     press_start(m_ui.window);
     // Two seconds at the short preset's 5000 kbit/s.
@@ -232,6 +233,7 @@ void TestRunControl::a_small_disk_is_warned_of()
 void TestRunControl::planning_failure()
 {
     add_clip(u"a.mp4"_s);
+    QVERIFY(m_ui.wait_until_ready());
     QFile blocker(m_ui.dir->filePath(u"blocker"_s));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
@@ -248,6 +250,7 @@ void TestRunControl::run_statuses_bar_and_summary()
     const QString a = add_clip(u"a.mp4"_s);
     const QString b = add_clip(u"b.mp4"_s);
     const QString c = add_clip(u"c.mp4"_s);
+    QVERIFY(m_ui.wait_until_ready());
     m_fakes->script(u"ffmpeg"_s, u"[when %1]\nerr %1: Invalid data found when processing input\nerr Conversion failed!\nexit 1\n"
                                  "[always]\nout out_time_us=850000\nsleep 1000\nout progress=end\ntouch-output\n"_s.arg(b));
     QList<int> barValues;
@@ -294,6 +297,7 @@ void TestRunControl::pause_resume_and_cancel()
     const QString a = add_clip(u"a.mp4"_s);
     add_clip(u"b.mp4"_s);
     add_clip(u"c.mp4"_s);
+    QVERIFY(m_ui.wait_until_ready());
     m_fakes->script(u"ffmpeg"_s, u"[when %1]\nout out_time_us=500000\nhang\n[always]\ntouch-output\n"_s.arg(a));
     press_start(m_ui.window);
     QTRY_COMPARE_WITH_TIMEOUT(statuses().first(), u"转码中 25%"_s, 20000);
@@ -326,6 +330,7 @@ void TestRunControl::two_at_once_in_the_window()
     const QString a = add_clip(u"a.mp4"_s);
     const QString b = add_clip(u"b.mp4"_s);
     add_clip(u"c.mp4"_s);
+    QVERIFY(m_ui.wait_until_ready());
     m_fakes->script(u"ffmpeg"_s, u"[when %1]\nout out_time_us=500000\nhang\n"
                                  "[when %2]\nout out_time_us=1500000\nhang\n[always]\ntouch-output\n"_s.arg(a, b));
     press_start(m_ui.window);
@@ -364,6 +369,7 @@ void TestRunControl::a_cancel_reads_as_a_cancel()
     m_ui.window->start_gate()->set_machine([cores] { return MachineResources{cores, 0}; });
     for (int i = 0; i < files; ++i)
         add_clip(u"%1.mp4"_s.arg(i));
+    QVERIFY(m_ui.wait_until_ready());
     m_fakes->script(u"ffmpeg"_s, u"[always]\nout out_time_us=500000\nhang\n"_s);
     press_start(m_ui.window);
     QTRY_COMPARE_WITH_TIMEOUT(statuses(), QStringList(files, u"转码中 25%"_s), 20000);
@@ -376,9 +382,11 @@ void TestRunControl::a_cancel_reads_as_a_cancel()
 void TestRunControl::files_added_during_a_run_are_not_processed()
 {
     const QString a = add_clip(u"a.mp4"_s);
+    QVERIFY(m_ui.wait_until_ready());
     m_fakes->script(u"ffmpeg"_s, u"[when %1]\nsleep 800\ntouch-output\n[always]\ntouch-output\n"_s.arg(a));
     press_start(m_ui.window);
     const QString late = add_clip(u"late.mp4"_s);
+    QVERIFY(m_ui.wait_until_ready());
     QTRY_VERIFY_WITH_TIMEOUT(!m_ui.window->run_control()->running(), 20000);
     QCOMPARE(statuses(), (QStringList{u"完成"_s, u"等待"_s}));
     QCOMPARE(m_fakes->pid_for(u"ffmpeg"_s, late), 0);
@@ -387,6 +395,7 @@ void TestRunControl::files_added_during_a_run_are_not_processed()
 void TestRunControl::completion_box_opens_the_root_of_the_run()
 {
     const QString a = add_clip(u"a.mp4"_s);
+    QVERIFY(m_ui.wait_until_ready());
     m_fakes->script(u"ffmpeg"_s, u"[when %1]\nsleep 600\ntouch-output\n"_s.arg(a));
     m_ui.prompts->openFolder = true;
     m_ui.prompts->openFolderWorks = false;
@@ -403,6 +412,7 @@ void TestRunControl::completion_box_opens_the_root_of_the_run()
 void TestRunControl::closing_during_a_run_leaves_no_child()
 {
     const QString a = add_clip(u"a.mp4"_s);
+    QVERIFY(m_ui.wait_until_ready());
     m_fakes->script(u"ffmpeg"_s, u"[when %1]\nout out_time_us=500000\nhang\n"_s.arg(a));
     m_ui.window->show();
     press_start(m_ui.window);
