@@ -7,6 +7,8 @@
 #include "media/mp4_file.h"
 #include "process/tool_runner.h"
 
+#include <algorithm>
+
 OutputCheck::OutputCheck(QString path, ToolPaths tools, ExpectedOutput expected, const OutputSettings &settings,
                          QObject *parent)
     : QObject(parent)
@@ -37,6 +39,7 @@ void OutputCheck::start()
 void OutputCheck::probe()
 {
     auto *probe = new MediaProbe(m_path, m_tools, this);
+    probe->set_report_only(true);
     connect(probe, &MediaProbe::finished, this, &OutputCheck::on_probed);
     connect(probe, &MediaProbe::finished, probe, &QObject::deleteLater);
     probe->start();
@@ -51,35 +54,26 @@ void OutputCheck::on_probed(const std::optional<ProbeResult> &output)
         return;
     }
     // A damaged source copies without a word: its picture is decoded where players
-    // start, and the first decoding error fails it; then its key frames to the end, a
+    // start, and the first decoding error fails it; and its key frames to the end, a
     // sample of the whole that costs a read of the file (a seek into a clip of one key
     // frame would decode all of it up to there), where as many errors as a damaged
     // stretch gives fail it. A file cut off shows in its length.
-    decode(decode_check_arguments(m_path, DecodedSeconds), &OutputCheck::on_start_decoded);
-}
-
-void OutputCheck::decode(const QStringList &args, void (OutputCheck::*then)(const ToolOutcome &))
-{
+    const auto picture = std::find_if(m_output->streams.cbegin(), m_output->streams.cend(), [](const StreamFacts &stream) {
+        return stream.type == StreamFacts::Type::Video && !stream.attachedPicture;
+    });
+    const QString codec = picture != m_output->streams.cend() ? picture->codec : QString();
     auto *decoder = new ToolRunner(this);
     decoder->set_time_limit(ToolRunner::ReadingTimeLimitMs);
-    decoder->set_standard_output(ToolRunner::Output::Collect);
+    decoder->set_standard_output(ToolRunner::Output::Discard);
     decoder->set_standard_error(ToolRunner::Output::Collect);
-    connect(decoder, &ToolRunner::finished, this, then);
+    connect(decoder, &ToolRunner::finished, this, &OutputCheck::on_decoded);
     connect(decoder, &ToolRunner::finished, decoder, &QObject::deleteLater);
-    decoder->start(m_tools.ffmpeg, args);
+    decoder->start(m_tools.ffmpeg, copy_decode_check_arguments(m_path, DecodedSeconds, codec));
 }
 
-void OutputCheck::on_start_decoded(const ToolOutcome &outcome)
+void OutputCheck::on_decoded(const ToolOutcome &outcome)
 {
-    if (!outcome.succeeded()) {
-        emit finished(judge_output(m_output, m_expected, false));
-        return;
-    }
-    decode(key_frame_check_arguments(m_path), &OutputCheck::on_key_frames_decoded);
-}
-
-void OutputCheck::on_key_frames_decoded(const ToolOutcome &outcome)
-{
-    const bool decodes = outcome.succeeded() && count_decode_errors(outcome.standardError) < DamageThreshold;
+    const bool decodes = outcome.succeeded() && !decoded_start_failed(outcome.standardError)
+                         && count_decode_errors(outcome.standardError) < DamageThreshold;
     emit finished(judge_output(m_output, m_expected, decodes));
 }

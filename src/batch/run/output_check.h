@@ -12,11 +12,11 @@ class MediaProbe;
 class ToolRunner;
 struct ToolOutcome;
 
-// Checks a finished output before it takes its name, beside the event loop: an MP4 or
-// MOV whose movie box shows the tracks and the length expected is taken at its word, any
-// other output probed with the same time-limited probe as the sources. For a stream
-// copy, which decodes nothing on its way, the start of its picture is decoded too, and
-// its key frames to the end.
+// Checks a finished output before it takes its name, beside the event loop, in two
+// children at most: an MP4 or MOV whose movie box shows the tracks and the length
+// expected is taken at its word, any other output probed once with the same time-limited
+// probe as the sources. For a stream copy, which decodes nothing on its way, one ffmpeg
+// decodes the start of its picture whole and its key frames to the end.
 // Deleting the check ends its children.
 class OutputCheck : public QObject
 {
@@ -38,9 +38,7 @@ signals:
 private:
     void probe();
     void on_probed(const std::optional<ProbeResult> &output);
-    void decode(const QStringList &args, void (OutputCheck::*then)(const ToolOutcome &));
-    void on_start_decoded(const ToolOutcome &outcome);
-    void on_key_frames_decoded(const ToolOutcome &outcome);
+    void on_decoded(const ToolOutcome &outcome);
 
     const QString m_path;
     const ToolPaths m_tools;

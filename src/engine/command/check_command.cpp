@@ -2,14 +2,26 @@
 
 using namespace Qt::StringLiterals;
 
-QStringList decode_check_arguments(const QString &path, int seconds)
+bool decodes_key_frames_alone(const QString &codec)
 {
-    return {u"-v"_s, u"error"_s, u"-xerror"_s, u"-nostdin"_s, u"-t"_s, QString::number(seconds), u"-i"_s, path,
-            u"-map"_s, u"0:v:0"_s, u"-f"_s, u"null"_s, u"-"_s};
+    // Measured with ffmpeg 5.1: "Error while decoding stream ...: Operation not permitted"
+    // for each frame between two key frames; every other decoder tried skips them quietly.
+    static const QStringList wholeOnly{u"theora"_s, u"vp3"_s, u"vp4"_s};
+    return !wholeOnly.contains(codec);
 }
 
-QStringList key_frame_check_arguments(const QString &path)
+QStringList copy_decode_check_arguments(const QString &path, int seconds, const QString &codec)
 {
-    return {u"-v"_s, u"error"_s, u"-nostdin"_s, u"-skip_frame"_s, u"nokey"_s, u"-i"_s, path,
-            u"-map"_s, u"0:v:0"_s, u"-f"_s, u"null"_s, u"-"_s};
+    QStringList args{u"-v"_s, u"error"_s, u"-nostdin"_s, u"-err_detect"_s, u"explode"_s, u"-t"_s,
+                     QString::number(seconds), u"-i"_s, path};
+    if (decodes_key_frames_alone(codec))
+        args << u"-skip_frame"_s << u"nokey"_s;
+    args << u"-i"_s << path << u"-map"_s << u"0:v:0"_s << u"-map"_s << u"1:v:0"_s << u"-f"_s << u"null"_s << u"-"_s;
+    return args;
+}
+
+bool decoded_start_failed(const QByteArray &standardError)
+{
+    // ffmpeg names the input a failing stream belongs to; the decoders' own lines do not.
+    return standardError.contains("Error while decoding stream #0:");
 }

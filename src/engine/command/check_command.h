@@ -1,14 +1,21 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
-// The arguments (without the program) that make ffmpeg decode the first `seconds` of the
-// moving picture of `path` and write nothing, ending at the first decoding error with a
-// failing exit code. Pure.
-QStringList decode_check_arguments(const QString &path, int seconds);
+// Whether ffmpeg's decoder of this codec can decode a stream's key frames alone. Theora's
+// (with VP3 and VP4, its forebears) answers every skipped frame with an error. Pure.
+bool decodes_key_frames_alone(const QString &codec);
 
-// The arguments that make ffmpeg decode the key frames of the moving picture of `path`
-// from its start to its end, writing nothing but its decoding errors: the whole file
-// read, a sample of its pictures decoded. Pure.
-QStringList key_frame_check_arguments(const QString &path);
+// The arguments (without the program) that make ffmpeg decode a copied picture in one
+// pass and write nothing but its errors: the first `seconds` of the moving picture of
+// `path` whole, as input 0, with every damage its decoder notices made an error; and the
+// key frames from its start to its end, as input 1, a sample of the whole that costs a
+// read of the file. A codec whose key frames cannot be decoded alone is decoded whole
+// there. Pure.
+QStringList copy_decode_check_arguments(const QString &path, int seconds, const QString &codec);
+
+// Whether a decoding by copy_decode_check_arguments() failed on the whole decoded start:
+// the first decoding error there counts. Pure.
+bool decoded_start_failed(const QByteArray &standardError);

@@ -48,6 +48,10 @@ void MediaProbe::on_report(const ToolOutcome &outcome)
         start_description();
         return;
     }
+    if (m_reportOnly) {
+        finish(result);
+        return;
+    }
     if (!lacks_audio_rate(*result)) {
         check_length(*result);
         return;

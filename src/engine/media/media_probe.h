@@ -23,6 +23,10 @@ public:
 
     const QString &path() const { return m_path; }
     void set_time_limit(int ms) { m_limitMs = ms; }
+    // Takes ffprobe's report as it stands: no sound's packets read for its rate, no
+    // timeline for a length in doubt. Enough for a file this program has just written,
+    // at one child.
+    void set_report_only(bool reportOnly) { m_reportOnly = reportOnly; }
 
     // Emits finished() exactly once, after returning. Deleting the probe ends its child.
     void start();
@@ -45,6 +49,7 @@ private:
     const QString m_path;
     const ToolPaths m_tools;
     int m_limitMs = ToolRunner::ReadingTimeLimitMs;
+    bool m_reportOnly = false;
     QByteArray m_report; // read again once the rates of its sound are measured
     ProbeResult m_stated; // while its timeline is read
 };
