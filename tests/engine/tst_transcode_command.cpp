@@ -87,6 +87,8 @@ private slots:
     void each_fact_adds_only_its_own_part();
     void shape_data();
     void shape();
+    void frames_are_dropped_before_the_picture_is_worked_on_data();
+    void frames_are_dropped_before_the_picture_is_worked_on();
     void rates_follow_the_source_data();
     void rates_follow_the_source();
     void dates_and_device_tags_are_kept_data();
@@ -328,9 +330,42 @@ void TestTranscodeCommand::shape()
     QTEST(vf < 0 ? QString() : args.at(vf + 1), "vf");
 }
 
+void TestTranscodeCommand::frames_are_dropped_before_the_picture_is_worked_on_data()
+{
+    QTest::addColumn<double>("sourceFps");
+    QTest::addColumn<double>("length"); // 0: unknown
+    QTest::addColumn<QString>("vf");
+    QTest::addColumn<QString>("rate"); // the output's -r; empty: none
+
+    const QString limit = filter(1920);
+    const QString hold = u"tpad=stop_mode=clone:stop_duration=%1"_s;
+    QTest::newRow("60 to 30: the rate change first") << 60.0 << 0.0 << u"fps=30,"_s + limit << QString();
+    QTest::newRow("and after the last frame's hold, at the source's rate")
+        << 60.0 << 4.0 << hold.arg(1.0 / 60, 0, 'f', 6) + u",fps=30,"_s + limit << QString();
+    QTest::newRow("24 to 30: raised at the end") << 24.0 << 0.0 << limit << u"30"_s;
+    QTest::newRow("30 as it is: left to the end") << 30.0 << 0.0 << limit << u"30"_s;
+    QTest::newRow("an unknown rate: at the end") << 0.0 << 0.0 << limit << u"30"_s;
+}
+
+void TestTranscodeCommand::frames_are_dropped_before_the_picture_is_worked_on()
+{
+    QFETCH(double, sourceFps);
+    QFETCH(double, length);
+    StreamFacts source = video(0);
+    source.frameRate = sourceFps;
+    const Result<TranscodeCommand> command =
+        build_transcode_command(EngineCapabilities{OpenH264, true}, output_settings({PresetKey::Short, std::nullopt}),
+                                {source, audio(1, 2)}, S, {}, length > 0 ? std::optional<double>(length) : std::nullopt);
+    QVERIFY(command);
+    const QStringList &args = command->args;
+    QTEST(args.value(args.indexOf(u"-vf"_s) + 1), "vf");
+    const qsizetype rate = args.indexOf(u"-r"_s);
+    QTEST(rate < 0 ? QString() : args.at(rate + 1), "rate");
+}
+
 namespace {
 
-StreamFacts rated_video(const QString &codec, qint64 rate, int width = 1920, int height = 1080, double fps = 30)
+StreamFacts rated_video(const QString &codec, qint64 rate, int width = 1920, int height = 1080, double fps = 25)
 {
     StreamFacts facts = video(0);
     facts.codec = codec;

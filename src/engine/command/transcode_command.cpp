@@ -261,6 +261,18 @@ Result<TranscodeCommand> build_transcode_command(const EngineCapabilities &engin
         command.toneMappingUnavailable = hdr && !engine.toneMapping;
 
         QStringList filters;
+        // A new rate ends the picture at its last frame's start: held one frame of the
+        // source longer, and cut at the source's end, it lasts as long as in the source.
+        const bool holdsLastFrame = video && settings.fps != 0 && video->frameRate > 0 && length && *length > 0;
+        if (holdsLastFrame) {
+            filters << u"tpad=stop_mode=clone:stop_duration=%1"_s.arg(1.0 / video->frameRate, 0, 'f', 6);
+            args << u"-t"_s << QString::number(*length, 'f', 3);
+        }
+        // Frames to be dropped go before they are deinterlaced, scaled and tone-mapped;
+        // a rate raised, or unknown, is reached at the end of the chain.
+        const bool dropsFrames = video && settings.fps != 0 && video->frameRate > settings.fps;
+        if (dropsFrames)
+            filters << u"fps=%1"_s.arg(settings.fps);
         if (video && may_be_interlaced(*video))
             filters << DeinterlaceFilter;
         if (video && is_anamorphic(*video))
@@ -272,13 +284,6 @@ Result<TranscodeCommand> build_transcode_command(const EngineCapabilities &engin
         }
         if (toneMap)
             filters << tone_map_filter(*video);
-        // A new rate ends the picture at its last frame's start: held one frame of the
-        // source longer, and cut at the source's end, it lasts as long as in the source.
-        const bool holdsLastFrame = video && settings.fps != 0 && video->frameRate > 0 && length && *length > 0;
-        if (holdsLastFrame) {
-            filters << u"tpad=stop_mode=clone:stop_duration=%1"_s.arg(1.0 / video->frameRate, 0, 'f', 6);
-            args << u"-t"_s << QString::number(*length, 'f', 3);
-        }
         // Only the width limit decides the rate class, never the source's own size.
         const int limit = settings.width != 0 ? settings.width : 1920;
         const VideoEncoding encoding =
@@ -290,7 +295,7 @@ Result<TranscodeCommand> build_transcode_command(const EngineCapabilities &engin
         if (video || !streams.mapped) {
             if (!filters.isEmpty())
                 args << (first.isEmpty() ? u"-vf"_s : u"-filter"_s + first) << filters.join(u',');
-            if (settings.fps != 0)
+            if (settings.fps != 0 && !dropsFrames)
                 args << u"-r"_s + first << QString::number(settings.fps);
             args << encoding.args;
             if (streams.cover)
