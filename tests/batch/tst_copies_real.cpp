@@ -55,6 +55,8 @@ class TestCopiesReal : public QObject
 
 private slots:
     void a_camcorder_mpeg_copies_whole();
+    void a_check_runs_beside_the_next_rewrap();
+    void a_theora_copy_is_checked_whole();
     void sources_of_every_kind_convert_data();
     void sources_of_every_kind_convert();
     void a_copy_says_what_the_container_cannot_hold();
@@ -89,6 +91,51 @@ void TestCopiesReal::a_camcorder_mpeg_copies_whole()
                                                                u"default=nw=1:nk=1"_s, result.outputs[0]})
                                     .split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(counted.value(0).trimmed().toInt(), 75);
+}
+
+void TestCopiesReal::a_check_runs_beside_the_next_rewrap()
+{
+    QTemporaryDir dir;
+    QStringList sources;
+    for (const QString &name : {u"a.mp4"_s, u"b.mp4"_s, u"c.mp4"_s}) {
+        sources << dir.filePath(name);
+        QVERIFY(make_clip(sources.last(), 320, 240, 2.0));
+    }
+    CustomOptions copy;
+    copy.fmt = u"mkv"_s;
+    copy.keep_codec = true;
+    PlanInputs inputs =
+        probed_inputs(sources, RunRequest{PresetChoice{PresetKey::Custom, copy}, dir.filePath(u"out"_s), false});
+    inputs.machine = MachineResources{2, 0};
+    const BatchResult result = run_batch(inputs);
+    QCOMPARE(result.messages, QStringList(3, u"完成"_s));
+    // One rewrap at a time: each starts once the one before has written its file, and
+    // before that file's check has ended.
+    QCOMPARE(result.events, (QStringList{u"started 0"_s, u"started 1"_s, u"ended 0"_s, u"started 2"_s, u"ended 1"_s,
+                                         u"ended 2"_s}));
+    for (const QString &output : result.outputs) {
+        const ClipFacts written = probe_streams(output);
+        QVERIFY2(written.ok && written.video_codec == u"h264"_s && qAbs(written.duration - 2.0) < 0.1,
+                 qPrintable(output));
+    }
+}
+
+void TestCopiesReal::a_theora_copy_is_checked_whole()
+{
+    // Its decoder cannot skip to key frames: asked to, it calls every other frame an error.
+    QTemporaryDir dir;
+    const QString clip = dir.filePath(u"web.ogv"_s);
+    if (!make_clip(clip, 320, 240, 3.0, {u"-c:v"_s, u"libtheora"_s, u"-g"_s, u"12"_s, u"-c:a"_s, u"libvorbis"_s}))
+        QSKIP("This FFmpeg cannot make the clip.");
+    CustomOptions copy;
+    copy.fmt = u"mkv"_s;
+    copy.keep_codec = true;
+    const BatchResult result =
+        run_batch(probed_inputs({clip}, RunRequest{PresetChoice{PresetKey::Custom, copy}, dir.filePath(u"out"_s), false}));
+    QCOMPARE(result.messages, QStringList{u"完成"_s});
+    const QString decoded = tool_output(system_ffmpeg(), {u"-v"_s, u"error"_s, u"-i"_s, result.outputs[0], u"-f"_s, u"null"_s, u"-"_s});
+    QVERIFY2(decoded.trimmed().isEmpty(), qPrintable(decoded));
+    QVERIFY(qAbs(probe_streams(result.outputs[0]).duration - 3.0) < 0.2);
 }
 
 void TestCopiesReal::sources_of_every_kind_convert_data()

@@ -11,8 +11,8 @@ class TestRunCapacity : public QObject
 private slots:
     void capacity_from_the_machine_data();
     void capacity_from_the_machine();
-    void what_a_child_needs_data();
-    void what_a_child_needs();
+    void what_an_encode_needs_data();
+    void what_an_encode_needs();
     void admission_data();
     void admission();
 };
@@ -52,7 +52,7 @@ void TestRunCapacity::capacity_from_the_machine()
     QCOMPARE(capacity.memory, memory);
 }
 
-void TestRunCapacity::what_a_child_needs_data()
+void TestRunCapacity::what_an_encode_needs_data()
 {
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
@@ -70,14 +70,14 @@ void TestRunCapacity::what_a_child_needs_data()
     QTest::newRow("8K") << 7680 << 4320 << 4 << 2 * GiB << 8 * GiB;
 }
 
-void TestRunCapacity::what_a_child_needs()
+void TestRunCapacity::what_an_encode_needs()
 {
     QFETCH(int, width);
     QFETCH(int, height);
     QFETCH(int, shares);
     QFETCH(qint64, leastMemory);
     QFETCH(qint64, mostMemory);
-    const ChildNeeds needs = child_needs(width, height);
+    const TaskNeeds needs = encode_needs(width, height);
     QCOMPARE(needs.shares, shares);
     QVERIFY2(needs.memory >= leastMemory && needs.memory <= mostMemory, qPrintable(QString::number(needs.memory / MiB)));
 }
@@ -86,44 +86,51 @@ void TestRunCapacity::admission_data()
 {
     QTest::addColumn<int>("cores");
     QTest::addColumn<qint64>("available");
-    QTest::addColumn<QList<ChildNeeds>>("running");
-    QTest::addColumn<ChildNeeds>("next");
+    QTest::addColumn<QList<TaskNeeds>>("running");
+    QTest::addColumn<TaskNeeds>("next");
     QTest::addColumn<bool>("mayStart");
-    const ChildNeeds p360 = child_needs(640, 360);
-    const ChildNeeds p720 = child_needs(1280, 720);
-    const ChildNeeds p1080 = child_needs(1920, 1080);
-    const ChildNeeds uhd = child_needs(3840, 2160);
-    const ChildNeeds k8 = child_needs(7680, 4320);
-    QTest::newRow("the first, whatever it needs") << 1 << 1 * GiB << QList<ChildNeeds>{} << k8 << true;
-    QTest::newRow("one core: one at a time") << 1 << 8 * GiB << QList<ChildNeeds>{p360} << p360 << false;
-    QTest::newRow("two cores: two 360p") << 2 << 8 * GiB << QList<ChildNeeds>{p360} << p360 << true;
-    QTest::newRow("two cores: two 720p") << 2 << 8 * GiB << QList<ChildNeeds>{p720} << p720 << true;
-    QTest::newRow("two cores: no third") << 2 << 8 * GiB << QList<ChildNeeds>{p360, p360} << p360 << false;
-    QTest::newRow("two cores: 1080p alone") << 2 << 8 * GiB << QList<ChildNeeds>{p1080} << p360 << false;
-    QTest::newRow("eight cores: two 1080p") << 8 << 16 * GiB << QList<ChildNeeds>{p1080} << p1080 << true;
-    QTest::newRow("eight cores: 4K alone") << 8 << 16 * GiB << QList<ChildNeeds>{uhd} << p360 << false;
-    QTest::newRow("eight cores: four 480p") << 8 << 16 * GiB << QList<ChildNeeds>{p360, p360, p360} << p360 << true;
+    const TaskNeeds p360 = encode_needs(640, 360);
+    const TaskNeeds p720 = encode_needs(1280, 720);
+    const TaskNeeds p1080 = encode_needs(1920, 1080);
+    const TaskNeeds uhd = encode_needs(3840, 2160);
+    const TaskNeeds k8 = encode_needs(7680, 4320);
+    QTest::newRow("the first, whatever it needs") << 1 << 1 * GiB << QList<TaskNeeds>{} << k8 << true;
+    QTest::newRow("one core: one at a time") << 1 << 8 * GiB << QList<TaskNeeds>{p360} << p360 << false;
+    QTest::newRow("two cores: two 360p") << 2 << 8 * GiB << QList<TaskNeeds>{p360} << p360 << true;
+    QTest::newRow("two cores: two 720p") << 2 << 8 * GiB << QList<TaskNeeds>{p720} << p720 << true;
+    QTest::newRow("two cores: no third") << 2 << 8 * GiB << QList<TaskNeeds>{p360, p360} << p360 << false;
+    QTest::newRow("two cores: 1080p alone") << 2 << 8 * GiB << QList<TaskNeeds>{p1080} << p360 << false;
+    QTest::newRow("eight cores: two 1080p") << 8 << 16 * GiB << QList<TaskNeeds>{p1080} << p1080 << true;
+    QTest::newRow("eight cores: 4K alone") << 8 << 16 * GiB << QList<TaskNeeds>{uhd} << p360 << false;
+    QTest::newRow("eight cores: four 480p") << 8 << 16 * GiB << QList<TaskNeeds>{p360, p360, p360} << p360 << true;
     QTest::newRow("sixteen cores: 8K beside 8K, too little memory")
-        << 16 << 8 * GiB << QList<ChildNeeds>{k8} << k8 << false;
+        << 16 << 8 * GiB << QList<TaskNeeds>{k8} << k8 << false;
     QTest::newRow("sixteen cores: 8K beside 8K, memory enough")
-        << 16 << 32 * GiB << QList<ChildNeeds>{k8} << k8 << true;
-    QTest::newRow("memory unknown") << 16 << qint64(0) << QList<ChildNeeds>{k8} << k8 << true;
+        << 16 << 32 * GiB << QList<TaskNeeds>{k8} << k8 << true;
+    QTest::newRow("memory unknown") << 16 << qint64(0) << QList<TaskNeeds>{k8} << k8 << true;
+    // A rewrap works at the disk's speed: one at a time, whatever the cores, and its
+    // check beside the next one.
+    const TaskNeeds rewrap = rewrap_needs();
+    const TaskNeeds decodingCheck = check_needs(true);
+    QTest::newRow("eight cores: one rewrap at a time") << 8 << 16 * GiB << QList<TaskNeeds>{rewrap} << rewrap << false;
+    QTest::newRow("two cores: a rewrap beside a copy's check")
+        << 2 << 8 * GiB << QList<TaskNeeds>{decodingCheck} << rewrap << true;
+    QTest::newRow("two cores: an encode beside an output's reading")
+        << 2 << 8 * GiB << QList<TaskNeeds>{check_needs(false)} << p1080 << true;
+    QTest::newRow("two cores: no 1080p encode beside a decoding check")
+        << 2 << 8 * GiB << QList<TaskNeeds>{decodingCheck} << p1080 << false;
+    QTest::newRow("one core: not even beside a check, so items end in order")
+        << 1 << 8 * GiB << QList<TaskNeeds>{check_needs(false)} << p360 << false;
 }
 
 void TestRunCapacity::admission()
 {
     QFETCH(int, cores);
     QFETCH(qint64, available);
-    QFETCH(QList<ChildNeeds>, running);
-    QFETCH(ChildNeeds, next);
+    QFETCH(QList<TaskNeeds>, running);
+    QFETCH(TaskNeeds, next);
     QFETCH(bool, mayStart);
-    ChildNeeds held{0, 0};
-    for (const ChildNeeds &child : running) {
-        held.shares += child.shares;
-        held.memory += child.memory;
-    }
-    QCOMPARE(may_start_another(run_capacity(MachineResources{cores, available}), int(running.size()), held, next),
-             mayStart);
+    QCOMPARE(may_start_another(run_capacity(MachineResources{cores, available}), running, next), mayStart);
 }
 
 QTEST_APPLESS_MAIN(TestRunCapacity)

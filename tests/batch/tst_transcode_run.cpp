@@ -139,7 +139,7 @@ private:
     std::unique_ptr<SignalLog> m_log;
     QStringList m_outputs;
     RunCapacity m_capacity; // of the next run started
-    QList<ChildNeeds> m_needs; // of its items, where given
+    QList<TaskNeeds> m_needs; // of its items, where given
     ExpectedOutput m_expected; // of every output
 };
 
@@ -726,16 +726,16 @@ void TestTranscodeRun::a_failure_leaves_the_other_running_and_the_batch_going()
 void TestTranscodeRun::large_items_wait_for_room_data()
 {
     QTest::addColumn<RunCapacity>("capacity");
-    QTest::addColumn<QList<ChildNeeds>>("needs");
+    QTest::addColumn<QList<TaskNeeds>>("needs");
     QTest::newRow("memory") << RunCapacity{4, 1000}
-                            << QList<ChildNeeds>{{1, 400}, {1, 800}, {1, 300}, {1, 300}};
-    QTest::newRow("shares") << RunCapacity{4, 0} << QList<ChildNeeds>{{2, 0}, {3, 0}, {2, 0}, {2, 0}};
+                            << QList<TaskNeeds>{{1, 400}, {1, 800}, {1, 300}, {1, 300}};
+    QTest::newRow("shares") << RunCapacity{4, 0} << QList<TaskNeeds>{{2, 0}, {3, 0}, {2, 0}, {2, 0}};
 }
 
 void TestTranscodeRun::large_items_wait_for_room()
 {
     QFETCH(RunCapacity, capacity);
-    QFETCH(QList<ChildNeeds>, needs);
+    QFETCH(QList<TaskNeeds>, needs);
     m_capacity = capacity;
     m_needs = needs;
     m_fakes->script(u"ffmpeg"_s, u"[always]\nout out_time_us=100000\nsleep 600\nout progress=end\ntouch-output\n"_s);

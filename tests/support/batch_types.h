@@ -8,7 +8,7 @@
 #include <QTest>
 
 Q_DECLARE_METATYPE(PathFlavor)
-Q_DECLARE_METATYPE(ChildNeeds)
+Q_DECLARE_METATYPE(TaskNeeds)
 Q_DECLARE_METATYPE(RunCapacity)
 
 inline char *toString(PathFlavor flavor)
@@ -16,9 +16,12 @@ inline char *toString(PathFlavor flavor)
     return qstrdup(flavor == PathFlavor::Windows ? "PathFlavor::Windows" : "PathFlavor::Posix");
 }
 
-inline char *toString(const ChildNeeds &needs)
+inline char *toString(const TaskNeeds &needs)
 {
-    return QTest::toString(QStringLiteral("ChildNeeds{shares %1, memory %2}").arg(needs.shares).arg(needs.memory));
+    return QTest::toString(QStringLiteral("TaskNeeds{shares %1, memory %2%3}")
+                               .arg(needs.shares)
+                               .arg(needs.memory)
+                               .arg(needs.disk ? QStringLiteral(", disk") : QString()));
 }
 
 inline char *toString(const RunCapacity &capacity)

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 BatchItem probed_item(ItemId id, const QString &path)
 {
     BatchItem item = list_item(id, path);
@@ -44,8 +46,19 @@ BatchResult run_batch(const PlanInputs &inputs)
     };
     QObject::connect(&run, &TranscodeRun::item_started, &run, count_children, Qt::QueuedConnection);
     QObject::connect(&run, &TranscodeRun::progress_changed, &run, count_children);
-    QObject::connect(&run, &TranscodeRun::item_finished, &run,
-                     [&result](const ItemEnd &end) { result.messages << status_cell(end.state).text; });
+    const auto index_of = [&plan](ItemId id) {
+        for (qsizetype i = 0; i < plan->items.size(); ++i) {
+            if (plan->items[i].file.id == id)
+                return i;
+        }
+        return qsizetype(-1);
+    };
+    QObject::connect(&run, &TranscodeRun::item_started, &run,
+                     [&](ItemId id) { result.events << u"started %1"_s.arg(index_of(id)); });
+    QObject::connect(&run, &TranscodeRun::item_finished, &run, [&](const ItemEnd &end) {
+        result.messages << status_cell(end.state).text;
+        result.events << u"ended %1"_s.arg(index_of(end.id));
+    });
     QObject::connect(&run, &TranscodeRun::finished, &run,
                      [&result](bool, const QString &text) { result.summary = text; });
     run.start();

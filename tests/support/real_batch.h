@@ -21,6 +21,9 @@ struct BatchResult
     QStringList messages; // each item's status at its end, in the order they ended
     QString summary; // empty when the plan failed or the run did not end in time
     int mostAtOnce = 0; // the most ffmpeg children converting at one time
+    // "started N" as item N's ffmpeg starts, "ended N" once it is checked and named (N
+    // from 0, in list order), in the order they came.
+    QStringList events;
 };
 
 // Plans the inputs onto the disk and runs them, turning the event loop until the run

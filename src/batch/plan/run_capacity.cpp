@@ -17,6 +17,8 @@ constexpr qint64 FourSharePixels = 3200LL * 1800;
 // threads, and more frames in flight, as well.
 constexpr qint64 ChildBase = 150LL * 1024 * 1024;
 constexpr qint64 BytesPerSourcePixel = 200;
+// A rewrap holds a few packets at a time; a decode of a copy's picture, a few frames.
+constexpr qint64 RewrapMemory = 64LL * 1024 * 1024;
 
 } // namespace
 
@@ -28,20 +30,40 @@ RunCapacity run_capacity(const MachineResources &machine)
     return capacity;
 }
 
-ChildNeeds child_needs(int width, int height)
+TaskNeeds encode_needs(int width, int height)
 {
     const qint64 pixels = qint64(std::max(width, 0)) * std::max(height, 0);
-    ChildNeeds needs;
+    TaskNeeds needs;
     needs.shares = pixels >= FourSharePixels ? 4 : pixels >= TwoSharePixels ? 2 : 1;
     needs.memory = ChildBase + pixels * BytesPerSourcePixel;
     return needs;
 }
 
-bool may_start_another(const RunCapacity &capacity, int running, const ChildNeeds &held, const ChildNeeds &need)
+TaskNeeds rewrap_needs()
 {
-    if (running == 0)
+    return TaskNeeds{1, RewrapMemory, true};
+}
+
+TaskNeeds check_needs(bool decodes)
+{
+    return decodes ? TaskNeeds{1, ChildBase, false} : TaskNeeds{0, 0, false};
+}
+
+bool may_start_another(const RunCapacity &capacity, const QList<TaskNeeds> &running, const TaskNeeds &next)
+{
+    if (running.isEmpty())
         return true;
-    if (held.shares + need.shares > capacity.shares)
+    if (capacity.shares <= 1)
         return false;
-    return capacity.memory <= 0 || held.memory + need.memory <= capacity.memory;
+    TaskNeeds held{0, 0, false};
+    for (const TaskNeeds &task : running) {
+        held.shares += task.shares;
+        held.memory += task.memory;
+        held.disk = held.disk || task.disk;
+    }
+    if (next.disk && held.disk)
+        return false;
+    if (held.shares + next.shares > capacity.shares)
+        return false;
+    return capacity.memory <= 0 || held.memory + next.memory <= capacity.memory;
 }

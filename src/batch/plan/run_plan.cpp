@@ -83,7 +83,8 @@ Result<RunPlan> make_run_plan(const PlanInputs &inputs, PlanFileSystem &fs, Path
         item.file = source;
         item.plannedPath = paths->paths[i];
         const ProbeResult &facts = source.facts();
-        item.needs = child_needs(facts.width.value_or(0), facts.height.value_or(0));
+        item.needs = plan.settings.streamCopy ? rewrap_needs()
+                                              : encode_needs(facts.width.value_or(0), facts.height.value_or(0));
         const Result<TranscodeCommand> command =
             build_transcode_command(plan.engine, plan.settings, facts.streams, source.path, facts.format, facts.duration);
         if (paths->outsideRoot.contains(i) || !lies_under(item.plannedPath, plan.root, flavor)) {

@@ -38,7 +38,7 @@ struct RunItem
     QList<ItemNote> notes; // what the output will not keep as it was, for its row
     qint64 expectedBitRate = 0; // see TranscodeCommand
     ExpectedOutput expected;
-    ChildNeeds needs; // what its child is expected to take
+    TaskNeeds needs; // what its encode or rewrap is expected to take
 };
 
 // One run, made once at its start and never changed: the tools, what the engine offers,

@@ -109,7 +109,7 @@ void TranscodeRun::fill()
         return;
     const int total = int(m_plan.items.size());
     while (!m_cancel && !m_pause && m_next < total
-           && may_start_another(m_plan.capacity, holding_slots(), needs_held(), m_plan.items[m_next].needs)) {
+           && may_start_another(m_plan.capacity, needs_held(), m_plan.items[m_next].needs)) {
         start_item(m_next++);
     }
     if (!m_active.empty() || (m_next < total && !m_cancel))
@@ -122,27 +122,13 @@ void TranscodeRun::fill()
     emit finished(cancelled, run_summary(m_done, m_failed, cancelled));
 }
 
-bool TranscodeRun::holds_slot(const ItemJob &job) const
+QList<TaskNeeds> TranscodeRun::needs_held() const
 {
-    // A check takes a fraction of a second of one core. Where several children run at
-    // once the next one starts beside it; one at a time, items still end in list order.
-    return job.child_running() || m_plan.capacity.shares == 1;
-}
-
-int TranscodeRun::holding_slots() const
-{
-    return int(std::count_if(m_active.begin(), m_active.end(),
-                             [this](const std::unique_ptr<ItemJob> &job) { return holds_slot(*job); }));
-}
-
-ChildNeeds TranscodeRun::needs_held() const
-{
-    ChildNeeds held{0, 0};
+    QList<TaskNeeds> held;
     for (const std::unique_ptr<ItemJob> &job : m_active) {
-        if (!holds_slot(*job))
-            continue;
-        held.shares += m_plan.items[job->index()].needs.shares;
-        held.memory += m_plan.items[job->index()].needs.memory;
+        const RunItem &item = m_plan.items[job->index()];
+        // Only a copy's check decodes its picture; any other reads what the output holds.
+        held << (job->child_running() ? item.needs : check_needs(m_plan.settings.streamCopy && item.expected.video));
     }
     return held;
 }
@@ -162,10 +148,8 @@ void TranscodeRun::start_item(int index)
     auto *job = new ItemJob(m_plan, index);
     m_active.emplace_back(job);
     connect(job, &ItemJob::progressed, this, [this, job](double pct) { on_progress(job, pct); });
-    connect(job, &ItemJob::child_ended, this, [this, job] {
-        if (!holds_slot(*job))
-            queue_fill();
-    });
+    // Its check takes less than its child did: the next task may fit beside it.
+    connect(job, &ItemJob::child_ended, this, &TranscodeRun::queue_fill);
     connect(job, &ItemJob::ended, this,
             [this, job](const ItemState &state, bool ran) { on_job_ended(job, state, ran); });
     job->start();

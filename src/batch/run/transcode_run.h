@@ -23,8 +23,10 @@ struct ItemEnd
 };
 Q_DECLARE_METATYPE(ItemEnd)
 
-// One batch, from its start to its summary: as many ffmpeg children at once as the
-// plan's capacity holds, started in list order, driven by their own signals on the thread
+// One batch, from its start to its summary: each item's life is its tasks (an encode or
+// a rewrap, then the check of its output), and as many tasks run at once as the plan's
+// capacity holds, so that a check runs beside the next file's rewrap or encode; items
+// are started in list order, driven by their own signals on the thread
 // the run lives on, reporting through its signals by the items' row ids. Pause suspends
 // every running child and starts no more; cancel stops them all within moments (their
 // partials kept, unfinished) and starts no more. Each item is written to a short
@@ -76,10 +78,9 @@ private:
     void on_progress(const ItemJob *job, double pct);
     void on_job_ended(ItemJob *job, const ItemState &state, bool ran);
     void end_item(int index, const ItemState &state, bool ran);
-    // Whether an item under way counts against the run's capacity.
-    bool holds_slot(const ItemJob &job) const;
-    int holding_slots() const;
-    ChildNeeds needs_held() const;
+    // What the items under way take now: an encode or a rewrap what the plan says, a
+    // check what its kind of check takes.
+    QList<TaskNeeds> needs_held() const;
     void update_progress();
 
     const RunPlan m_plan;
