@@ -43,6 +43,7 @@
 #include "user_prompts.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -52,6 +53,7 @@
 #include <QProcess>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTimer>
 #include <QWindow>
@@ -268,11 +270,12 @@ public:
     bool completion(QWidget *, const QString &, const QString &) override { return false; }
     void power_countdown(QWidget *, AfterRun &afterRun) override { afterRun.call_off(); }
     bool open_folder(const QString &) override { return true; }
-    void error_details(QWidget *, const FailureDetails &) override {}
+    void error_details(QWidget *, const ItemState &) override {}
     void call_attention(QWidget *, const QString &, const QString &) override {}
 };
 
-int program(int argc, char *argv[], const QString &dir, const QString &out, bool oneAtATime, bool frames)
+// The whole program on a folder: the short preset, or a rewrap into Matroska.
+int program(int argc, char *argv[], const QString &dir, const QString &out, bool oneAtATime, bool frames, bool copies)
 {
     prepare_application_start();
     QApplication app(argc, argv);
@@ -291,6 +294,13 @@ int program(int argc, char *argv[], const QString &dir, const QString &out, bool
     window.show();
     window.add_paths({dir});
     window.findChild<QLineEdit *>(QStringLiteral("outputFolderEdit"))->setText(out);
+    if (copies) {
+        window.findChild<QRadioButton *>(QStringLiteral("presetCustom"))->click();
+        auto *format = window.findChild<QComboBox *>(QStringLiteral("formatBox"));
+        format->setCurrentIndex(format->findData(QStringLiteral("mkv")));
+        auto *codec = window.findChild<QComboBox *>(QStringLiteral("codecBox"));
+        codec->setCurrentIndex(codec->findData(1)); // keep the codec
+    }
     turn_events_until([&] { return window.session()->pending_probes() == 0 && window.session()->engine().known(); });
     QEventLoop loop;
     QObject::connect(window.run_control(), &RunControl::run_finished, &loop, &QEventLoop::quit);
@@ -302,7 +312,9 @@ int program(int argc, char *argv[], const QString &dir, const QString &out, bool
     loop.exec();
     // The window mirrors the sources' folders below the output folder.
     qsizetype converted = 0;
-    for (QDirIterator it(out, {QStringLiteral("*.mp4")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext(); it.next())
+    for (QDirIterator it(out, {copies ? QStringLiteral("*.mkv") : QStringLiteral("*.mp4")}, QDir::Files,
+                         QDirIterator::Subdirectories);
+         it.hasNext(); it.next())
         ++converted;
     if (window.session()->files().isEmpty() || converted != window.session()->files().size())
         return not_measured("program_wall_s", QStringLiteral("not every file was converted"));
@@ -673,7 +685,8 @@ int main(int argc, char *argv[])
     if (mode == QLatin1String("program") && argc > 3)
         return program(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
                        argc > 4 && QString::fromLocal8Bit(argv[4]) == QLatin1String("one"),
-                       !(argc > 5 && QString::fromLocal8Bit(argv[5]) == QLatin1String("noframes")));
+                       !(argc > 5 && QString::fromLocal8Bit(argv[5]) == QLatin1String("noframes")),
+                       argc > 6 && QString::fromLocal8Bit(argv[6]) == QLatin1String("copy"));
     if (mode == QLatin1String("list") && argc > 3)
         return list(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]).toInt());
     if (mode == QLatin1String("jump") && argc > 5)

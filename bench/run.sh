@@ -201,6 +201,48 @@ else
     done
 fi
 
+echo "== a rewrap batch through the whole program against the same lines in a shell"
+# Three 60-s 1080p H.264 clips rewrapped into Matroska: the window, each copy checked
+# before it takes its name, against `ffmpeg -i SRC -map 0 -c copy OUT.mkv` one after
+# another. Then how many children one copy's check starts, counted by stand-ins for the
+# tools beside a copy of the bench program.
+mkdir -p "$work/rewrap-src" "$work/rewrap-shell"
+rewraps_made=1
+for i in 1 2 3; do
+    "$ffmpeg" -loglevel error -y -f lavfi -i "testsrc2=size=1920x1080:rate=30:duration=60" -f lavfi -i "sine=duration=60" \
+        -c:v libx264 -preset veryfast -shortest "$work/rewrap-src/clip_$i.mp4" || rewraps_made=0
+done
+rewrap_shell() {
+    local f
+    for f in "$work"/rewrap-src/*.mp4; do
+        "$ffmpeg" -loglevel error -y -i "$f" -map 0 -c copy "$work/rewrap-shell/$(basename "$f" .mp4).mkv" || return 1
+    done
+}
+if [ "$rewraps_made" = 0 ]; then
+    not_measured copy_batch_ratio "could not make the clips"
+elif ! rewrap_wall=$(elapsed rewrap_shell); then
+    not_measured copy_batch_ratio "a copy failed"
+elif ! out=$("$bench" program "$work/rewrap-src" "$work/rewrap-out" rule frames copy 2>/dev/null); then
+    not_measured copy_batch_ratio "the program did not rewrap every file"
+else
+    program_wall=$(field program_wall_s "$out")
+    printf 'copy_batch_ratio: %.3f (program %.2f s, shell %.2f s)\n' "$(calc "$program_wall / $rewrap_wall")" \
+        "$program_wall" "$rewrap_wall"
+fi
+counted=$work/counted
+mkdir -p "$counted/ffmpeg/bin"
+cp "$bench" "$counted/"
+for tool in ffmpeg ffprobe; do
+    printf '#!/bin/sh\necho "$0" >> "%s/children"\nexec "%s" "$@"\n' "$counted" "$(realpath "build/bench/ffmpeg/bin/$tool")" \
+        > "$counted/ffmpeg/bin/$tool"
+    chmod +x "$counted/ffmpeg/bin/$tool"
+done
+if [ "$rewraps_made" = 1 ] && out=$("$counted/quorvane_bench" check "$work/rewrap-shell" copies 2>/dev/null); then
+    printf 'check_children_per_copy: %.2f\n' "$(calc "$(wc -l < "$counted/children") / $(field check_files "$out")")"
+else
+    not_measured check_children_per_copy "a check failed"
+fi
+
 echo "== the 20-clip batch with the rows' frames on and off"
 # Rounds alternate, so that a host whose speed drifts loads both sides alike. The start
 # is pressed once the probes are done, while the first screen may still be framing.

@@ -4,13 +4,13 @@
 #include <QString>
 #include <QStringList>
 
-// What a failed item leaves for the user to read: a plain sentence for a common cause
-// (empty for any other), the line of ffmpeg's that says most (empty where ffmpeg did
-// not fail), the source, the command that ran (the program and its arguments; empty
-// when none was built), how it ended, and the last lines of its standard error.
+// What a failed item leaves for the user to read beside its cause: the line of ffmpeg's
+// that says most (empty where ffmpeg did not fail), the source, the command that ran
+// (the program and its arguments; empty when none was built), how it ended, and the
+// last lines of its standard error. Sentences are made from the cause where they are
+// shown.
 struct FailureDetails
 {
-    QString explanation;
     QString tellingLine;
     QString source;
     QStringList command;

@@ -12,14 +12,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ErrorDetailsDialog::ErrorDetailsDialog(const FailureDetails &details, QWidget *parent)
+ErrorDetailsDialog::ErrorDetailsDialog(const ItemState &failed, QWidget *parent)
     : QDialog(parent)
 {
     setWindowTitle(UiText::DetailsTitle);
     resize(760, 480);
 
     auto *layout = new QVBoxLayout(this);
-    auto *text = new QPlainTextEdit(details_text(details), this);
+    auto *text = new QPlainTextEdit(details_text(failed), this);
     text->setReadOnly(true);
     text->setLineWrapMode(QPlainTextEdit::NoWrap);
     text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -34,11 +34,14 @@ ErrorDetailsDialog::ErrorDetailsDialog(const FailureDetails &details, QWidget *p
     layout->addWidget(buttons);
 }
 
-QString ErrorDetailsDialog::details_text(const FailureDetails &details)
+QString ErrorDetailsDialog::details_text(const ItemState &failed)
 {
+    const FailureDetails &details = failed.details;
     QStringList lines;
-    if (!details.explanation.isEmpty())
-        lines << details.explanation << QString();
+    // A cancelled item has no cause to tell.
+    if (const QString sentence = failed.phase == ItemPhase::Failed ? failure_sentence(failed.failure) : QString();
+        !sentence.isEmpty())
+        lines << sentence << QString();
     lines += QStringList{UiText::DetailsSource.arg(details.source),
                       UiText::DetailsCommand.arg(command_line_text(details.command, native_path_flavor())),
                       UiText::DetailsExit.arg(details.exitStatus), QString(),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "failure_details.h"
+#include "item_state.h"
 
 #include <QDialog>
 
@@ -12,8 +12,8 @@ class ErrorDetailsDialog : public QDialog
     Q_OBJECT
 
 public:
-    explicit ErrorDetailsDialog(const FailureDetails &details, QWidget *parent = nullptr);
+    explicit ErrorDetailsDialog(const ItemState &failed, QWidget *parent = nullptr);
 
     // The whole text, as the box shows it and the copy button takes it.
-    static QString details_text(const FailureDetails &details);
+    static QString details_text(const ItemState &failed);
 };

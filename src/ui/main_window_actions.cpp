@@ -186,7 +186,7 @@ void MainWindow::show_table_menu(const QPoint &position)
     QAction *removeFinished = menu.addAction(UiText::RemoveFinished);
     QAction *details = menu.addAction(UiText::ShowDetails);
     removeSelected->setEnabled(m_table->selectionModel()->hasSelection());
-    details->setEnabled(index.isValid() && m_session->files().failure(index.row()));
+    details->setEnabled(index.isValid() && m_session->files().failed_state(index.row()));
     connect(removeSelected, &QAction::triggered, this, &MainWindow::remove_selected);
     connect(removeUnreadable, &QAction::triggered, m_session, &BatchSession::remove_unreadable);
     connect(removeFinished, &QAction::triggered, m_session, &BatchSession::remove_finished);
@@ -206,8 +206,8 @@ void MainWindow::show_failure(int row)
 {
     if (row < 0 || row >= m_session->files().size())
         return;
-    if (const FailureDetails *details = m_session->files().failure(row))
-        m_prompts->error_details(this, *details);
+    if (const ItemState *failed = m_session->files().failed_state(row))
+        m_prompts->error_details(this, *failed);
 }
 
 void MainWindow::add_paths(const QStringList &paths, int undecodableNames)

@@ -70,9 +70,9 @@ bool QtUserPrompts::open_folder(const QString &path)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-void QtUserPrompts::error_details(QWidget *parent, const FailureDetails &details)
+void QtUserPrompts::error_details(QWidget *parent, const ItemState &failed)
 {
-    ErrorDetailsDialog dialog(details, parent);
+    ErrorDetailsDialog dialog(failed, parent);
     dialog.exec();
 }
 

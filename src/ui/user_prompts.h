@@ -1,6 +1,6 @@
 #pragma once
 
-#include "failure_details.h"
+#include "item_state.h"
 
 #include <QStringList>
 
@@ -31,7 +31,7 @@ public:
     // Opens a folder in the desktop's file manager; false when that fails.
     virtual bool open_folder(const QString &path) = 0;
     // Shows what a failed file left.
-    virtual void error_details(QWidget *parent, const FailureDetails &details) = 0;
+    virtual void error_details(QWidget *parent, const ItemState &failed) = 0;
     // Draws the user's eye to a window that is not active: the taskbar entry asks for
     // attention, and where there is a system tray a message there says `text`.
     virtual void call_attention(QWidget *window, const QString &title, const QString &text) = 0;
@@ -50,7 +50,7 @@ public:
     bool completion(QWidget *parent, const QString &title, const QString &text) override;
     void power_countdown(QWidget *parent, AfterRun &afterRun) override;
     bool open_folder(const QString &path) override;
-    void error_details(QWidget *parent, const FailureDetails &details) override;
+    void error_details(QWidget *parent, const ItemState &failed) override;
     void call_attention(QWidget *window, const QString &title, const QString &text) override;
 
 private:

@@ -63,10 +63,10 @@ void TestFileListModel::changes_while_rows_come_and_go()
     model.set_state(0, {ItemPhase::Converting, 50.0});
     QCOMPARE(model.index(0, FileListModel::ColStatus).data().toString(), u"转码中 50%"_s);
     model.set_state(0, {ItemPhase::Failed});
-    QVERIFY(model.failure(0));
+    QVERIFY(model.failed_state(0));
     model.append({u"/v/c.mp4"_s});
     model.reset_statuses();
-    QVERIFY(!model.failure(0));
+    QVERIFY(!model.failed_state(0));
     model.remove_rows({1});
     model.set_state(1, {ItemPhase::Done});
     QVERIFY(model.finished(1));

@@ -113,8 +113,10 @@ void TestRunCapacity::admission_data()
     const TaskNeeds rewrap = rewrap_needs();
     const TaskNeeds decodingCheck = check_needs(true);
     QTest::newRow("eight cores: one rewrap at a time") << 8 << 16 * GiB << QList<TaskNeeds>{rewrap} << rewrap << false;
-    QTest::newRow("two cores: a rewrap beside a copy's check")
-        << 2 << 8 * GiB << QList<TaskNeeds>{decodingCheck} << rewrap << true;
+    QTest::newRow("two cores: a rewrap beside two copies' checks")
+        << 2 << 8 * GiB << QList<TaskNeeds>{decodingCheck, decodingCheck} << rewrap << true;
+    QTest::newRow("two cores: no third check") << 2 << 8 * GiB << QList<TaskNeeds>{decodingCheck, decodingCheck, rewrap}
+                                             << decodingCheck << false;
     QTest::newRow("two cores: an encode beside an output's reading")
         << 2 << 8 * GiB << QList<TaskNeeds>{check_needs(false)} << p1080 << true;
     QTest::newRow("two cores: no 1080p encode beside a decoding check")

@@ -569,9 +569,9 @@ void TestTranscodeRun::a_temporary_name_that_cannot_be_made_is_explained()
     QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 20000);
     // The system's code tells the cause; its words stay in the details.
     QCOMPARE(m_log->of_item(0).last(), u"file 0 0 转码失败: 文件名或路径太长：请缩短源文件名，或换一个层级更浅的输出文件夹。"_s);
-    const FailureDetails details = m_log->failures().value(0).state.details;
-    QCOMPARE(details.explanation, u"文件名或路径太长：请缩短源文件名，或换一个层级更浅的输出文件夹。"_s);
-    QCOMPARE(details.errorLines.size(), 1);
+    const ItemState failed = m_log->failures().value(0).state;
+    QCOMPARE(failed.failure.cause, FailureCause::NameTooLong);
+    QCOMPARE(failed.details.errorLines.size(), 1);
     QVERIFY(m_fakes->calls(u"ffmpeg"_s).isEmpty());
 }
 

@@ -217,10 +217,10 @@ void TestWriteSafety::refusal_reads_in_chinese(const QString &root, const QStrin
     batch.gate().start(request(root));
     QVERIFY2(finished.wait(60000), qPrintable(notices.join(u'|')));
     QCOMPARE(status_of(batch, 0), u"转码失败: "_s + sentence);
-    const FailureDetails *details = batch.session().model()->failure(0);
-    QVERIFY(details);
-    QCOMPARE(details->explanation, sentence);
-    QVERIFY(!details->errorLines.isEmpty());
+    const ItemState *failed = batch.session().model()->failed_state(0);
+    QVERIFY(failed);
+    QCOMPARE(failure_sentence(failed->failure), sentence);
+    QVERIFY(!failed->details.errorLines.isEmpty());
 
     // A folder to be made there: the box says so in Chinese alone.
     QVERIFY(notices.isEmpty());

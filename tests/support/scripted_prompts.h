@@ -28,7 +28,7 @@ public:
     QList<QStringList> previews;
     QStringList spaceWarnings;
     QStringList opened;
-    QList<FailureDetails> details;
+    QList<ItemState> details;
     QStringList attention;
 
     QStringList open_files(QWidget *, const QString &, const QString &) override { return files; }
@@ -79,7 +79,7 @@ public:
         opened << path;
         return openFolderWorks;
     }
-    void error_details(QWidget *, const FailureDetails &failure) override { details << failure; }
+    void error_details(QWidget *, const ItemState &failed) override { details << failed; }
     void call_attention(QWidget *, const QString &title, const QString &text) override
     {
         attention << title + QLatin1Char('|') + text;

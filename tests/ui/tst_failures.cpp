@@ -109,7 +109,7 @@ void TestFailures::unreadable_file_is_marked_and_removed_and_the_run_goes_on()
     table()->selectRow(0);
     QTest::keyClick(table(), Qt::Key_Delete);
     QCOMPARE(shown_column(m_ui.window, FileListModel::ColName), QStringList{u"good.mp4"_s});
-    QVERIFY(m_ui.window->session()->files().failure(0) == nullptr);
+    QVERIFY(m_ui.window->session()->files().failed_state(0) == nullptr);
 
     press_start(m_ui.window);
     QTRY_VERIFY_WITH_TIMEOUT(!m_ui.window->run_control()->running(), 20000);
@@ -172,16 +172,20 @@ void TestFailures::failed_row_shows_its_details()
 
 void TestFailures::details_dialog()
 {
-    const FailureDetails details{{}, {}, u"/v/a.mp4"_s, {u"/app/ffmpeg"_s, u"-i"_s, u"/v/a.mp4"_s}, u"退出代码 1"_s,
-                                 {u"first"_s, u"last"_s}};
-    ErrorDetailsDialog dialog(details, m_ui.window);
+    // A cause we know opens the details with its sentence.
+    ItemState failed(ItemPhase::Failed);
+    failed.failure = {FailureCause::DiskFull, {}};
+    failed.details = {{}, u"/v/a.mp4"_s, {u"/app/ffmpeg"_s, u"-i"_s, u"/v/a.mp4"_s}, u"退出代码 1"_s,
+                      {u"first"_s, u"last"_s}};
+    ErrorDetailsDialog dialog(failed, m_ui.window);
     dialog.show();
     QCOMPARE(dialog.windowTitle(), u"错误详情"_s);
     auto *text = dialog.findChild<QPlainTextEdit *>();
     QVERIFY(text->isReadOnly());
     QCOMPARE(text->font().family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
-    QCOMPARE(text->toPlainText(), u"源文件：/v/a.mp4\n命令行：/app/ffmpeg -i /v/a.mp4\n退出状态：退出代码 1\n\n"
-                                  "错误输出（最后 50 行）：\nfirst\nlast"_s);
+    QCOMPARE(text->toPlainText(), failure_sentence(failed.failure)
+                                      + u"\n\n源文件：/v/a.mp4\n命令行：/app/ffmpeg -i /v/a.mp4\n退出状态：退出代码 1\n\n"
+                                        "错误输出（最后 50 行）：\nfirst\nlast"_s);
     QStringList buttons;
     for (QAbstractButton *button : dialog.findChild<QDialogButtonBox *>()->buttons())
         buttons << button->text();

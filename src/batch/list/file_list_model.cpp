@@ -36,9 +36,9 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
         // ffmpeg's own line where the cell gives the plain sentence for it.
         if (index.column() != ColStatus)
             return {};
-        if (const FailureDetails &details = row.state.details;
-            row.state.phase == ItemPhase::Failed && !details.explanation.isEmpty() && !details.tellingLine.isEmpty())
-            return details.tellingLine;
+        if (row.state.phase == ItemPhase::Failed && !failure_sentence(row.state.failure).isEmpty()
+            && !row.state.details.tellingLine.isEmpty())
+            return row.state.details.tellingLine;
         return status_cell(row.state).text;
     case ToneRole:
         return int(index.column() == ColStatus ? status_cell(row.state).tone : CellTone::Plain);
@@ -132,10 +132,10 @@ void FileListModel::set_state(int row, const ItemState &state)
     emit dataChanged(cell, cell);
 }
 
-const FailureDetails *FileListModel::failure(int row) const
+const ItemState *FileListModel::failed_state(int row) const
 {
     const ItemState &state = m_rows[row].state;
-    return state.phase == ItemPhase::Failed || state.phase == ItemPhase::Cancelled ? &state.details : nullptr;
+    return state.phase == ItemPhase::Failed || state.phase == ItemPhase::Cancelled ? &state : nullptr;
 }
 
 void FileListModel::reset_statuses()

@@ -50,7 +50,7 @@ public:
     // Converted by the last run, with or without a note.
     bool finished(int row) const { return m_rows[row].state.phase == ItemPhase::Done; }
     // What the last run left of a failed or cancelled row; null when it has none.
-    const FailureDetails *failure(int row) const;
+    const ItemState *failed_state(int row) const;
     // Every status cell back to waiting, and the failures of an earlier run forgotten.
     void reset_statuses();
     // Removes the rows; the others keep their ids.

@@ -41,7 +41,8 @@ TaskNeeds encode_needs(int width, int height)
 
 TaskNeeds rewrap_needs()
 {
-    return TaskNeeds{1, RewrapMemory, true};
+    // Copying packets costs a core a tenth of what reading and writing them takes.
+    return TaskNeeds{0, RewrapMemory, true};
 }
 
 TaskNeeds check_needs(bool decodes)

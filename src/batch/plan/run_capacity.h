@@ -33,8 +33,8 @@ RunCapacity run_capacity(const MachineResources &machine);
 // of 4K or more four.
 TaskNeeds encode_needs(int width, int height);
 
-// What a rewrap needs, whatever the picture: the disk, and a core at most (for a sound
-// the container needs encoded).
+// What a rewrap needs, whatever the picture: the disk, and next to nothing of the
+// processor, so that it runs beside the checks of the files before it.
 TaskNeeds rewrap_needs();
 
 // What the check of a finished output needs: a core where it decodes a copy's picture;

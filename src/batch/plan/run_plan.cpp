@@ -104,7 +104,8 @@ Result<RunPlan> make_run_plan(const PlanInputs &inputs, PlanFileSystem &fs, Path
             item.expected = ExpectedOutput{command->keepsVideo, command->keptAudio,
                                            command->videoDuration ? command->videoDuration : facts.duration,
                                            command->videoFrameSeconds,
-                                           plan.settings.streamCopy ? facts.duration : std::nullopt};
+                                           plan.settings.streamCopy ? facts.duration : std::nullopt,
+                                           command->videoCodec};
         }
         plan.items << item;
     }

@@ -24,6 +24,7 @@ struct ExpectedOutput
     // For a stream copy, the source's length, which the output may not notably exceed;
     // nothing for an encode, which ends where its source ends.
     std::optional<double> longest = std::nullopt;
+    QString videoCodec = {}; // the kept picture's codec, as ffprobe names it; empty: unknown
 };
 
 // One file of a run, settled at its start.

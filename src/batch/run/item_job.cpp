@@ -17,7 +17,7 @@ ItemJob::ItemJob(const RunPlan &plan, int index, QObject *parent)
     , m_plan(plan)
     , m_item(plan.items[index])
     , m_index(index)
-    , m_details{{}, {}, m_item.file.path, {}, WorkerText::NotRun, {}}
+    , m_details{{}, m_item.file.path, {}, WorkerText::NotRun, {}}
     , m_tracker(std::make_unique<ProgressTracker>(m_item.file.duration().value_or(0.0)))
 {
 }
@@ -127,9 +127,7 @@ void ItemJob::on_child_finished(const ToolOutcome &outcome)
 void ItemJob::on_checked(const OutputVerdict &verdict)
 {
     if (verdict.failure) {
-        const ItemFailure failure{*verdict.failure, {}};
-        m_details.explanation = failure_sentence(failure);
-        fail(failure, true);
+        fail({*verdict.failure, {}}, true);
         return;
     }
     const PathFlavor flavor = native_path_flavor();
@@ -165,8 +163,6 @@ std::optional<ItemState> ItemJob::judge(const ToolOutcome &outcome)
         return end_state(ItemPhase::Cancelled);
     const std::optional<ItemFailure> known = known_cause(m_details.errorLines, m_item.file.facts().streams,
                                                          m_plan.settings.container.extension.toUpper());
-    if (known)
-        m_details.explanation = failure_sentence(*known);
     if (!outcome.succeeded() || output_left_unfinished(m_details.errorLines)) {
         m_details.tellingLine = telling_error_line(m_details.errorLines);
         return end_state(ItemPhase::Failed,
@@ -196,7 +192,5 @@ void ItemJob::fail_to_write(const Result<QString> &step, FailureCause otherwise,
 {
     // The system's words go to the details; the row says the cause where its code tells it.
     m_details.errorLines << step.error();
-    const ItemFailure failure = write_failure(step.write_error()).value_or(ItemFailure{otherwise, step.error()});
-    m_details.explanation = failure_sentence(failure);
-    fail(failure, ran);
+    fail(write_failure(step.write_error()).value_or(ItemFailure{otherwise, step.error()}), ran);
 }

@@ -7,8 +7,6 @@
 #include "media/mp4_file.h"
 #include "process/tool_runner.h"
 
-#include <algorithm>
-
 OutputCheck::OutputCheck(QString path, ToolPaths tools, ExpectedOutput expected, const OutputSettings &settings,
                          QObject *parent)
     : QObject(parent)
@@ -22,6 +20,10 @@ OutputCheck::OutputCheck(QString path, ToolPaths tools, ExpectedOutput expected,
 
 void OutputCheck::start()
 {
+    if (m_streamCopy && m_expected.video)
+        decode();
+    else
+        m_decodes = true;
     // Starting ffprobe costs more than reading the movie box a few times over: a whole
     // output, as nearly all are, is told by the box alone. Anything else (a box missing
     // or cut short, a track or time lacking) is left for the probe to tell.
@@ -45,35 +47,38 @@ void OutputCheck::probe()
     probe->start();
 }
 
-void OutputCheck::on_probed(const std::optional<ProbeResult> &output)
+// A damaged source copies without a word: its picture is decoded where players start,
+// and the first decoding error fails it; and its key frames to the end, a sample of the
+// whole that costs a read of the file (a seek into a clip of one key frame would decode
+// all of it up to there), where as many errors as a damaged stretch gives fail it. A
+// file cut off shows in its length.
+void OutputCheck::decode()
 {
-    m_output = output;
-    const OutputVerdict streams = judge_output(m_output, m_expected);
-    if (streams.failure || !m_streamCopy || !m_expected.video) {
-        emit finished(streams);
-        return;
-    }
-    // A damaged source copies without a word: its picture is decoded where players
-    // start, and the first decoding error fails it; and its key frames to the end, a
-    // sample of the whole that costs a read of the file (a seek into a clip of one key
-    // frame would decode all of it up to there), where as many errors as a damaged
-    // stretch gives fail it. A file cut off shows in its length.
-    const auto picture = std::find_if(m_output->streams.cbegin(), m_output->streams.cend(), [](const StreamFacts &stream) {
-        return stream.type == StreamFacts::Type::Video && !stream.attachedPicture;
-    });
-    const QString codec = picture != m_output->streams.cend() ? picture->codec : QString();
     auto *decoder = new ToolRunner(this);
     decoder->set_time_limit(ToolRunner::ReadingTimeLimitMs);
     decoder->set_standard_output(ToolRunner::Output::Discard);
     decoder->set_standard_error(ToolRunner::Output::Collect);
     connect(decoder, &ToolRunner::finished, this, &OutputCheck::on_decoded);
     connect(decoder, &ToolRunner::finished, decoder, &QObject::deleteLater);
-    decoder->start(m_tools.ffmpeg, copy_decode_check_arguments(m_path, DecodedSeconds, codec));
+    decoder->start(m_tools.ffmpeg, copy_decode_check_arguments(m_path, DecodedSeconds, m_expected.videoCodec));
+}
+
+void OutputCheck::on_probed(const std::optional<ProbeResult> &output)
+{
+    m_probed = true;
+    m_output = output;
+    judge();
 }
 
 void OutputCheck::on_decoded(const ToolOutcome &outcome)
 {
-    const bool decodes = outcome.succeeded() && !decoded_start_failed(outcome.standardError)
-                         && count_decode_errors(outcome.standardError) < DamageThreshold;
-    emit finished(judge_output(m_output, m_expected, decodes));
+    m_decodes = outcome.succeeded() && !decoded_start_failed(outcome.standardError)
+                && count_decode_errors(outcome.standardError) < DamageThreshold;
+    judge();
+}
+
+void OutputCheck::judge()
+{
+    if (m_probed && m_decodes)
+        emit finished(judge_output(m_output, m_expected, *m_decodes));
 }

@@ -13,10 +13,10 @@ class ToolRunner;
 struct ToolOutcome;
 
 // Checks a finished output before it takes its name, beside the event loop, in two
-// children at most: an MP4 or MOV whose movie box shows the tracks and the length
-// expected is taken at its word, any other output probed once with the same time-limited
-// probe as the sources. For a stream copy, which decodes nothing on its way, one ffmpeg
-// decodes the start of its picture whole and its key frames to the end.
+// children at most, side by side: an MP4 or MOV whose movie box shows the tracks and the
+// length expected is taken at its word, any other output probed once with the same
+// time-limited probe as the sources. For a stream copy, which decodes nothing on its
+// way, one ffmpeg decodes the start of its picture whole and its key frames to the end.
 // Deleting the check ends its children.
 class OutputCheck : public QObject
 {
@@ -24,7 +24,7 @@ class OutputCheck : public QObject
 
 public:
     // How much of the start of a copied picture is decoded whole, in seconds.
-    static constexpr int DecodedSeconds = 2;
+    static constexpr int DecodedSeconds = 1;
 
     OutputCheck(QString path, ToolPaths tools, ExpectedOutput expected, const OutputSettings &settings,
                 QObject *parent = nullptr);
@@ -37,13 +37,18 @@ signals:
 
 private:
     void probe();
+    void decode();
     void on_probed(const std::optional<ProbeResult> &output);
     void on_decoded(const ToolOutcome &outcome);
+    // Once both answers are in.
+    void judge();
 
     const QString m_path;
     const ToolPaths m_tools;
     const ExpectedOutput m_expected;
     const bool m_streamCopy;
     const bool m_quickTime;
+    bool m_probed = false;
     std::optional<ProbeResult> m_output;
+    std::optional<bool> m_decodes; // for a copy's picture, once decoded
 };

@@ -44,11 +44,11 @@ QList<ResultLine> result_lines(const FileListModel &files, const QList<ItemId> &
         if (row < 0)
             continue;
         ResultLine line{QDir::toNativeSeparators(files.item(row).path), files.status(row), {}, {}};
-        if (const FailureDetails *failure = files.failure(row)) {
-            line.sentence = failure->explanation;
-            line.reason = failure->tellingLine;
-            if (line.reason.isEmpty() && !failure->errorLines.isEmpty())
-                line.reason = failure->errorLines.last();
+        if (const ItemState *failed = files.failed_state(row)) {
+            line.sentence = failure_sentence(failed->failure);
+            line.reason = failed->details.tellingLine;
+            if (line.reason.isEmpty() && !failed->details.errorLines.isEmpty())
+                line.reason = failed->details.errorLines.last();
         }
         lines << line;
     }

@@ -141,7 +141,7 @@ void TranscodeRun::start_item(int index)
         ItemState state;
         state.phase = ItemPhase::Failed;
         state.failure = *refusal;
-        state.details = {failure_sentence(*refusal), {}, item.file.path, {}, WorkerText::NotRun, {}};
+        state.details = {{}, item.file.path, {}, WorkerText::NotRun, {}};
         end_item(index, state, false);
         return;
     }

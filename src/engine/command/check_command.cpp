@@ -12,8 +12,10 @@ bool decodes_key_frames_alone(const QString &codec)
 
 QStringList copy_decode_check_arguments(const QString &path, int seconds, const QString &codec)
 {
-    QStringList args{u"-v"_s, u"error"_s, u"-nostdin"_s, u"-err_detect"_s, u"explode"_s, u"-t"_s,
-                     QString::number(seconds), u"-i"_s, path};
+    // One thread a decoder: a batch's checks run beside one another and beside the
+    // next rewrap, and threads of their own would only jostle there.
+    QStringList args{u"-v"_s, u"error"_s, u"-nostdin"_s, u"-threads"_s, u"1"_s, u"-err_detect"_s, u"explode"_s,
+                     u"-t"_s, QString::number(seconds), u"-i"_s, path, u"-threads"_s, u"1"_s};
     if (decodes_key_frames_alone(codec))
         args << u"-skip_frame"_s << u"nokey"_s;
     args << u"-i"_s << path << u"-map"_s << u"0:v:0"_s << u"-map"_s << u"1:v:0"_s << u"-f"_s << u"null"_s << u"-"_s;

@@ -229,6 +229,7 @@ Result<TranscodeCommand> build_transcode_command(const EngineCapabilities &engin
     command.keepsVideo = streams.video != nullptr;
     command.videoWidth = streams.video ? streams.video->width : 0;
     command.videoHeight = streams.video ? streams.video->height : 0;
+    command.videoCodec = streams.video ? streams.video->codec : QString();
     command.videoDuration = streams.video ? streams.video->duration : std::nullopt;
     command.videoFrameSeconds = streams.video && streams.video->frameRate > 0 ? 1.0 / streams.video->frameRate : 0;
     command.keptAudio = int(streams.audio.size());

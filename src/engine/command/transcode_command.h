@@ -28,6 +28,7 @@ struct TranscodeCommand
     bool keepsVideo = false;
     int videoWidth = 0; // the kept picture's size as stored; 0 when unknown
     int videoHeight = 0;
+    QString videoCodec; // the kept picture's codec in the source, as ffprobe names it
     std::optional<double> videoDuration; // seconds
     double videoFrameSeconds = 0; // a frame's length on average; 0 when unknown
     int keptAudio = 0;
