@@ -39,6 +39,7 @@ private slots:
     void planning_failure();
     void run_statuses_bar_and_summary();
     void pause_resume_and_cancel();
+    void a_row_is_not_done_until_its_output_is_checked();
     void two_at_once_in_the_window();
     void a_cancel_reads_as_a_cancel_data();
     void a_cancel_reads_as_a_cancel();
@@ -322,6 +323,21 @@ void TestRunControl::pause_resume_and_cancel()
     QCOMPARE(m_ui.prompts->shown.last(), u"已取消|处理完成：成功 0 个，失败 1 个（已取消）"_s);
     QCOMPARE(pause()->text(), u"暂停"_s);
     QVERIFY(!process_alive(pid));
+}
+
+void TestRunControl::a_row_is_not_done_until_its_output_is_checked()
+{
+    const QString a = add_clip(u"a.mp4"_s);
+    QVERIFY(m_ui.wait_until_ready());
+    // The output's probe is the check: it does not answer.
+    m_fakes->script(u"ffprobe"_s, u"[when %1]\nout {\"streams\":[{\"codec_type\":\"video\",\"width\":640,"
+                                  "\"height\":360}],\"format\":{\"duration\":\"2.0\"}}\n[always]\nhang\n"_s.arg(a));
+    press_start(m_ui.window);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_fakes->calls(u"ffprobe"_s).isEmpty() && m_fakes->calls(u"ffprobe"_s).last().args.last() != a,
+                             20000);
+    QCOMPARE(statuses(), QStringList{u"转码中…"_s});
+    cancel()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_ui.window->run_control()->running(), 20000);
 }
 
 void TestRunControl::two_at_once_in_the_window()

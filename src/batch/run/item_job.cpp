@@ -95,6 +95,14 @@ void ItemJob::cancel()
     // faststart): a cancelled item's partial need not be finished, so it is killed soon.
     if (m_child)
         m_child->stop(CancelGraceMs);
+    if (m_check) {
+        // Deleting it ends its children.
+        delete m_check;
+        m_check = nullptr;
+        // From the event loop: the run is going through its items.
+        QMetaObject::invokeMethod(
+            this, [this] { emit ended(end_state(ItemPhase::Cancelled), true); }, Qt::QueuedConnection);
+    }
 }
 
 void ItemJob::on_lines(const QStringList &lines)
@@ -117,10 +125,13 @@ void ItemJob::on_child_finished(const ToolOutcome &outcome)
         return;
     }
     // Checked before it takes its name.
-    auto *check = new OutputCheck(m_temporary, m_plan.tools, m_item.expected, m_plan.settings, this);
-    connect(check, &OutputCheck::finished, this, &ItemJob::on_checked);
-    connect(check, &OutputCheck::finished, check, &QObject::deleteLater);
-    check->start();
+    m_check = new OutputCheck(m_temporary, m_plan.tools, m_item.expected, m_plan.settings, this);
+    connect(m_check, &OutputCheck::finished, this, [this](const OutputVerdict &verdict) {
+        m_check->deleteLater();
+        m_check = nullptr;
+        on_checked(verdict);
+    });
+    m_check->start();
     emit child_ended();
 }
 

@@ -41,7 +41,8 @@ public:
     void start();
     void suspend();
     void resume();
-    // Stops the child as a cancel does: its partial stays, unfinished.
+    // Stops the child as a cancel does: its partial stays, unfinished. An output being
+    // checked is left whole under its temporary name, unchecked.
     void cancel();
     // Closing mid-item, in two steps so that several children end side by side: the
     // child is asked to end as a cancel asks it, so that it finishes a partial that
@@ -78,6 +79,7 @@ private:
     const RunItem &m_item;
     const int m_index;
     ToolRunner *m_child = nullptr; // none once it has ended
+    OutputCheck *m_check = nullptr; // while the output is checked
     QString m_temporary;
     FailureDetails m_details;
     std::unique_ptr<ProgressTracker> m_tracker;

@@ -29,6 +29,11 @@ void RunStatus::follow(TranscodeRun *run)
     set_status_base(SessionText::Preparing);
     connect(run, &TranscodeRun::item_started, this, &RunStatus::on_item_started);
     connect(run, &TranscodeRun::progress_changed, this, &RunStatus::on_progress);
+    // Not "100%" while the output is checked: it is not done until then.
+    connect(run, &TranscodeRun::item_checking, this, [this](ItemId id) {
+        if (const int row = m_files.row_of(id); row >= 0)
+            m_files.set_state(row, {ItemPhase::Converting});
+    });
     connect(run, &TranscodeRun::item_finished, this, &RunStatus::on_item_finished);
     connect(run, &TranscodeRun::overall_progress_changed, this, &RunStatus::set_total_progress);
     connect(run, &TranscodeRun::time_left_changed, this, &RunStatus::time_left_changed);

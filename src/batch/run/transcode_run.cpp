@@ -148,8 +148,11 @@ void TranscodeRun::start_item(int index)
     auto *job = new ItemJob(m_plan, index);
     m_active.emplace_back(job);
     connect(job, &ItemJob::progressed, this, [this, job](double pct) { on_progress(job, pct); });
-    // Its check takes less than its child did: the next task may fit beside it.
-    connect(job, &ItemJob::child_ended, this, &TranscodeRun::queue_fill);
+    connect(job, &ItemJob::child_ended, this, [this, id = item.file.id] {
+        emit item_checking(id);
+        // Its check takes less than its child did: the next task may fit beside it.
+        queue_fill();
+    });
     connect(job, &ItemJob::ended, this,
             [this, job](const ItemState &state, bool ran) { on_job_ended(job, state, ran); });
     job->start();

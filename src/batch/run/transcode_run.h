@@ -63,6 +63,8 @@ public:
 signals:
     void item_started(ItemId id, const QString &name);
     void progress_changed(ItemId id, double pct);
+    // The item's ffmpeg has ended, and its output is being checked.
+    void item_checking(ItemId id);
     void item_finished(const ItemEnd &end);
     // The share of the run's items done, those under way counted by how far they got.
     void overall_progress_changed(int percent);
