@@ -193,6 +193,163 @@ QStringList track_metadata(const StreamChoice &streams, const ContainerTraits &c
     return args;
 }
 
+// What the output holds of the source, for the plan and its check.
+void describe_output(TranscodeCommand &command, const StreamChoice &streams)
+{
+    const StreamFacts *video = streams.video;
+    command.keepsVideo = video != nullptr;
+    command.videoWidth = video ? video->width : 0;
+    command.videoHeight = video ? video->height : 0;
+    command.videoCodec = video ? video->codec : QString();
+    command.videoDuration = video ? video->duration : std::nullopt;
+    command.videoFrameSeconds = video && video->frameRate > 0 ? 1.0 / video->frameRate : 0;
+    command.keptAudio = int(streams.audio.size());
+    command.encodedAudio = int(streams.encodedAudio.size());
+    command.leftOut = streams.leftOut;
+    command.copyObstacle = streams.obstacle;
+    command.nothingToConvert = streams.nothingToConvert;
+}
+
+// A stream copy: every stream as it is, but for the start codes some pictures need in
+// the container and the sounds it cannot hold, encoded.
+QStringList copy_arguments(const StreamChoice &streams, const ContainerTraits &container)
+{
+    QStringList args{u"-c"_s, u"copy"_s};
+    // The pictures in the output's order, as map_arguments() lays them out.
+    qsizetype picture = 0;
+    for (const StreamFacts *stream : QList<const StreamFacts *>{streams.video, streams.cover} + streams.moreVideo) {
+        if (!stream)
+            continue;
+        if (const QString filter = container.start_code_filter(stream->codec); !filter.isEmpty())
+            args << u"-bsf:v:%1"_s.arg(picture) << filter;
+        ++picture;
+    }
+    for (qsizetype i = 0; i < streams.audio.size(); ++i) {
+        if (streams.encodedAudio.contains(streams.audio[i]))
+            args << audio_layout_filter(i, *streams.audio[i]) << u"-c:a:%1"_s.arg(i) << u"aac"_s << u"-b:a:%1"_s.arg(i)
+                 << kbits(audio_rate(streams.audio[i]));
+    }
+    return args;
+}
+
+// The picture's filters, in the order that costs least: frames to be dropped go before
+// they are deinterlaced, scaled and tone-mapped; a rate raised, or unknown, is reached
+// at the end of the chain (by "-r").
+struct PictureFilters
+{
+    QStringList filters;
+    QStringList outputOptions; // the cut at the source's length
+    bool dropsFrames = false;
+};
+
+PictureFilters picture_filters(const OutputSettings &settings, const StreamFacts *video, bool toneMap,
+                               std::optional<double> length)
+{
+    PictureFilters chain;
+    QStringList &filters = chain.filters;
+    // A new rate ends the picture at its last frame's start: held one frame of the source
+    // longer, and cut at the source's end, it lasts as long as in the source.
+    if (video && settings.fps != 0 && video->frameRate > 0 && length && *length > 0) {
+        filters << u"tpad=stop_mode=clone:stop_duration=%1"_s.arg(1.0 / video->frameRate, 0, 'f', 6);
+        chain.outputOptions << u"-t"_s << QString::number(*length, 'f', 3);
+    }
+    chain.dropsFrames = video && settings.fps != 0 && video->frameRate > settings.fps;
+    if (chain.dropsFrames)
+        filters << u"fps=%1"_s.arg(settings.fps);
+    if (video && may_be_interlaced(*video))
+        filters << DeinterlaceFilter;
+    if (video && is_anamorphic(*video))
+        filters << SquarePixelsFilter;
+    if (settings.width != 0) {
+        filters << build_vf(settings.width, settings.longEdge);
+    } else if (video && !is_anamorphic(*video) && (video->width % 2 != 0 || video->height % 2 != 0)) {
+        filters << (std::min(video->width, video->height) > 1 ? EvenCropFilter : EvenPadFilter);
+    }
+    if (toneMap)
+        filters << tone_map_filter(*video);
+    return chain;
+}
+
+struct PictureEncoding
+{
+    QStringList args;
+    qint64 expectedRate = 0; // bits per second, 0 when unknown
+    bool toneMappingUnavailable = false;
+};
+
+// The moving picture encoded to H.264 (cover art beside it copied as it is), and the
+// data streams copied.
+PictureEncoding picture_encoding(const EngineCapabilities &engine, const OutputSettings &settings,
+                                 const StreamChoice &streams, std::optional<double> length)
+{
+    PictureEncoding picture;
+    QStringList &args = picture.args;
+    const StreamFacts *video = streams.video;
+    const bool hdr = video && is_hdr(*video);
+    const bool toneMap = hdr && engine.toneMapping;
+    picture.toneMappingUnavailable = hdr && !engine.toneMapping;
+    const PictureFilters chain = picture_filters(settings, video, toneMap, length);
+    args << chain.outputOptions;
+    // Only the width limit decides the rate class, never the source's own size.
+    const int limit = settings.width != 0 ? settings.width : 1920;
+    const VideoEncoding encoding = video_encoding(engine.encoder.name, limit >= 1920, source_rate_in_h264(video),
+                                                  video ? output_pixel_rate(*video, settings) : 0);
+    picture.expectedRate = video ? encoding.expectedRate : 0;
+    // Beside a moving picture, cover art is the second picture stream, copied as it is:
+    // the picture's filters and frame rate are named for the first alone.
+    const QString first = video && streams.cover ? u":v:0"_s : QString();
+    if (video || !streams.mapped) {
+        if (!chain.filters.isEmpty())
+            args << (first.isEmpty() ? u"-vf"_s : u"-filter"_s + first) << chain.filters.join(u',');
+        if (settings.fps != 0 && !chain.dropsFrames)
+            args << u"-r"_s + first << QString::number(settings.fps);
+        args << encoding.args;
+        if (streams.cover)
+            args << u"-c:v:1"_s << u"copy"_s;
+        // For the encoder only: the MP4 muxer would take it as leave to write the
+        // source's Dolby Vision record into an H.264 file.
+        if (engine.encoder.strict)
+            args << u"-strict:v"_s << u"-2"_s;
+        args << u"-pix_fmt"_s << u"yuv420p"_s;
+        if (toneMap)
+            args << u"-color_primaries"_s << u"bt709"_s << u"-color_trc"_s << u"bt709"_s << u"-colorspace"_s
+                 << u"bt709"_s;
+    } else if (streams.cover) {
+        args << u"-c:v"_s << u"copy"_s;
+    }
+    if (!streams.data.isEmpty())
+        args << u"-c:d"_s << u"copy"_s;
+    return picture;
+}
+
+struct SoundEncoding
+{
+    QStringList args;
+    qint64 rates = 0; // bits per second of all the sounds kept
+};
+
+// Every sound kept encoded to AAC, at a rate fitted to each.
+SoundEncoding sound_encoding(const StreamChoice &streams)
+{
+    SoundEncoding sound;
+    QStringList &args = sound.args;
+    for (qsizetype i = 0; i < streams.audio.size(); ++i)
+        args << audio_layout_filter(i, *streams.audio[i]);
+    args << u"-c:a"_s << u"aac"_s;
+    if (streams.audio.size() <= 1) {
+        const qint64 rate = audio_rate(streams.audio.value(0));
+        args << u"-b:a"_s << kbits(rate);
+        sound.rates = streams.audio.isEmpty() ? 0 : rate;
+    } else {
+        for (qsizetype i = 0; i < streams.audio.size(); ++i) {
+            const qint64 rate = audio_rate(streams.audio[i]);
+            args << u"-b:a:%1"_s.arg(i) << kbits(rate);
+            sound.rates += rate;
+        }
+    }
+    return sound;
+}
+
 } // namespace
 
 QString build_vf(int limit, bool longEdge)
@@ -226,111 +383,18 @@ Result<TranscodeCommand> build_transcode_command(const EngineCapabilities &engin
         args << u"-fflags"_s << u"+genpts"_s;
     args << u"-i"_s << src;
     const StreamChoice streams = choose_streams(source, settings);
-    command.keepsVideo = streams.video != nullptr;
-    command.videoWidth = streams.video ? streams.video->width : 0;
-    command.videoHeight = streams.video ? streams.video->height : 0;
-    command.videoCodec = streams.video ? streams.video->codec : QString();
-    command.videoDuration = streams.video ? streams.video->duration : std::nullopt;
-    command.videoFrameSeconds = streams.video && streams.video->frameRate > 0 ? 1.0 / streams.video->frameRate : 0;
-    command.keptAudio = int(streams.audio.size());
-    command.encodedAudio = int(streams.encodedAudio.size());
-    command.leftOut = streams.leftOut;
-    command.copyObstacle = streams.obstacle;
-    command.nothingToConvert = streams.nothingToConvert;
+    describe_output(command, streams);
     if (streams.mapped)
         args << map_arguments(streams);
     if (settings.streamCopy) {
-        args << u"-c"_s << u"copy"_s;
-        // The pictures in the output's order, as map_arguments() lays them out.
-        qsizetype picture = 0;
-        for (const StreamFacts *stream : QList<const StreamFacts *>{streams.video, streams.cover} + streams.moreVideo) {
-            if (!stream)
-                continue;
-            if (const QString filter = settings.container.start_code_filter(stream->codec); !filter.isEmpty())
-                args << u"-bsf:v:%1"_s.arg(picture) << filter;
-            ++picture;
-        }
-        for (qsizetype i = 0; i < streams.audio.size(); ++i) {
-            if (streams.encodedAudio.contains(streams.audio[i]))
-                args << audio_layout_filter(i, *streams.audio[i]) << u"-c:a:%1"_s.arg(i) << u"aac"_s
-                     << u"-b:a:%1"_s.arg(i) << kbits(audio_rate(streams.audio[i]));
-        }
+        args << copy_arguments(streams, settings.container);
     } else {
-        const StreamFacts *video = streams.video;
-        const bool hdr = video && is_hdr(*video);
-        const bool toneMap = hdr && engine.toneMapping;
-        command.toneMappingUnavailable = hdr && !engine.toneMapping;
-
-        QStringList filters;
-        // A new rate ends the picture at its last frame's start: held one frame of the
-        // source longer, and cut at the source's end, it lasts as long as in the source.
-        const bool holdsLastFrame = video && settings.fps != 0 && video->frameRate > 0 && length && *length > 0;
-        if (holdsLastFrame) {
-            filters << u"tpad=stop_mode=clone:stop_duration=%1"_s.arg(1.0 / video->frameRate, 0, 'f', 6);
-            args << u"-t"_s << QString::number(*length, 'f', 3);
-        }
-        // Frames to be dropped go before they are deinterlaced, scaled and tone-mapped;
-        // a rate raised, or unknown, is reached at the end of the chain.
-        const bool dropsFrames = video && settings.fps != 0 && video->frameRate > settings.fps;
-        if (dropsFrames)
-            filters << u"fps=%1"_s.arg(settings.fps);
-        if (video && may_be_interlaced(*video))
-            filters << DeinterlaceFilter;
-        if (video && is_anamorphic(*video))
-            filters << SquarePixelsFilter;
-        if (settings.width != 0) {
-            filters << build_vf(settings.width, settings.longEdge);
-        } else if (video && !is_anamorphic(*video) && (video->width % 2 != 0 || video->height % 2 != 0)) {
-            filters << (std::min(video->width, video->height) > 1 ? EvenCropFilter : EvenPadFilter);
-        }
-        if (toneMap)
-            filters << tone_map_filter(*video);
-        // Only the width limit decides the rate class, never the source's own size.
-        const int limit = settings.width != 0 ? settings.width : 1920;
-        const VideoEncoding encoding =
-            video_encoding(engine.encoder.name, limit >= 1920, source_rate_in_h264(video),
-                           video ? output_pixel_rate(*video, settings) : 0);
-        // Beside a moving picture, cover art is the second picture stream, copied as it
-        // is: the picture's filters and frame rate are named for the first alone.
-        const QString first = video && streams.cover ? u":v:0"_s : QString();
-        if (video || !streams.mapped) {
-            if (!filters.isEmpty())
-                args << (first.isEmpty() ? u"-vf"_s : u"-filter"_s + first) << filters.join(u',');
-            if (settings.fps != 0 && !dropsFrames)
-                args << u"-r"_s + first << QString::number(settings.fps);
-            args << encoding.args;
-            if (streams.cover)
-                args << u"-c:v:1"_s << u"copy"_s;
-            // For the encoder only: the MP4 muxer would take it as leave to write the
-            // source's Dolby Vision record into an H.264 file.
-            if (engine.encoder.strict)
-                args << u"-strict:v"_s << u"-2"_s;
-            args << u"-pix_fmt"_s << u"yuv420p"_s;
-            if (toneMap)
-                args << u"-color_primaries"_s << u"bt709"_s << u"-color_trc"_s << u"bt709"_s << u"-colorspace"_s
-                     << u"bt709"_s;
-        } else if (streams.cover) {
-            args << u"-c:v"_s << u"copy"_s;
-        }
-        if (!streams.data.isEmpty())
-            args << u"-c:d"_s << u"copy"_s;
-        for (qsizetype i = 0; i < streams.audio.size(); ++i)
-            args << audio_layout_filter(i, *streams.audio[i]);
-        args << u"-c:a"_s << u"aac"_s;
-        qint64 audioRates = 0;
-        if (streams.audio.size() <= 1) {
-            const qint64 rate = audio_rate(streams.audio.value(0));
-            args << u"-b:a"_s << kbits(rate);
-            audioRates = streams.audio.isEmpty() ? 0 : rate;
-        } else {
-            for (qsizetype i = 0; i < streams.audio.size(); ++i) {
-                const qint64 rate = audio_rate(streams.audio[i]);
-                args << u"-b:a:%1"_s.arg(i) << kbits(rate);
-                audioRates += rate;
-            }
-        }
+        const PictureEncoding picture = picture_encoding(engine, settings, streams, length);
+        const SoundEncoding sound = sound_encoding(streams);
+        args << picture.args << sound.args;
+        command.toneMappingUnavailable = picture.toneMappingUnavailable;
         if (!source.isEmpty())
-            command.expectedBitRate = (video ? encoding.expectedRate : 0) + audioRates;
+            command.expectedBitRate = picture.expectedRate + sound.rates;
     }
     const ContainerTraits &container = settings.container;
     args << subtitle_codecs(streams, container, settings.streamCopy) << track_metadata(streams, container);
