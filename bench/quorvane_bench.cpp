@@ -297,7 +297,7 @@ int program(int argc, char *argv[], const QString &dir, const QString &out, bool
     if (copies) {
         window.findChild<QRadioButton *>(QStringLiteral("presetCustom"))->click();
         auto *format = window.findChild<QComboBox *>(QStringLiteral("formatBox"));
-        format->setCurrentIndex(format->findData(QStringLiteral("mkv")));
+        format->setCurrentIndex(format->findData(QVariant::fromValue(Container::Mkv)));
         auto *codec = window.findChild<QComboBox *>(QStringLiteral("codecBox"));
         codec->setCurrentIndex(codec->findData(1)); // keep the codec
     }
@@ -648,7 +648,7 @@ int check(const QString &dir, bool copies)
 {
     // A copy's check decodes stretches of its picture too.
     CustomOptions copy;
-    copy.fmt = QStringLiteral("mkv");
+    copy.container = Container::Mkv;
     copy.keep_codec = true;
     const OutputSettings settings =
         copies ? output_settings({PresetKey::Custom, copy}) : output_settings({PresetKey::Hd, std::nullopt});

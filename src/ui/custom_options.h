@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include "media/containers.h"
+
 // The choices of the custom preset's four boxes: label shown, value stored.
 template<typename Value>
 struct Option
@@ -11,11 +13,11 @@ struct Option
     Value value;
 };
 
-inline const QList<Option<QString>> CustomFormats = {
-    {QStringLiteral("MP4（通用）"), QStringLiteral("mp4")},
-    {QStringLiteral("MKV"), QStringLiteral("mkv")},
-    {QStringLiteral("MOV"), QStringLiteral("mov")},
-    {QStringLiteral("AVI"), QStringLiteral("avi")},
+inline const QList<Option<Container>> CustomFormats = {
+    {QStringLiteral("MP4（通用）"), Container::Mp4},
+    {QStringLiteral("MKV"), Container::Mkv},
+    {QStringLiteral("MOV"), Container::Mov},
+    {QStringLiteral("AVI"), Container::Avi},
 };
 
 inline const QList<Option<int>> CustomResolutions = {

@@ -246,7 +246,7 @@ PresetChoice MainWindow::current_preset() const
     if (m_presetHd->isChecked())
         return {PresetKey::Hd, std::nullopt};
     CustomOptions custom;
-    custom.fmt = m_formatBox->currentData().toString();
+    custom.container = m_formatBox->currentData().value<Container>();
     custom.width = m_resolutionBox->currentData().toInt();
     custom.fps = m_fpsBox->currentData().toInt();
     custom.keep_codec = m_codecBox->currentData().toInt() == 1;

@@ -1,3 +1,4 @@
+#include "engine_types.h"
 #include "media_clips.h"
 #include "real_batch.h"
 
@@ -16,7 +17,7 @@ namespace {
 PresetChoice copy_into(const QString &fmt)
 {
     CustomOptions options;
-    options.fmt = fmt;
+    options.container = container_named(fmt);
     options.keep_codec = true;
     return PresetChoice{PresetKey::Custom, options};
 }

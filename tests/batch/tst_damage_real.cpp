@@ -86,7 +86,7 @@ void TestDamageReal::damage_is_told()
     PresetChoice preset;
     if (copy) {
         CustomOptions options;
-        options.fmt = u"mkv"_s;
+        options.container = Container::Mkv;
         options.keep_codec = true;
         preset = PresetChoice{PresetKey::Custom, options};
     }

@@ -80,9 +80,9 @@ void TestDatesReal::dates_and_places_are_kept_data()
     QTest::addColumn<PresetChoice>("choice");
     QTest::addColumn<QString>("extension");
     CustomOptions mkv;
-    mkv.fmt = u"mkv"_s;
+    mkv.container = Container::Mkv;
     CustomOptions copy;
-    copy.fmt = u"mov"_s;
+    copy.container = Container::Mov;
     copy.keep_codec = true;
     QTest::newRow("short, mp4") << PresetChoice{PresetKey::Short, std::nullopt} << u"mp4"_s;
     QTest::newRow("custom, mkv") << PresetChoice{PresetKey::Custom, mkv} << u"mkv"_s;
@@ -162,7 +162,7 @@ void TestDatesReal::dates_a_container_cannot_hold_are_left_out_data()
     QTest::addColumn<PresetChoice>("choice");
     QTest::addColumn<bool>("quickTime");
     CustomOptions mkv;
-    mkv.fmt = u"mkv"_s;
+    mkv.container = Container::Mkv;
     QTest::newRow("short, mp4") << PresetChoice{PresetKey::Short, std::nullopt} << true;
     QTest::newRow("custom, mkv") << PresetChoice{PresetKey::Custom, mkv} << false;
 }

@@ -126,7 +126,7 @@ void TestLanguagesReal::every_language_and_subtitle_is_kept_data()
     QTest::addColumn<QStringList>("subtitles"); // codecs, then languages
     QTest::addColumn<QString>("filmNote");
     CustomOptions mkv;
-    mkv.fmt = u"mkv"_s;
+    mkv.container = Container::Mkv;
     CustomOptions copy;
     copy.keep_codec = true;
     QTest::newRow("short, mp4") << PresetChoice{PresetKey::Short, std::nullopt} << u"handler_name"_s
@@ -191,7 +191,7 @@ void TestLanguagesReal::a_mov_keeps_every_language()
         args << u"-metadata:s:a:%1"_s.arg(i) << u"language="_s + languages[i];
     QVERIFY(run_ffmpeg(args << u"-c:v"_s << u"mpeg4"_s << u"-c:a"_s << u"aac"_s << film));
     CustomOptions mov;
-    mov.fmt = u"mov"_s;
+    mov.container = Container::Mov;
     const BatchResult result =
         run_batch(probed_inputs({film}, RunRequest{PresetChoice{PresetKey::Custom, mov}, dir.filePath(u"out"_s), false}));
     QCOMPARE(result.messages, QStringList{u"完成"_s});

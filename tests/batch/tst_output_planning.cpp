@@ -386,7 +386,7 @@ void TestOutputPlanning::a_picture_too_small_is_refused()
     item.probe = ProbeResult{2.0, width, height, 1000, {picture}, {}};
     inputs.items << item;
     CustomOptions options;
-    options.fmt = u"mp4"_s;
+    options.container = Container::Mp4;
     options.keep_codec = copy;
     inputs.request = RunRequest{PresetChoice{PresetKey::Custom, options}, dir.filePath(u"out"_s), false};
     inputs.engine.encoder.name = u"libopenh264"_s;

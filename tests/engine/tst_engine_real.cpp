@@ -182,11 +182,11 @@ void TestEngineReal::transcode_data()
     QTest::addColumn<int>("frames"); // every frame decoded and counted; 0 where not counted
 
     CustomOptions small;
-    small.fmt = u"mkv"_s;
+    small.container = Container::Mkv;
     small.width = 854;
     small.fps = 24;
     CustomOptions copy;
-    copy.fmt = u"mov"_s;
+    copy.container = Container::Mov;
     copy.keep_codec = true;
     QTest::newRow("short") << u"wide source.mkv"_s << PresetChoice{PresetKey::Short, std::nullopt} << u"short.mp4"_s << u"h264"_s << 1920 << 1080 << 30.0 << 5000 << 0;
     QTest::newRow("hd") << u"wide source.mkv"_s << PresetChoice{PresetKey::Hd, std::nullopt} << u"hd.mp4"_s << u"h264"_s << 1280 << 720 << 25.0 << 2500 << 0;

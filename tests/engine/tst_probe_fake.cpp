@@ -1,7 +1,10 @@
 #include "fake_tools.h"
+#include "media/media_probe.h"
+#include "platform/child_process.h"
 #include "probe_wait.h"
 
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,6 +19,7 @@ private slots:
     void init();
     void report_read_without_fallback();
     void failing_ffprobe_falls_back_to_ffmpeg();
+    void an_ffprobe_that_cannot_start_falls_back_to_ffmpeg();
     void rejected_by_both_tools_gives_an_empty_result();
     void hanging_fallback_gives_nothing_and_is_ended();
     void hanging_report_is_ended_and_the_fallback_answers();
@@ -75,6 +79,22 @@ void TestProbeFake::failing_ffprobe_falls_back_to_ffmpeg()
     const QList<FakeCall> fallback = m_fakes->calls(u"ffmpeg"_s);
     QCOMPARE(fallback.size(), 1);
     QCOMPARE(fallback[0].args, (QStringList{u"-hide_banner"_s, u"-i"_s, path}));
+}
+
+void TestProbeFake::an_ffprobe_that_cannot_start_falls_back_to_ffmpeg()
+{
+    // Windows says so from inside the start, before the probe could hear of it.
+    m_fakes->script(u"ffmpeg"_s, u"[when -i]\nerr   Duration: 00:00:05.00, start: 0.0\n"
+                                 "err     Stream #0:0: Video: h264, yuv420p, 640x360\nexit 1\n"_s);
+    ToolPaths tools = locate_tools();
+    tools.ffprobe = m_dir.filePath(executable_file_name(u"missing/ffprobe"_s));
+    MediaProbe probe(media(), tools);
+    QSignalSpy finished(&probe, &MediaProbe::finished);
+    probe.start();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 60000);
+    const auto result = finished.first().first().value<std::optional<ProbeResult>>();
+    QVERIFY(result);
+    QCOMPARE(result->duration, 5.0);
 }
 
 void TestProbeFake::rejected_by_both_tools_gives_an_empty_result()

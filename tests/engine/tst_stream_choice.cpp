@@ -45,7 +45,7 @@ StreamFacts subtitle(int index, const QString &codec)
 OutputSettings settings(const QString &fmt, bool copy = false)
 {
     CustomOptions options;
-    options.fmt = fmt;
+    options.container = container_named(fmt);
     options.keep_codec = copy;
     return output_settings({PresetKey::Custom, options});
 }

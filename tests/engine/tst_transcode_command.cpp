@@ -58,7 +58,7 @@ StreamFacts audio(int index, int channels)
 PresetChoice custom(const QString &fmt, int width, int fps, bool keepCodec)
 {
     CustomOptions options;
-    options.fmt = fmt;
+    options.container = container_named(fmt);
     options.width = width;
     options.fps = fps;
     options.keep_codec = keepCodec;
@@ -134,8 +134,6 @@ void TestTranscodeCommand::full_lists_data()
         << head + QStringList{u"-vf"_s, filter(1280, true), u"-r"_s, u"60"_s} + low + tail(u"mp4"_s);
     QTest::newRow("854 and 25") << OpenH264 << custom(u"mkv"_s, 854, 25, false)
                                 << head + QStringList{u"-vf"_s, filter(854, true), u"-r"_s, u"25"_s} + low + tail(u"matroska"_s);
-    QTest::newRow("unknown container maps to mp4") << OpenH264 << custom(u"webm"_s, 0, 0, false)
-                                                   << head + high + tail(u"mp4"_s);
 }
 
 void TestTranscodeCommand::full_lists()
@@ -567,7 +565,7 @@ void TestTranscodeCommand::dates_the_container_cannot_hold_are_left_out()
     QFETCH(QDateTime, fileTime);
     QFETCH(QString, container);
     QFETCH(QVariant, expected);
-    const std::optional<QString> date = creation_time_override(inside, fileTime, container_traits(container));
+    const std::optional<QString> date = creation_time_override(inside, fileTime, container_traits(container_named(container)));
     QCOMPARE(date.has_value(), !expected.isNull());
     if (date)
         QCOMPARE(*date, expected.toString());

@@ -2,10 +2,21 @@
 
 // The engine's types as test data, and how a failing comparison prints them.
 
+#include "media/containers.h"
 #include "media/probe.h"
 #include "command/stream_choice.h"
 
 #include <QTest>
+
+// A container by its extension, as the tests' tables name it.
+inline Container container_named(const QString &extension)
+{
+    for (const Container container : {Container::Mp4, Container::Mov, Container::Mkv, Container::Avi}) {
+        if (container_traits(container).extension == extension)
+            return container;
+    }
+    qFatal("no container has the extension %s", qPrintable(extension));
+}
 
 Q_DECLARE_METATYPE(FormatFacts)
 Q_DECLARE_METATYPE(LeftOut)

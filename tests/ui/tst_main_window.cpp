@@ -197,7 +197,7 @@ void TestMainWindow::current_preset()
     QCOMPARE(preset_key_name(choice.key), key);
     QCOMPARE(choice.custom.has_value(), key == u"custom"_s);
     if (choice.custom) {
-        QTEST(choice.custom->fmt, "fmt");
+        QTEST(container_traits(choice.custom->container).extension, "fmt");
         QTEST(choice.custom->width, "width");
         QTEST(choice.custom->fps, "fps");
         QTEST(choice.custom->keep_codec, "keepCodec");

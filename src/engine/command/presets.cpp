@@ -7,9 +7,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const Preset Presets[] = {
-    {EngineText::PresetShort, u"mp4"_s, 1920, 30},
-    {EngineText::PresetHd, u"mp4"_s, 1280, 25},
-    {EngineText::PresetCustom, u"mp4"_s, 0, 0},
+    {EngineText::PresetShort, Container::Mp4, 1920, 30},
+    {EngineText::PresetHd, Container::Mp4, 1280, 25},
+    {EngineText::PresetCustom, Container::Mp4, 0, 0},
 };
 
 } // namespace
@@ -37,14 +37,14 @@ OutputSettings output_settings(const PresetChoice &choice)
     OutputSettings settings;
     if (choice.key == PresetKey::Custom) {
         const CustomOptions custom = choice.custom.value_or(CustomOptions());
-        settings.container = container_traits(custom.fmt);
+        settings.container = container_traits(custom.container);
         settings.width = custom.width;
         settings.longEdge = true;
         settings.fps = custom.fps;
         settings.streamCopy = custom.keep_codec;
     } else {
         const Preset &row = preset(choice.key);
-        settings.container = container_traits(row.fmt);
+        settings.container = container_traits(row.container);
         settings.width = row.width;
         settings.fps = row.fps;
     }

@@ -11,7 +11,7 @@ enum class PresetKey { Short, Hd, Custom };
 // The choices of the custom preset; missing values take these defaults.
 struct CustomOptions
 {
-    QString fmt = QStringLiteral("mp4"); // container key: mp4, mkv, mov or avi
+    Container container = Container::Mp4;
     int width = 0; // width limit in pixels, 0 keeps the source size
     int fps = 0; // frames per second, 0 keeps the source rate
     bool keep_codec = false; // copy the streams, change only the container
@@ -27,7 +27,7 @@ struct PresetChoice
 struct Preset
 {
     QString name; // display name
-    QString fmt;
+    Container container;
     int width;
     int fps;
 };

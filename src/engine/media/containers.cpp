@@ -125,11 +125,17 @@ QString ContainerTraits::language_code(const QString &language) const
     return muxer == "mov"_L1 ? MovCodes.value(language) : QString();
 }
 
-const ContainerTraits &container_traits(const QString &extension)
+const ContainerTraits &container_traits(Container container)
 {
-    for (const ContainerTraits *traits : {&Mov, &Mkv, &Avi}) {
-        if (traits->extension == extension)
-            return *traits;
+    switch (container) {
+    case Container::Mov:
+        return Mov;
+    case Container::Mkv:
+        return Mkv;
+    case Container::Avi:
+        return Avi;
+    case Container::Mp4:
+        break;
     }
     return Mp4;
 }

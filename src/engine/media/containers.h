@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+// The containers a run can write.
+enum class Container { Mp4, Mov, Mkv, Avi };
+
 // What an output container is and what it holds, in one table: every question the
 // program asks of a container is asked here.
 struct ContainerTraits
@@ -54,8 +57,8 @@ struct ContainerTraits
     QString language_code(const QString &language) const;
 };
 
-// The traits of the container with this extension; MP4's for any other.
-const ContainerTraits &container_traits(const QString &extension);
+// The traits of a container.
+const ContainerTraits &container_traits(Container container);
 
 // The least rate an AAC sound is given: 64 kbit/s for each channel pair, a mono one
 // counting as a pair.

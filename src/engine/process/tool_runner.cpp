@@ -195,7 +195,9 @@ void ToolRunner::on_error(QProcess::ProcessError error)
         return;
     m_outcome.errorString = m_proc->errorString();
     qCWarning(lcTools) << "could not start" << m_program << ":" << m_outcome.errorString;
-    finish();
+    // On Windows the failure comes from inside start(), before the caller has heard of
+    // this runner: it learns of it from the event loop.
+    QMetaObject::invokeMethod(this, &ToolRunner::finish, Qt::QueuedConnection);
 }
 
 void ToolRunner::on_finished()
