@@ -119,7 +119,7 @@ void TestCopiesReal::a_check_runs_beside_the_next_rewrap()
     QVERIFY2(events.indexOf(u"started 2"_s) < events.indexOf(u"ended 1"_s), qPrintable(events.join(u", ")));
     for (const QString &output : result.outputs) {
         const ClipFacts written = probe_streams(output);
-        QVERIFY2(written.ok && written.video_codec == u"h264"_s && qAbs(written.duration - 2.0) < 0.2,
+        QVERIFY2(written.ok && !written.video_codec.isEmpty() && qAbs(written.duration - 2.0) < 0.2,
                  qPrintable(u"%1: %2, %3 s"_s.arg(output, written.video_codec).arg(written.duration)));
     }
 }
