@@ -55,7 +55,8 @@ void OutputCheck::probe()
 void OutputCheck::decode()
 {
     auto *decoder = new ToolRunner(this);
-    decoder->set_time_limit(ToolRunner::ReadingTimeLimitMs);
+    // A long film's key frames take longer than a probe: the limit grows with its length.
+    decoder->set_time_limit(copy_decode_check_limit_ms(m_expected.duration, m_expected.videoCodec));
     decoder->set_standard_output(ToolRunner::Output::Discard);
     decoder->set_standard_error(ToolRunner::Output::Collect);
     connect(decoder, &ToolRunner::finished, this, &OutputCheck::on_decoded);

@@ -1,5 +1,9 @@
 #include "command/check_command.h"
 
+#include "process/tool_runner.h"
+
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 bool decodes_key_frames_alone(const QString &codec)
@@ -20,6 +24,18 @@ QStringList copy_decode_check_arguments(const QString &path, int seconds, const 
         args << u"-skip_frame"_s << u"nokey"_s;
     args << u"-i"_s << path << u"-map"_s << u"0:v:0"_s << u"-map"_s << u"1:v:0"_s << u"-f"_s << u"null"_s << u"-"_s;
     return args;
+}
+
+int copy_decode_check_limit_ms(std::optional<double> seconds, const QString &codec)
+{
+    constexpr int BaseMs = ToolRunner::ReadingTimeLimitMs;
+    constexpr double KeyFramesMsPerSecond = 50;
+    constexpr double WholeMsPerSecond = 500;
+    if (!seconds || *seconds <= 0)
+        return BaseMs;
+    const double perSecond = decodes_key_frames_alone(codec) ? KeyFramesMsPerSecond : WholeMsPerSecond;
+    // Within an int for any length a file can state.
+    return int(std::min(BaseMs + *seconds * perSecond, 24.0 * 3600 * 1000));
 }
 
 bool decoded_start_failed(const QByteArray &standardError)
