@@ -76,11 +76,8 @@ void TestCopiesReal::a_camcorder_mpeg_copies_whole()
     QVERIFY(run_ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=size=320x240:duration=3"_s, u"-f"_s, u"lavfi"_s,
                         u"-i"_s, u"sine=duration=3"_s, u"-c:v"_s, u"mpeg2video"_s, u"-bf"_s, u"2"_s, u"-c:a"_s,
                         u"mp2"_s, u"-f"_s, u"mpeg"_s, camera}));
-    CustomOptions copy;
-    copy.container = Container::Mkv;
-    copy.keep_codec = true;
     const BatchResult result = run_batch(
-        probed_inputs({camera}, RunRequest{PresetChoice{PresetKey::Custom, copy}, dir.filePath(u"out"_s), false}));
+        probed_inputs({camera}, RunRequest{copy_into(Container::Mkv), dir.filePath(u"out"_s), false}));
     QCOMPARE(result.messages, QStringList{u"完成"_s});
     const ClipFacts facts = probe_streams(result.outputs[0]);
     QCOMPARE(facts.video_codec, u"mpeg2video"_s);
@@ -102,11 +99,8 @@ void TestCopiesReal::a_check_runs_beside_the_next_rewrap()
         sources << dir.filePath(name);
         QVERIFY(make_clip(sources.last(), 320, 240, 2.0));
     }
-    CustomOptions copy;
-    copy.container = Container::Mkv;
-    copy.keep_codec = true;
     PlanInputs inputs =
-        probed_inputs(sources, RunRequest{PresetChoice{PresetKey::Custom, copy}, dir.filePath(u"out"_s), false});
+        probed_inputs(sources, RunRequest{copy_into(Container::Mkv), dir.filePath(u"out"_s), false});
     inputs.machine = MachineResources{2, 0};
     const BatchResult result = run_batch(inputs);
     QCOMPARE(result.messages, QStringList(3, u"完成"_s));
@@ -131,11 +125,8 @@ void TestCopiesReal::a_theora_copy_is_checked_whole()
     const QString clip = dir.filePath(u"web.ogv"_s);
     if (!make_clip(clip, 320, 240, 3.0, {u"-c:v"_s, u"libtheora"_s, u"-g"_s, u"12"_s, u"-c:a"_s, u"libvorbis"_s}))
         QSKIP("This FFmpeg cannot make the clip.");
-    CustomOptions copy;
-    copy.container = Container::Mkv;
-    copy.keep_codec = true;
     const BatchResult result =
-        run_batch(probed_inputs({clip}, RunRequest{PresetChoice{PresetKey::Custom, copy}, dir.filePath(u"out"_s), false}));
+        run_batch(probed_inputs({clip}, RunRequest{copy_into(Container::Mkv), dir.filePath(u"out"_s), false}));
     QCOMPARE(result.messages, QStringList{u"完成"_s});
     const QString decoded = tool_output(system_ffmpeg(), {u"-v"_s, u"error"_s, u"-i"_s, result.outputs[0], u"-f"_s, u"null"_s, u"-"_s});
     QVERIFY2(decoded.trimmed().isEmpty(), qPrintable(decoded));
@@ -194,11 +185,8 @@ void TestCopiesReal::a_copy_says_what_the_container_cannot_hold()
     QVERIFY(make_clip(film, 320, 240, 2.0, QStringList{u"-c:v"_s, u"mpeg4"_s} + opus));
     const QString voice = dir.filePath(u"voice.webm"_s);
     QVERIFY(run_ffmpeg(QStringList{u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine=duration=2"_s} + opus + QStringList{voice}));
-    CustomOptions copy;
-    copy.container = Container::Mov;
-    copy.keep_codec = true;
     const BatchResult result = run_batch(
-        probed_inputs({film, voice}, RunRequest{PresetChoice{PresetKey::Custom, copy}, dir.filePath(u"out"_s), false}));
+        probed_inputs({film, voice}, RunRequest{copy_into(Container::Mov), dir.filePath(u"out"_s), false}));
     const QString encoded = u"完成（MOV 格式无法直接保存其中 1 条音轨，已转换为 AAC）"_s;
     QCOMPARE(result.messages, (QStringList{encoded, encoded}));
     const ClipFacts picture = probe_streams(result.outputs[0]);
@@ -341,11 +329,8 @@ void TestCopiesReal::a_copy_of_a_damaged_source_is_red()
     for (qsizetype at = 4000; at < bytes.size(); at += 997)
         bytes[at] = char(bytes[at] ^ 0xff);
     QVERIFY(write_bytes(clip, bytes));
-    CustomOptions copy;
-    copy.container = Container::Mkv;
-    copy.keep_codec = true;
     const BatchResult result =
-        run_batch(probed_inputs({clip}, RunRequest{PresetChoice{PresetKey::Custom, copy}, dir.filePath(u"out"_s), false}));
+        run_batch(probed_inputs({clip}, RunRequest{copy_into(Container::Mkv), dir.filePath(u"out"_s), false}));
     QCOMPARE(result.messages, QStringList{u"转码失败: 输出文件的画面无法解码：源文件可能已损坏。"_s});
     // Its partial stays under its temporary name, as any failure's.
     QVERIFY(!QFileInfo::exists(result.outputs.first()));

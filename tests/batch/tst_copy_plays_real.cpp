@@ -14,14 +14,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-PresetChoice copy_into(const QString &fmt)
-{
-    CustomOptions options;
-    options.container = container_named(fmt);
-    options.keep_codec = true;
-    return PresetChoice{PresetKey::Custom, options};
-}
-
 BatchResult run_one(const QString &source, const PresetChoice &preset, const QTemporaryDir &dir)
 {
     return run_batch(probed_inputs({source}, RunRequest{preset, dir.filePath(u"out"_s), false}));
@@ -111,7 +103,7 @@ void TestCopyPlaysReal::a_picture_the_container_cannot_hold_is_refused()
     QTemporaryDir dir;
     const QString phone = dir.filePath(u"phone.3gp"_s);
     QVERIFY(make_clip(phone, 352, 288, 2.0, {u"-c:v"_s, u"h263"_s, u"-c:a"_s, u"aac"_s}));
-    const BatchResult result = run_one(phone, copy_into(u"mp4"_s), dir);
+    const BatchResult result = run_one(phone, copy_into(Container::Mp4), dir);
     QCOMPARE(result.messages,
              QStringList{u"转码失败: MP4 格式无法直接保存此文件的画面，请取消“保持原编码”或换用其他格式。"_s});
     QCOMPARE(files_in(dir.filePath(u"out"_s)), QStringList());
@@ -123,7 +115,7 @@ void TestCopyPlaysReal::a_camera_sound_arrives_as_aac()
     QTemporaryDir dir;
     const QString camera = dir.filePath(u"camera.mov"_s);
     QVERIFY(make_clip(camera, 320, 240, 2.0, {u"-c:v"_s, u"mpeg4"_s, u"-c:a"_s, u"pcm_s16le"_s}));
-    const BatchResult result = run_one(camera, copy_into(u"mp4"_s), dir);
+    const BatchResult result = run_one(camera, copy_into(Container::Mp4), dir);
     QCOMPARE(result.messages, QStringList{u"完成（MP4 格式无法直接保存其中 1 条音轨，已转换为 AAC）"_s});
     const ClipFacts facts = probe_streams(result.outputs[0]);
     QCOMPARE(facts.video_codec, u"mpeg4"_s);
@@ -144,7 +136,7 @@ void TestCopyPlaysReal::h264_from_matroska_copies_into_avi()
     const QString webcam = dir.filePath(u"webcam.mkv"_s);
     QVERIFY(make_clip(webcam, 320, 240, 2.0, {u"-c:v"_s, encoder, u"-c:a"_s, u"aac"_s}));
     QCOMPARE(probe_streams(webcam).video_codec, u"h264"_s);
-    const BatchResult result = run_one(webcam, copy_into(u"avi"_s), dir);
+    const BatchResult result = run_one(webcam, copy_into(Container::Avi), dir);
     QCOMPARE(result.messages, QStringList{u"完成"_s});
     const ClipFacts facts = probe_streams(result.outputs[0]);
     QCOMPARE(facts.video_codec, u"h264"_s);
@@ -176,7 +168,7 @@ void TestCopyPlaysReal::a_turned_clip_keeps_its_turn_or_is_refused()
     };
     QCOMPARE(qAbs(rotation(phone)), 90);
 
-    const BatchResult result = run_one(phone, copy_into(fmt), dir);
+    const BatchResult result = run_one(phone, copy_into(container_named(fmt)), dir);
     QCOMPARE(result.messages, QStringList{message});
     if (message != u"完成"_s) {
         QCOMPARE(files_in(dir.filePath(u"out"_s)), QStringList());
@@ -219,7 +211,7 @@ void TestCopyPlaysReal::a_trimmed_clip_plays_from_its_trim_or_is_refused()
     QVERIFY(sourceFlash && sourceBeep);
     QVERIFY2(qAbs(*sourceFlash - 1.7) < 0.1, qPrintable(QString::number(*sourceFlash)));
 
-    const BatchResult result = run_one(trimmed, copy_into(fmt), dir);
+    const BatchResult result = run_one(trimmed, copy_into(container_named(fmt)), dir);
     QCOMPARE(result.messages, QStringList{message});
     if (message != u"完成"_s) {
         QCOMPARE(files_in(dir.filePath(u"out"_s)), QStringList());
@@ -241,7 +233,7 @@ void TestCopyPlaysReal::neither_picture_nor_sound_is_refused()
     QVERIFY(write_bytes(subtitles, "1\n00:00:00,000 --> 00:00:02,000\nHello\n\n2\n00:00:02,000 --> 00:00:04,000\nWorld\n"));
     const QString film = dir.filePath(u"subtitles.mkv"_s);
     QVERIFY(run_ffmpeg({u"-i"_s, subtitles, u"-c:s"_s, u"srt"_s, film}));
-    for (const PresetChoice &preset : {PresetChoice{PresetKey::Short, std::nullopt}, copy_into(u"mkv"_s)}) {
+    for (const PresetChoice &preset : {PresetChoice{PresetKey::Short, std::nullopt}, copy_into(Container::Mkv)}) {
         const BatchResult result = run_one(film, preset, dir);
         QCOMPARE(result.messages, QStringList{u"转码失败: 源文件中没有可以转换的视频或音频。"_s});
         QCOMPARE(files_in(dir.filePath(u"out"_s)), QStringList());

@@ -9,6 +9,14 @@
 
 using namespace Qt::StringLiterals;
 
+PresetChoice copy_into(Container container)
+{
+    CustomOptions options;
+    options.container = container;
+    options.keep_codec = true;
+    return PresetChoice{PresetKey::Custom, options};
+}
+
 BatchItem probed_item(ItemId id, const QString &path)
 {
     BatchItem item = list_item(id, path);

@@ -7,6 +7,9 @@
 // Files listed and probed as the window lists them, planned and run with the tools
 // beside the test program.
 
+// The custom preset's stream copy into `container`.
+PresetChoice copy_into(Container container);
+
 // The list's item for a file, with the probe's answer.
 BatchItem probed_item(ItemId id, const QString &path);
 

@@ -235,17 +235,17 @@ QStringList copy_arguments(const StreamChoice &streams, const ContainerTraits &c
 // The picture's filters, in the order that costs least: frames to be dropped go before
 // they are deinterlaced, scaled and tone-mapped; a rate raised, or unknown, is reached
 // at the end of the chain (by "-r").
-struct PictureFilters
+struct FilterChain
 {
     QStringList filters;
     QStringList outputOptions; // the cut at the source's length
     bool dropsFrames = false;
 };
 
-PictureFilters picture_filters(const OutputSettings &settings, const StreamFacts *video, bool toneMap,
+FilterChain filter_chain(const OutputSettings &settings, const StreamFacts *video, bool toneMap,
                                std::optional<double> length)
 {
-    PictureFilters chain;
+    FilterChain chain;
     QStringList &filters = chain.filters;
     // A new rate ends the picture at its last frame's start: held one frame of the source
     // longer, and cut at the source's end, it lasts as long as in the source.
@@ -288,7 +288,7 @@ PictureEncoding picture_encoding(const EngineCapabilities &engine, const OutputS
     const bool hdr = video && is_hdr(*video);
     const bool toneMap = hdr && engine.toneMapping;
     picture.toneMappingUnavailable = hdr && !engine.toneMapping;
-    const PictureFilters chain = picture_filters(settings, video, toneMap, length);
+    const FilterChain chain = filter_chain(settings, video, toneMap, length);
     args << chain.outputOptions;
     // Only the width limit decides the rate class, never the source's own size.
     const int limit = settings.width != 0 ? settings.width : 1920;
