@@ -39,6 +39,7 @@
 #include "command/transcode_command.h"
 #include "run/after_run.h"
 #include "run/output_check.h"
+#include "run/finishing_children.h"
 #include "run/transcode_run.h"
 #include "user_prompts.h"
 
@@ -197,8 +198,10 @@ std::optional<RunPlan> plan_for(const QString &dir, const QString &out)
         || std::any_of(inputs.items.cbegin(), inputs.items.cend(), [](const BatchItem &item) { return !item.duration(); }))
         return std::nullopt;
     NativeFileSystem disk;
-    Result<RunPlan> plan = make_run_plan(inputs, disk, native_path_flavor());
-    return plan ? std::optional<RunPlan>(std::move(*plan)) : std::nullopt;
+    RunPlan plan = make_run_plan(inputs, disk, native_path_flavor());
+    if (!make_output_folder(disk, plan.root))
+        return std::nullopt;
+    return plan;
 }
 
 int commands(const QString &dir, const QString &out)
@@ -216,7 +219,8 @@ int worker(const QString &dir, const QString &out)
     if (!planned)
         return not_measured("worker_wall_s", QStringLiteral("no plan for ") + dir);
     const RunPlan &plan = *planned;
-    TranscodeRun run(plan);
+    FinishingChildren finishing;
+    TranscodeRun run(plan, finishing);
     int progressSignals = 0;
     QEventLoop loop;
     QObject::connect(&run, &TranscodeRun::progress_changed, [&] { ++progressSignals; });

@@ -19,5 +19,7 @@ int main(int argc, char *argv[])
     // folder.
     if (const ProgramArguments given = program_arguments(argc, argv); !given.names.isEmpty() || given.undecodable > 0)
         window.add_paths(command_line_paths(given.names, QDir::currentPath()), given.undecodable);
-    return app.exec();
+    const int code = app.exec();
+    wait_for_finishing_files(window);
+    return code;
 }

@@ -52,6 +52,7 @@ QString failure_sentence(const ItemFailure &failure)
     case FailureCause::FfmpegLine:
     case FailureCause::ArgsFailed:
     case FailureCause::OutsideRoot:
+    case FailureCause::CannotMakeFolder:
     case FailureCause::CannotReserve:
     case FailureCause::CannotRename:
     case FailureCause::NotStarted:
@@ -100,6 +101,8 @@ QString failure_status(const ItemFailure &failure)
         return WorkerText::ArgsFailed + failure.detail;
     case FailureCause::OutsideRoot:
         return WorkerText::OutsideRoot.arg(failure.detail);
+    case FailureCause::CannotMakeFolder:
+        return WorkerText::Crashed + PlanText::FolderError + failure.detail;
     case FailureCause::CannotReserve:
         return WorkerText::Crashed + WorkerText::CannotReserve + failure.detail;
     case FailureCause::CannotRename:

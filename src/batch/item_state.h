@@ -39,6 +39,7 @@ enum class FailureCause {
     SoundMissing,
     Undecodable,
     TooLong,
+    CannotMakeFolder, // detail: the folder
     CannotReserve, // detail: the system's reason
     CannotRename, // detail: the system's reason
     NotStarted, // detail: why ffmpeg could not start

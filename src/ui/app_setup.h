@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+class MainWindow;
 class QApplication;
 
 // Start-up steps around the application object, shared by main and the start-up bench.
@@ -16,3 +17,8 @@ void configure_application(QApplication &app);
 
 // The files named on the command line, relative ones taken from `startFolder`.
 QStringList command_line_paths(const QStringList &arguments, const QString &startFolder);
+
+// Once the window has closed: waits for the files that stopped children are finishing,
+// so that they play and no child outlives the program. A session that ends meanwhile is
+// asked to wait for them.
+void wait_for_finishing_files(MainWindow &window);

@@ -50,6 +50,8 @@ inline const QString OpenOutputFolder = u"打开输出目录"_s;
 inline const QString Close = u"关闭"_s;
 inline const QString CannotOpenFolder = u"无法自动打开，请手动前往："_s;
 inline const QString CancelledTitle = u"已取消"_s;
+// Why the program holds a session's end after its window has closed.
+inline const QString FinishingFiles = u"正在写完已停止的文件，请稍候…"_s;
 
 // What the machine does after the batch
 inline const QString AfterRunLabel = u"完成后："_s;

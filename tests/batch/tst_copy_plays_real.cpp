@@ -24,13 +24,6 @@ QStringList files_in(const QString &folder)
     return QDir(folder).entryList(QDir::Files);
 }
 
-// What a full decode of every stream says; empty for a file that plays through.
-QString decode_errors(const QString &path)
-{
-    return tool_output(system_ffmpeg(), {u"-v"_s, u"error"_s, u"-nostdin"_s, u"-i"_s, path, u"-f"_s, u"null"_s, u"-"_s})
-        .trimmed();
-}
-
 // The first value after `key=` in ffmpeg's metadata print that passes `passes`, with the
 // time of its frame; nothing when none does.
 std::optional<double> first_time(const QString &printed, const QString &key, bool (*passes)(double))

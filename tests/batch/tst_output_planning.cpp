@@ -62,7 +62,7 @@ private slots:
     void windows_plans_data();
     void windows_plans();
     void posix_plans_on_disk();
-    void failing_folder_keeps_earlier_ones();
+    void a_refused_folder_is_told();
     void windows_plans_on_disk();
     void links_take_their_names();
     void links_out_of_the_root_are_refused();
@@ -133,13 +133,12 @@ void TestOutputPlanning::native_root_is_a_file()
     const QString file = dir.filePath(u"taken"_s);
     QFile(file).open(QIODevice::WriteOnly);
     NativeFileSystem disk;
-    const Result<OutputPlan> onFile = plan_output_paths(file, {u"/a/b.mp4"_s}, false, u"mp4"_s, disk, PathFlavor::Posix);
+    const Result<void> onFile = make_output_folder(disk, file);
     QVERIFY(!onFile);
     QVERIFY2(onFile.error().startsWith(u"无法创建输出文件夹："_s), qPrintable(onFile.error()));
     QVERIFY2(onFile.error().contains(QDir::toNativeSeparators(file)), qPrintable(onFile.error()));
 
-    const Result<OutputPlan> below =
-        plan_output_paths(file + u"/below"_s, {u"/a/b.mp4"_s}, false, u"mp4"_s, disk, PathFlavor::Posix);
+    const Result<void> below = make_output_folder(disk, file + u"/below"_s);
     QVERIFY(!below);
     QVERIFY2(below.error().contains(QDir::toNativeSeparators(file + u"/below"_s)), qPrintable(below.error()));
 }
@@ -204,11 +203,10 @@ void TestOutputPlanning::windows_plans()
     FakeWindowsDisk disk;
     for (const QString &path : onDisk)
         disk.files.insert(path.toCaseFolded());
-    const Result<OutputPlan> plan =
-        plan_output_paths(u"E:\\out"_s, sources, mirror, container, disk, PathFlavor::Windows);
-    QVERIFY2(plan, qPrintable(plan.error()));
-    QCOMPARE(plan->root, u"E:\\out"_s);
-    QTEST(plan->paths, "outputs");
+    const OutputPlan plan = plan_output_paths(u"E:\\out"_s, sources, mirror, container, disk, PathFlavor::Windows);
+    QCOMPARE(plan.root, u"E:\\out"_s);
+    QTEST(plan.paths, "outputs");
+    QVERIFY(disk.created.isEmpty());
 }
 
 void TestOutputPlanning::posix_plans_on_disk()
@@ -222,30 +220,29 @@ void TestOutputPlanning::posix_plans_on_disk()
     QFile(root + u"/Clip_转码(1).mp4"_s).open(QIODevice::WriteOnly);
     NativeFileSystem disk;
 
-    Result<OutputPlan> plan = plan_output_paths(
+    OutputPlan plan = plan_output_paths(
         root, {u"/src/x/clip.mp4"_s, u"/src/y/Clip.mp4"_s, u"/src/z/clip.mp4"_s}, false, u"mp4"_s, disk,
         PathFlavor::Posix);
-    QVERIFY2(plan, qPrintable(plan.error()));
-    QCOMPARE(plan->paths, (QStringList{root + u"/clip_转码(1).mp4"_s, root + u"/Clip_转码.mp4"_s,
+    QCOMPARE(plan.paths, (QStringList{root + u"/clip_转码(1).mp4"_s, root + u"/Clip_转码.mp4"_s,
                                        root + u"/clip_转码(2).mp4"_s}));
 
-    plan = plan_output_paths(root, {u"/src/x/a.avi"_s, u"/a.avi"_s}, true, u"mp4"_s, disk, PathFlavor::Posix);
-    QVERIFY2(plan, qPrintable(plan.error()));
-    QCOMPARE(plan->paths, (QStringList{root + u"/src/x/a_转码.mp4"_s, root + u"/a_转码.mp4"_s}));
-    QVERIFY(QFileInfo(root + u"/src/x"_s).isDir());
+    plan = plan_output_paths(root, {u"/src/x/a.avi"_s, u"/y/a.avi"_s}, true, u"mp4"_s, disk, PathFlavor::Posix);
+    QCOMPARE(plan.paths, (QStringList{root + u"/src/x/a_转码.mp4"_s, root + u"/y/a_转码.mp4"_s}));
+    // Planning makes nothing.
+    QVERIFY(!QFileInfo::exists(root + u"/y"_s));
 }
 
-void TestOutputPlanning::failing_folder_keeps_earlier_ones()
+void TestOutputPlanning::a_refused_folder_is_told()
 {
     FakeWindowsDisk disk;
     disk.refusing.insert(u"e:\\out\\locked"_s);
-    const Result<OutputPlan> plan =
-        plan_output_paths(u"E:\\out"_s, {u"C:\\ok\\a.mp4"_s, u"C:\\locked\\b.mp4"_s, u"C:\\later\\c.mp4"_s}, true,
-                          u"mp4"_s, disk, PathFlavor::Windows);
-    QVERIFY(!plan);
-    QCOMPARE(plan.error(),
+    const Result<void> made = make_output_folder(disk, u"E:\\out\\locked"_s);
+    QVERIFY(!made);
+    QCOMPARE(made.error(),
              u"无法创建输出文件夹：E:\\out\\locked\n没有权限：无法读取源文件或写入输出文件夹，请换一个输出文件夹后重试。"_s);
-    QCOMPARE(disk.created, (QStringList{u"E:\\out"_s, u"E:\\out\\ok"_s}));
+    QCOMPARE(made.write_error(), WriteError::NoPermission);
+    QVERIFY(make_output_folder(disk, u"E:\\out\\ok"_s));
+    QCOMPARE(disk.created, QStringList{u"E:\\out\\ok"_s});
 }
 
 void TestOutputPlanning::windows_plans_on_disk()
@@ -258,20 +255,18 @@ void TestOutputPlanning::windows_plans_on_disk()
     QFile(root + u"\\CLIP_转码.MP4"_s).open(QIODevice::WriteOnly);
     NativeFileSystem disk;
     // Forward slashes in the root, and a name that differs from one on disk only in case.
-    Result<OutputPlan> plan =
+    OutputPlan plan =
         plan_output_paths(normal_form(dir.filePath(u"out"_s), PathFlavor::Windows),
                           {u"D:\\素材\\clip.mov"_s, u"\\\\server\\share\\x\\Clip.mkv"_s, u"E:/y/clip.avi"_s},
                           true, u"mp4"_s, disk, PathFlavor::Windows);
-    QVERIFY2(plan, qPrintable(plan.error()));
     const QString out = QDir::toNativeSeparators(dir.filePath(u"out"_s));
-    QCOMPARE(plan->paths, (QStringList{out + u"\\素材\\clip_转码.mp4"_s, out + u"\\x\\Clip_转码.mp4"_s,
-                                       out + u"\\y\\clip_转码.mp4"_s}));
-    QVERIFY(QFileInfo(out + u"\\素材"_s).isDir());
+    QCOMPARE(plan.paths, (QStringList{out + u"\\素材\\clip_转码.mp4"_s, out + u"\\x\\Clip_转码.mp4"_s,
+                                      out + u"\\y\\clip_转码.mp4"_s}));
+    QVERIFY(!QFileInfo::exists(out + u"\\素材"_s));
 
     plan = plan_output_paths(root, {u"C:\\a\\clip.mov"_s, u"C:\\b\\CLIP.mov"_s}, false, u"mp4"_s, disk,
                              PathFlavor::Windows);
-    QVERIFY2(plan, qPrintable(plan.error()));
-    QCOMPARE(plan->paths, (QStringList{root + u"\\clip_转码(1).mp4"_s, root + u"\\CLIP_转码(2).mp4"_s}));
+    QCOMPARE(plan.paths, (QStringList{root + u"\\clip_转码(1).mp4"_s, root + u"\\CLIP_转码(2).mp4"_s}));
 }
 
 void TestOutputPlanning::links_take_their_names()
@@ -286,10 +281,9 @@ void TestOutputPlanning::links_take_their_names()
     QVERIFY(QFile::link(dir.filePath(u"nowhere/target.mp4"_s), root + u"/a_转码.mp4"_s));
     QVERIFY(QFile::link(dir.path(), root + u"/b_转码.mp4"_s));
     NativeFileSystem disk;
-    const Result<OutputPlan> plan =
+    const OutputPlan plan =
         plan_output_paths(root, {u"/src/a.mov"_s, u"/src/b.mov"_s}, false, u"mp4"_s, disk, PathFlavor::Posix);
-    QVERIFY2(plan, qPrintable(plan.error()));
-    QCOMPARE(plan->paths, (QStringList{root + u"/a_转码(1).mp4"_s, root + u"/b_转码(1).mp4"_s}));
+    QCOMPARE(plan.paths, (QStringList{root + u"/a_转码(1).mp4"_s, root + u"/b_转码(1).mp4"_s}));
     QVERIFY(!QFileInfo::exists(dir.filePath(u"nowhere"_s)));
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{u"out"_s});
 }
@@ -311,17 +305,16 @@ void TestOutputPlanning::links_out_of_the_root_are_refused()
     inputs.request = RunRequest{PresetChoice{PresetKey::Short, std::nullopt}, root, true};
     inputs.engine.encoder.name = u"libx264"_s;
     NativeFileSystem disk;
-    const Result<RunPlan> plan = make_run_plan(inputs, disk, PathFlavor::Posix);
-    QVERIFY2(plan, qPrintable(plan.error()));
+    const RunPlan plan = make_run_plan(inputs, disk, PathFlavor::Posix);
     const QString refusal = u"参数构建失败: 输出位置不在输出文件夹 %1 之内，已跳过"_s.arg(root);
     for (const int i : {0, 1}) {
-        QVERIFY(plan->items[i].refusal);
+        QVERIFY(plan.items[i].refusal);
         ItemState refused(ItemPhase::Failed);
-        refused.failure = *plan->items[i].refusal;
+        refused.failure = *plan.items[i].refusal;
         QCOMPARE(status_cell(refused).text, refusal);
     }
-    QVERIFY(!plan->items[2].refusal);
-    QCOMPARE(plan->items[2].plannedPath, root + u"/home/c_转码.mp4"_s);
+    QVERIFY(!plan.items[2].refusal);
+    QCOMPARE(plan.items[2].plannedPath, root + u"/home/c_转码.mp4"_s);
     // Nothing was made through the link.
     QCOMPARE(QDir(dir.filePath(u"outside"_s)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
@@ -391,13 +384,12 @@ void TestOutputPlanning::a_picture_too_small_is_refused()
     inputs.request = RunRequest{PresetChoice{PresetKey::Custom, options}, dir.filePath(u"out"_s), false};
     inputs.engine.encoder.name = u"libopenh264"_s;
     NativeFileSystem disk;
-    const Result<RunPlan> plan = make_run_plan(inputs, disk, native_path_flavor());
-    QVERIFY2(plan, qPrintable(plan.error()));
+    const RunPlan plan = make_run_plan(inputs, disk, native_path_flavor());
     QFETCH(bool, refused);
-    QCOMPARE(plan->items[0].refusal.has_value(), refused);
+    QCOMPARE(plan.items[0].refusal.has_value(), refused);
     if (refused) {
         ItemState state(ItemPhase::Failed);
-        state.failure = *plan->items[0].refusal;
+        state.failure = *plan.items[0].refusal;
         QCOMPARE(status_cell(state).text, u"转码失败: 画面太小：宽或高不到 16 像素，转码引擎无法处理。"_s);
     }
 }

@@ -1,5 +1,6 @@
 #include "batch_types.h"
 #include "fake_tools.h"
+#include "run/finishing_children.h"
 #include "run/transcode_run.h"
 
 #include <QDir>
@@ -135,6 +136,7 @@ private:
 
     std::unique_ptr<FakeTools> m_fakes;
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<FinishingChildren> m_finishing; // takes over what the run stops
     std::unique_ptr<TranscodeRun> m_worker;
     std::unique_ptr<SignalLog> m_log;
     QStringList m_outputs;
@@ -150,6 +152,7 @@ void TestTranscodeRun::init()
     m_fakes->script(u"ffprobe"_s, u"[always]\nout {\"format\":{\"duration\":\"3600.0\"}}\n"_s);
     m_dir = std::make_unique<QTemporaryDir>();
     m_log = std::make_unique<SignalLog>();
+    m_finishing = std::make_unique<FinishingChildren>();
     m_capacity = RunCapacity{};
     m_needs.clear();
     m_expected = {};
@@ -158,6 +161,7 @@ void TestTranscodeRun::init()
 void TestTranscodeRun::cleanup()
 {
     m_worker.reset();
+    m_finishing.reset();
     m_log.reset();
     m_fakes.reset();
 }
@@ -189,7 +193,7 @@ TranscodeRun *TestTranscodeRun::start(int count, const QList<double> &durations,
         m_outputs << item.plannedPath;
         plan.items << item;
     }
-    m_worker = std::make_unique<TranscodeRun>(plan);
+    m_worker = std::make_unique<TranscodeRun>(plan, *m_finishing);
     m_log->attach(m_worker.get());
     if (run)
         m_worker->start();
@@ -348,6 +352,8 @@ void TestTranscodeRun::partials_without_media_are_removed()
         } else {
             m_worker.reset();
         }
+        // Judged once the child has finished the file.
+        QTRY_VERIFY_WITH_TIMEOUT(m_finishing->idle(), 20000);
     }
     QCOMPARE(QFile::exists(partial), kept);
     QVERIFY(!QFile::exists(m_outputs[0]));
@@ -387,6 +393,7 @@ void TestTranscodeRun::cancel_during_an_item()
     for (int idx = 2; idx < count; ++idx)
         QVERIFY(m_log->of_item(idx).isEmpty());
     QCOMPARE(m_log->events.last(), u"all 1 处理完成：成功 1 个，失败 1 个（已取消）"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(m_finishing->idle(), 20000);
     QVERIFY(!process_alive(pid));
     QVERIFY(QFile::exists(m_outputs[1] + u".part"_s));
     QVERIFY(!QFile::exists(m_outputs[1]));
@@ -419,6 +426,8 @@ void TestTranscodeRun::cancel_while_suspended()
     QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 20000);
     QCOMPARE(m_log->of_item(0).last(), u"file 0 0 已取消"_s);
     QCOMPARE(m_log->events.last(), u"all 1 处理完成：成功 0 个，失败 1 个（已取消）"_s);
+    // Resumed, so that it could finish its file.
+    QTRY_VERIFY_WITH_TIMEOUT(m_finishing->idle(), 20000);
     QVERIFY(!process_alive(pid));
 }
 
@@ -467,13 +476,13 @@ void TestTranscodeRun::pause_between_items_starts_nothing()
 void TestTranscodeRun::child_ignoring_cancel_is_ended()
 {
     // A real ffmpeg asked to end first finishes (and rewrites) the whole file; a cancel
-    // does not wait for that, nor for a child that ignores the request.
+    // does not wait for that, and a child that ignores the request is killed at its limit.
+    m_finishing->set_limit_ms(500);
     m_fakes->script(u"ffmpeg"_s, u"[always]\nignore-term\nout out_time_us=500000\ntouch-output\nhang\n"_s);
     start(2, {1, 1});
     QTRY_VERIFY_WITH_TIMEOUT(m_log->events.contains(u"progress 0 50"_s), 20000);
     const qint64 pid = m_fakes->pid_for(u"ffmpeg"_s, u"item0"_s);
     m_worker->cancel();
-    // Well before the ten seconds a child once had.
     QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 6000);
     QCOMPARE(m_log->of_item(0).last(), u"file 0 0 已取消"_s);
     QTRY_VERIFY_WITH_TIMEOUT(process_reaped(pid), 20000);
@@ -563,7 +572,7 @@ void TestTranscodeRun::a_temporary_name_that_cannot_be_made_is_explained()
     start(1, {1}, {}, false);
     RunPlan plan = m_worker->plan();
     plan.items[0].plannedPath = m_dir->filePath(QString(300, u'd') + u"/item0_转码.mp4"_s);
-    m_worker = std::make_unique<TranscodeRun>(plan);
+    m_worker = std::make_unique<TranscodeRun>(plan, *m_finishing);
     m_log->attach(m_worker.get());
     m_worker->start();
     QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 20000);
@@ -586,7 +595,7 @@ void TestTranscodeRun::a_folder_turned_into_a_link_out_of_the_root_is_refused()
     // After the plan was made, its folder became a link to somewhere else.
     QTemporaryDir outside;
     QVERIFY(QFile::link(outside.path(), m_dir->filePath(u"sub"_s)));
-    m_worker = std::make_unique<TranscodeRun>(plan);
+    m_worker = std::make_unique<TranscodeRun>(plan, *m_finishing);
     m_log->attach(m_worker.get());
     m_worker->start();
     QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 20000);
@@ -683,6 +692,7 @@ void TestTranscodeRun::pause_and_resume_hold_and_release_every_child()
 
 void TestTranscodeRun::cancel_ends_every_running_child()
 {
+    m_finishing->set_limit_ms(500);
     m_capacity.shares = 2;
     m_fakes->script(u"ffmpeg"_s, u"[when item1]\nignore-term\nout out_time_us=100000\nhang\n"
                                  "[always]\nout out_time_us=100000\nhang\n"_s);
@@ -693,7 +703,8 @@ void TestTranscodeRun::cancel_ends_every_running_child()
     const qint64 second = m_fakes->pid_for(u"ffmpeg"_s, u"item1"_s);
     m_worker->pause();
     m_worker->cancel();
-    // One child ends when asked, the other, ignoring the request, is killed a second on.
+    // Both rows end at once; one child ends when asked, the other, ignoring the request,
+    // is killed at its limit.
     QTRY_VERIFY_WITH_TIMEOUT(m_log->finished, 5000);
     QCOMPARE(m_log->of_item(0).last(), u"file 0 0 已取消"_s);
     QCOMPARE(m_log->of_item(1).last(), u"file 1 0 已取消"_s);

@@ -3,9 +3,11 @@
 #include "media_clips.h"
 #include "probe_wait.h"
 #include "real_batch.h"
+#include "run/finishing_children.h"
 #include "run/transcode_run.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,14 +28,22 @@ class TestTranscodeRunReal : public QObject
 private slots:
     void initTestCase();
     void one_or_two_at_once_give_the_same_outputs();
-    void pause_holds_a_real_encoder_and_cancel_ends_it();
+    void a_cancel_keeps_a_partial_that_plays_data();
+    void a_cancel_keeps_a_partial_that_plays();
     void closing_mid_run_leaves_a_partial_that_plays();
 
 private:
     BatchResult run_at_once(int children, const QString &outFolder);
+    // The default preset's plan for the long 1080p clip, into `outFolder`.
+    std::optional<RunPlan> plan_long_encode(const QString &outFolder);
+    // The stopped child of `plan`'s item finishes within its limit, and leaves a partial
+    // that ffprobe reads and ffmpeg decodes without an error.
+    void verify_partial_plays(const RunPlan &plan, qint64 pid);
 
     QTemporaryDir m_dir;
     QStringList m_sources;
+    QString m_long; // 20 s of 1080p, long enough to be stopped midway
+    FinishingChildren m_finishing;
 };
 
 void TestTranscodeRunReal::initTestCase()
@@ -44,6 +54,8 @@ void TestTranscodeRunReal::initTestCase()
         QVERIFY(make_clip(path, 320, 240, 1.0 + 0.5 * double(m_sources.size())));
         m_sources << path;
     }
+    m_long = m_dir.filePath(u"long.mp4"_s);
+    QVERIFY(make_clip(m_long, 1920, 1080, 20.0));
 }
 
 BatchResult TestTranscodeRunReal::run_at_once(int children, const QString &outFolder)
@@ -82,75 +94,102 @@ void TestTranscodeRunReal::one_or_two_at_once_give_the_same_outputs()
     }
 }
 
-void TestTranscodeRunReal::pause_holds_a_real_encoder_and_cancel_ends_it()
+std::optional<RunPlan> TestTranscodeRunReal::plan_long_encode(const QString &outFolder)
 {
-    QTemporaryDir dir;
-    const QString clip = dir.filePath(u"long.mp4"_s);
-    QVERIFY(make_clip(clip, 1920, 1080, 20.0));
-    const PlanInputs inputs = probed_inputs({clip}, RunRequest{PresetChoice{}, dir.filePath(u"out"_s), false});
+    const PlanInputs inputs = probed_inputs({m_long}, RunRequest{PresetChoice{}, m_dir.filePath(outFolder), false});
     NativeFileSystem disk;
-    const Result<RunPlan> plan = make_run_plan(inputs, disk, native_path_flavor());
-    QVERIFY(plan);
+    RunPlan plan = make_run_plan(inputs, disk, native_path_flavor());
+    if (!make_output_folder(disk, plan.root))
+        return std::nullopt;
+    return plan;
+}
 
-    TranscodeRun run(*plan);
+void TestTranscodeRunReal::verify_partial_plays(const RunPlan &plan, qint64 pid)
+{
+    // However long the child takes to finish its file, it is gone by its limit.
+    QTRY_VERIFY_WITH_TIMEOUT(m_finishing.idle(), FinishingChildren::FinishLimitMs + 20000);
+    QVERIFY(!process_alive(pid));
+    const QString partial = plan.items[0].plannedPath + u".part"_s;
+    QVERIFY(QFileInfo::exists(partial));
+    const ClipFacts facts = probe_streams(partial);
+    QVERIFY2(facts.ok && facts.video_codec == u"h264"_s && facts.duration > 0.5,
+             qPrintable(QString::number(facts.duration)));
+    QCOMPARE(decode_errors(partial), QString());
+}
+
+void TestTranscodeRunReal::a_cancel_keeps_a_partial_that_plays_data()
+{
+    QTest::addColumn<bool>("paused");
+    QTest::newRow("converting") << false;
+    QTest::newRow("paused") << true;
+}
+
+void TestTranscodeRunReal::a_cancel_keeps_a_partial_that_plays()
+{
+    QFETCH(bool, paused);
+    const std::optional<RunPlan> plan = plan_long_encode(QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(plan);
+    TranscodeRun run(*plan, m_finishing);
+    double reached = 0;
     int progress = 0;
     QString message;
     bool finished = false;
-    connect(&run, &TranscodeRun::progress_changed, this, [&progress] { ++progress; });
+    connect(&run, &TranscodeRun::progress_changed, this, [&](ItemId, double pct) {
+        reached = pct;
+        ++progress;
+    });
     connect(&run, &TranscodeRun::item_finished, this, [&message](const ItemEnd &end) { message = status_cell(end.state).text; });
     connect(&run, &TranscodeRun::finished, this, [&finished] { finished = true; });
     run.start();
-    QTRY_VERIFY_WITH_TIMEOUT(progress > 0, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(reached >= 5, 60000);
     const qint64 pid = run.child_process_ids().value(0);
     QVERIFY(pid != 0);
 
-    run.pause();
-    QTRY_COMPARE_WITH_TIMEOUT(process_state(pid), 'T', 20000);
-    // Threads stop at their next step into the system: a moment to settle.
-    QTest::qWait(500);
-    const int seen = progress;
-    const qint64 cpu = process_cpu_ms(pid);
-    QTest::qWait(1500);
-    // An encoder at work uses more than the wall time on two cores; a suspended one
-    // stands still but for the odd tick of bookkeeping.
-    const qint64 whilePaused = process_cpu_ms(pid) - cpu;
-    QVERIFY2(whilePaused <= 150, qPrintable(u"%1 ms of processor time while paused"_s.arg(whilePaused)));
-    QCOMPARE(progress, seen);
+    if (paused) {
+        run.pause();
+        QTRY_COMPARE_WITH_TIMEOUT(process_state(pid), 'T', 20000);
+        // Threads stop at their next step into the system: a moment to settle.
+        QTest::qWait(500);
+        const int seen = progress;
+        const qint64 cpu = process_cpu_ms(pid);
+        QTest::qWait(1500);
+        // An encoder at work uses more than the wall time on two cores; a suspended one
+        // stands still but for the odd tick of bookkeeping.
+        const qint64 whilePaused = process_cpu_ms(pid) - cpu;
+        QVERIFY2(whilePaused <= 150, qPrintable(u"%1 ms of processor time while paused"_s.arg(whilePaused)));
+        QCOMPARE(progress, seen);
+    }
 
-    run.resume();
-    QTRY_VERIFY_WITH_TIMEOUT(process_cpu_ms(pid) > cpu, 20000);
+    QElapsedTimer clock;
+    clock.start();
     run.cancel();
+    // The row and the run end at once; the child finishes its file after them.
     QTRY_VERIFY_WITH_TIMEOUT(finished, 20000);
     QCOMPARE(message, u"已取消"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(!process_alive(pid), 20000);
+    qInfo("the run ended %lld ms after the cancel", clock.elapsed());
+    verify_partial_plays(*plan, pid);
+    qInfo("the child ended within %lld ms of the cancel", clock.elapsed());
 }
-
 
 void TestTranscodeRunReal::closing_mid_run_leaves_a_partial_that_plays()
 {
-#ifdef Q_OS_WIN
-    QSKIP("On Windows a cancel, and so a close, ends ffmpeg outright.");
-#endif
-    QTemporaryDir dir;
-    const QString clip = dir.filePath(u"long.mp4"_s);
-    QVERIFY(make_clip(clip, 640, 360, 20.0));
-    const PlanInputs inputs = probed_inputs({clip}, RunRequest{PresetChoice{}, dir.filePath(u"out"_s), false});
-    NativeFileSystem disk;
-    const Result<RunPlan> plan = make_run_plan(inputs, disk, native_path_flavor());
+    const std::optional<RunPlan> plan = plan_long_encode(u"closed"_s);
     QVERIFY(plan);
-    auto run = std::make_unique<TranscodeRun>(*plan);
+    auto run = std::make_unique<TranscodeRun>(*plan, m_finishing);
     double reached = 0;
     connect(run.get(), &TranscodeRun::progress_changed, this, [&reached](ItemId, double pct) { reached = pct; });
     run->start();
-    QTRY_VERIFY_WITH_TIMEOUT(reached >= 10, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(reached >= 5, 60000);
     const qint64 pid = run->child_process_ids().value(0);
-    // As the window does on closing: the run goes, and takes its children with it.
+    QVERIFY(pid != 0);
+    // As the window does on closing: the run goes at once, its child handed over to
+    // finish its file rather than waited for.
+    QElapsedTimer clock;
+    clock.start();
     run.reset();
-    QVERIFY(!process_alive(pid));
-    const QString partial = plan->items[0].plannedPath + u".part"_s;
-    QVERIFY(QFileInfo::exists(partial));
-    const ClipFacts facts = probe_streams(partial);
-    QVERIFY2(facts.ok && facts.video_codec == u"h264"_s && facts.duration > 1.0, qPrintable(QString::number(facts.duration)));
+    QVERIFY(!m_finishing.idle());
+    verify_partial_plays(*plan, pid);
+    qInfo("the child ended within %lld ms of the close", clock.elapsed());
 }
 
 QTEST_GUILESS_MAIN(TestTranscodeRunReal)

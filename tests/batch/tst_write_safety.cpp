@@ -82,7 +82,9 @@ void TestWriteSafety::file_created_while_the_preview_is_open_survives()
     ConfirmingBatch batch;
     ready(batch, m_clip);
     const QByteArray theirs = "made by someone else while the preview was open";
-    batch.on_preview = [&theirs](const RunPlan &plan) {
+    batch.on_preview = [&theirs, &root](const RunPlan &plan) {
+        // The folder too: nothing is made before the user agrees.
+        QVERIFY(QDir().mkpath(root));
         QFile file(plan.items.first().plannedPath);
         QVERIFY(file.open(QIODevice::NewOnly) && file.write(theirs) == theirs.size());
     };

@@ -18,6 +18,9 @@
 //   close-streams              close standard output and standard error
 //   ignore-term                ignore termination requests from now on
 //   slow-term MS               on a termination request, end MS later (while hanging)
+// As ffmpeg does, it takes a "q" on standard input as a request to end: a hang then ends
+// (after the slow-term delay) with 0, unless requests are ignored. SIGTERM ends it at
+// once, unless ignored or slowed.
 //   exit CODE                  end with CODE (the end of the script ends with 0)
 
 #include <QByteArray>
@@ -31,19 +34,42 @@
 #include <QStringList>
 #include <QThread>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #ifdef Q_OS_WIN
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace {
 
 volatile std::sig_atomic_t termRequested = 0;
+std::atomic<bool> quitRequested = false;
+std::atomic<bool> ignoreQuit = false;
+
+// Reads standard input to its end, beside the script, as ffmpeg polls it for keys.
+// Below stdio, whose lock the exit would wait for.
+void watch_for_quit()
+{
+    std::thread([] {
+        char c = 0;
+#ifdef Q_OS_WIN
+        while (_read(0, &c, 1) == 1) {
+#else
+        while (::read(0, &c, 1) == 1) {
+#endif
+            if (c == 'q' && !ignoreQuit)
+                quitRequested = true;
+        }
+    }).detach();
+}
 
 void note_term(int)
 {
@@ -175,6 +201,7 @@ int main(int argc, char *argv[])
     const QString output = args.isEmpty() || args.last() == QLatin1String("-") ? QString() : args.last();
 
     log_call(base + QStringLiteral(".calls"), args);
+    watch_for_quit();
 
     QFile scriptFile(base + QStringLiteral(".script"));
     if (!scriptFile.open(QIODevice::ReadOnly)) {
@@ -216,6 +243,10 @@ int main(int argc, char *argv[])
                     QThread::msleep(termDelayMs);
                     return 143;
                 }
+                if (quitRequested) {
+                    QThread::msleep(termDelayMs);
+                    return 0;
+                }
             }
         else if (command == "write-output") {
             // Held open to the end, as ffmpeg holds its output.
@@ -233,6 +264,7 @@ int main(int argc, char *argv[])
             std::fclose(stderr);
         } else if (command == "ignore-term") {
             std::signal(SIGTERM, SIG_IGN);
+            ignoreQuit = true;
         } else if (command == "slow-term") {
             termDelayMs = value.toULong();
             std::signal(SIGTERM, note_term);

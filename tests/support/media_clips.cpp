@@ -119,3 +119,11 @@ ClipFacts probe_streams(const QString &path)
     facts.ok = true;
     return facts;
 }
+
+QString decode_errors(const QString &path)
+{
+    return tool_output(system_ffmpeg(), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-nostdin"),
+                                         QStringLiteral("-i"), path, QStringLiteral("-f"), QStringLiteral("null"),
+                                         QStringLiteral("-")})
+        .trimmed();
+}

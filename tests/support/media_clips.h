@@ -26,6 +26,9 @@ bool run_ffmpeg(const QStringList &args);
 // What a tool printed on both its streams.
 QString tool_output(const QString &program, const QStringList &args);
 
+// What a full decode of every stream says; empty for a file that plays through.
+QString decode_errors(const QString &path);
+
 // Makes a short test clip with the real ffmpeg: `seconds` of testsrc2 at the given
 // size with a sine tone, written to `path` (its extension picks the container).
 // `extra` goes before the output path. Returns false and warns when ffmpeg fails.

@@ -1,6 +1,7 @@
 #include "real_batch.h"
 
 #include "probe_wait.h"
+#include "run/finishing_children.h"
 #include "run/transcode_run.h"
 
 #include <QTest>
@@ -38,16 +39,17 @@ PlanInputs probed_inputs(const QStringList &sources, const RunRequest &request)
 BatchResult run_batch(const PlanInputs &inputs)
 {
     NativeFileSystem disk;
-    const Result<RunPlan> plan = make_run_plan(inputs, disk, native_path_flavor());
-    if (!plan) {
-        qWarning() << plan.error();
-        return {};
-    }
+    const RunPlan plan = make_run_plan(inputs, disk, native_path_flavor());
     BatchResult result;
-    for (const RunItem &item : plan->items)
+    for (const RunItem &item : plan.items)
         result.outputs << item.plannedPath;
+    if (const Result<void> root = make_output_folder(disk, plan.root); !root) {
+        qWarning() << root.error();
+        return result;
+    }
 
-    TranscodeRun run(*plan);
+    FinishingChildren finishing;
+    TranscodeRun run(plan, finishing);
     // Counted once a started child runs, and again as each reports progress.
     const auto count_children = [&] {
         result.mostAtOnce = std::max(result.mostAtOnce, int(run.child_process_ids().size()));
@@ -55,8 +57,8 @@ BatchResult run_batch(const PlanInputs &inputs)
     QObject::connect(&run, &TranscodeRun::item_started, &run, count_children, Qt::QueuedConnection);
     QObject::connect(&run, &TranscodeRun::progress_changed, &run, count_children);
     const auto index_of = [&plan](ItemId id) {
-        for (qsizetype i = 0; i < plan->items.size(); ++i) {
-            if (plan->items[i].file.id == id)
+        for (qsizetype i = 0; i < plan.items.size(); ++i) {
+            if (plan.items[i].file.id == id)
                 return i;
         }
         return qsizetype(-1);

@@ -33,6 +33,7 @@ private slots:
     void the_countdown_ends_in_the_action_data();
     void the_countdown_ends_in_the_action();
     void nothing_without_a_choice_or_after_a_cancel();
+    void the_action_waits_for_files_being_finished();
     void choices_the_machine_does_not_allow();
     void the_dialog_counts_down_and_shows_a_refusal();
     void where_the_record_went_data();
@@ -167,6 +168,34 @@ void TestAfterRun::nothing_without_a_choice_or_after_a_cancel()
     QCOMPARE(m_ui.prompts->shown.size(), 2);
     QVERIFY(asked->isEmpty());
     QVERIFY(results_files().isEmpty());
+}
+
+void TestAfterRun::the_action_waits_for_files_being_finished()
+{
+    QList<PowerAction> *asked = use_power(new RecordingPower);
+    RunControl *control = m_ui.window->run_control();
+    add_clips({u"a.mp4"_s});
+    QVERIFY(m_ui.wait_until_ready());
+    // A cancelled child that takes its time to finish its file.
+    m_fakes->script(u"ffmpeg"_s, OpenH264Listing + u"[always]\nslow-term 10000\nout out_time_us=500000\nhang\n"_s);
+    press_start(m_ui.window);
+    QTRY_VERIFY_WITH_TIMEOUT(shown_statuses(m_ui.window).first() == u"转码中 25%"_s, 20000);
+    part<QPushButton>(m_ui.window, "cancelButton")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!control->running(), 20000);
+
+    // The next run ends on its own while that file is still being finished.
+    bool finishingAtTheEnd = false;
+    bool finishingWhenAsked = true;
+    connect(control, &RunControl::run_finished, this, [&] { finishingAtTheEnd = !control->finishing().idle(); });
+    connect(&control->after_run(), &AfterRun::countdown_ended, this,
+            [&] { finishingWhenAsked = !control->finishing().idle(); });
+    m_fakes->script(u"ffmpeg"_s, OpenH264Listing + u"[always]\nout progress=end\ntouch-output\n"_s);
+    m_ui.prompts->countdown = Countdown::ActNow;
+    choice_box()->setCurrentIndex(2);
+    press_start(m_ui.window);
+    QTRY_COMPARE_WITH_TIMEOUT(*asked, QList<PowerAction>{PowerAction::PowerOff}, 40000);
+    QVERIFY(finishingAtTheEnd);
+    QVERIFY(!finishingWhenAsked);
 }
 
 void TestAfterRun::choices_the_machine_does_not_allow()

@@ -182,8 +182,8 @@ void TestRunControl::preview_gate()
     press_start(m_ui.window);
     QCOMPARE(m_ui.prompts->previews.size(), 2);
     QVERIFY(!m_ui.window->run_control()->running());
-    // Declining keeps the folders that planning made, and starts nothing.
-    QVERIFY(QDir(mirrored(u"src"_s)).exists());
+    // Declining leaves the disk as it was, and starts nothing.
+    QVERIFY(!QFileInfo::exists(m_ui.dir->filePath(u"out"_s)));
     for (const FakeCall &call : m_fakes->calls(u"ffmpeg"_s))
         QVERIFY(!call.args.contains(u"-progress"_s));
 
@@ -240,9 +240,13 @@ void TestRunControl::planning_failure()
     blocker.close();
     part<QLineEdit>(m_ui.window, "outputFolderEdit")->setText(blocker.fileName());
     press_start(m_ui.window);
+    // Told once the user has agreed, before any child starts.
+    QCOMPARE(m_ui.prompts->previews.size(), 1);
     QCOMPARE(m_ui.prompts->shown.size(), 1);
     QVERIFY2(m_ui.prompts->shown[0].startsWith(u"错误|无法创建输出文件夹："_s), qPrintable(m_ui.prompts->shown[0]));
-    QVERIFY(m_ui.prompts->previews.isEmpty());
+    QVERIFY(!m_ui.window->run_control()->running());
+    for (const FakeCall &call : m_fakes->calls(u"ffmpeg"_s))
+        QVERIFY(!call.args.contains(u"-progress"_s));
     QCOMPARE(shown_model(m_ui.window)->rowCount(), 1);
 }
 
@@ -322,7 +326,8 @@ void TestRunControl::pause_resume_and_cancel()
     QCOMPARE(statuses(), (QStringList{u"已取消"_s, u"等待"_s, u"等待"_s}));
     QCOMPARE(m_ui.prompts->shown.last(), u"已取消|处理完成：成功 0 个，失败 1 个（已取消）"_s);
     QCOMPARE(pause()->text(), u"暂停"_s);
-    QVERIFY(!process_alive(pid));
+    // Paused when cancelled, the child is resumed to finish its file, and then goes.
+    QTRY_VERIFY_WITH_TIMEOUT(process_reaped(pid), 20000);
 }
 
 void TestRunControl::a_row_is_not_done_until_its_output_is_checked()
@@ -435,9 +440,10 @@ void TestRunControl::closing_during_a_run_leaves_no_child()
     QTRY_COMPARE_WITH_TIMEOUT(statuses().first(), u"转码中 25%"_s, 20000);
     const qint64 pid = m_fakes->pid_for(u"ffmpeg"_s, a);
     QVERIFY(process_alive(pid));
-    // The child is asked to end and is gone within moments, reaped once gone.
+    // The window goes at once; the child finishes its file and is reaped once gone.
     QVERIFY(m_ui.window->close());
     QVERIFY(!m_ui.window->run_control()->running());
+    QVERIFY(!m_ui.window->run_control()->finishing().idle());
     QTRY_VERIFY_WITH_TIMEOUT(process_reaped(pid), 20000);
     // Whatever the end of the run would have shown comes through the event loop.
     QCoreApplication::sendPostedEvents();

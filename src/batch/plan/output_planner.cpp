@@ -120,29 +120,36 @@ QString numbered_output_name(const QString &base, int n, const QString &containe
     return name();
 }
 
-Result<OutputPlan> plan_output_paths(const QString &root, const QStringList &sources, bool mirror,
-                                     const QString &container, PlanFileSystem &fs, PathFlavor flavor)
+Result<void> make_output_folder(PlanFileSystem &fs, const QString &folder)
 {
-    if (const Result<void> made = fs.make_path(root); !made)
-        return Failure{folder_error(made)};
+    if (const Result<void> made = fs.make_path(folder); !made)
+        return Failure{folder_error(made), made.write_error()};
+    return {};
+}
 
+OutputPlan plan_output_paths(const QString &root, const QStringList &sources, bool mirror, const QString &container,
+                             const PlanFileSystem &fs, PathFlavor flavor)
+{
     OutputPlan plan{root, {}, {}};
     plan.paths.reserve(sources.size());
     QSet<QString> planned;
-    QSet<QString> madeFolders{path_identity(root, flavor)};
+    QSet<QString> insideFolders{path_identity(root, flavor)};
+    QSet<QString> outsideFolders;
     for (const QString &source : sources) {
         QString folder = root;
         if (mirror) {
             for (const QString &name : components_after_anchor(folder_part(source, flavor), flavor))
                 folder = append_name(folder, name, flavor);
         }
-        if (const QString folderId = path_identity(folder, flavor); !madeFolders.contains(folderId)) {
-            if (!stays_within_root(fs, folder, root, flavor)) {
-                plan.outsideRoot.insert(plan.paths.size());
-            } else if (const Result<void> made = fs.make_path(folder); !made) {
-                return Failure{folder_error(made)};
+        const QString folderId = path_identity(folder, flavor);
+        if (outsideFolders.contains(folderId)) {
+            plan.outsideRoot.insert(plan.paths.size());
+        } else if (!insideFolders.contains(folderId)) {
+            if (stays_within_root(fs, folder, root, flavor)) {
+                insideFolders.insert(folderId);
             } else {
-                madeFolders.insert(folderId);
+                outsideFolders.insert(folderId);
+                plan.outsideRoot.insert(plan.paths.size());
             }
         }
 

@@ -58,14 +58,17 @@ struct OutputPlan
 // followed through its links as well.
 bool stays_within_root(const PlanFileSystem &fs, const QString &folder, const QString &root, PathFlavor flavor);
 
-// Plans one output path per source under `root`, creating the folders. With `mirror`,
-// each output goes below a copy of its source's folders (without drive or share);
-// otherwise straight into the root. Names never clash with each other or with anything
-// on disk. A source whose folder would lead outside the root through a link gets no
-// folder and is named in `outsideRoot`. A folder that cannot be made fails the whole
-// plan; folders made until then stay.
-Result<OutputPlan> plan_output_paths(const QString &root, const QStringList &sources, bool mirror,
-                                     const QString &container, PlanFileSystem &fs, PathFlavor flavor);
+// Plans one output path per source under `root`, creating nothing: the folders are made
+// as the run needs them, once the user has agreed. With `mirror`, each output goes below
+// a copy of its source's folders (without drive or share); otherwise straight into the
+// root. Names never clash with each other or with anything on disk. A source whose
+// folder would lead outside the root through a link is named in `outsideRoot`.
+OutputPlan plan_output_paths(const QString &root, const QStringList &sources, bool mirror, const QString &container,
+                             const PlanFileSystem &fs, PathFlavor flavor);
+
+// Makes an output folder and its missing parents; fails with "无法创建输出文件夹：",
+// the folder and, on a line of its own, the sentence for its cause.
+Result<void> make_output_folder(PlanFileSystem &fs, const QString &folder);
 
 // The source's file name without its last extension, followed by "_转码".
 QString output_base_name(const QString &fileName);

@@ -58,7 +58,7 @@ bool picture_too_small(const TranscodeCommand &command, const OutputSettings &se
 
 } // namespace
 
-Result<RunPlan> make_run_plan(const PlanInputs &inputs, PlanFileSystem &fs, PathFlavor flavor)
+RunPlan make_run_plan(const PlanInputs &inputs, const PlanFileSystem &fs, PathFlavor flavor)
 {
     RunPlan plan;
     plan.tools = inputs.tools;
@@ -70,24 +70,22 @@ Result<RunPlan> make_run_plan(const PlanInputs &inputs, PlanFileSystem &fs, Path
     sources.reserve(inputs.items.size());
     for (const BatchItem &item : inputs.items)
         sources << item.path;
-    const Result<OutputPlan> paths =
+    const OutputPlan paths =
         plan_output_paths(resolve_out_root(inputs.request.outputField, inputs.defaults, fs, flavor), sources,
                           inputs.request.mirror, plan.settings.container.extension, fs, flavor);
-    if (!paths)
-        return Failure{paths.error()};
-    plan.root = paths->root;
+    plan.root = paths.root;
 
     for (qsizetype i = 0; i < inputs.items.size(); ++i) {
         const BatchItem &source = inputs.items[i];
         RunItem item;
         item.file = source;
-        item.plannedPath = paths->paths[i];
+        item.plannedPath = paths.paths[i];
         const ProbeResult &facts = source.facts();
         item.needs = plan.settings.streamCopy ? rewrap_needs()
                                               : encode_needs(facts.width.value_or(0), facts.height.value_or(0));
         const Result<TranscodeCommand> command =
             build_transcode_command(plan.engine, plan.settings, facts.streams, source.path, facts.format, facts.duration);
-        if (paths->outsideRoot.contains(i) || !lies_under(item.plannedPath, plan.root, flavor)) {
+        if (paths.outsideRoot.contains(i) || !lies_under(item.plannedPath, plan.root, flavor)) {
             item.refusal = ItemFailure{FailureCause::OutsideRoot, plan.root};
         } else if (!command) {
             item.refusal = ItemFailure{FailureCause::ArgsFailed, command.error()};

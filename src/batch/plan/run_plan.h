@@ -66,8 +66,7 @@ struct PlanInputs
     MachineResources machine; // one core unless told
 };
 
-// Resolves the root, plans every output path (creating the folders) and builds every
-// item's command. A failure of the folders fails the whole plan; an item whose command
-// cannot be built, or whose output would lie outside the root, carries its refusal and
-// the others go on.
-Result<RunPlan> make_run_plan(const PlanInputs &inputs, PlanFileSystem &fs, PathFlavor flavor);
+// Resolves the root, plans every output path (creating nothing) and builds every item's
+// command. An item whose command cannot be built, or whose output would lie outside the
+// root, carries its refusal and the others go on.
+RunPlan make_run_plan(const PlanInputs &inputs, const PlanFileSystem &fs, PathFlavor flavor);

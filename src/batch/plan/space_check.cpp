@@ -17,7 +17,14 @@ constexpr double ContainerOverhead = 1.01;
 
 std::optional<VolumeSpace> NativeSpaceSource::volume_of(const QString &folder) const
 {
-    const QStorageInfo storage(folder);
+    QString existing = folder;
+    while (!QFileInfo::exists(existing)) {
+        const QString parent = QFileInfo(existing).path();
+        if (parent == existing)
+            return std::nullopt;
+        existing = parent;
+    }
+    const QStorageInfo storage(existing);
     if (!storage.isValid() || !storage.isReady())
         return std::nullopt;
     return VolumeSpace{storage.rootPath() + QLatin1Char('|') + QString::fromUtf8(storage.device()),

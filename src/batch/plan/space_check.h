@@ -19,7 +19,9 @@ class SpaceSource
 {
 public:
     virtual ~SpaceSource() = default;
-    // Nothing when the system cannot tell.
+    // The volume `folder` is or will be on, named by the nearest of its folders that
+    // exists (the outputs' folders are made only as the run needs them); nothing when the
+    // system cannot tell.
     virtual std::optional<VolumeSpace> volume_of(const QString &folder) const = 0;
 };
 

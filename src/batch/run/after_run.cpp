@@ -1,6 +1,7 @@
 #include "run/after_run.h"
 
 #include "batch_texts.h"
+#include "run/finishing_children.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -94,14 +95,32 @@ void AfterRun::act_now()
 
 void AfterRun::call_off()
 {
-    if (!m_counting || m_asked)
+    if (!m_counting || (m_asked && !m_waitingForFiles))
         return;
+    if (m_waitingForFiles)
+        disconnect(m_finishing, &FinishingChildren::all_finished, this, &AfterRun::request_action);
     m_counting = false;
+    m_asked = false;
+    m_waitingForFiles = false;
     emit countdown_ended();
 }
 
 void AfterRun::act()
 {
     m_asked = true;
+    // A file still being finished would be cut off by the shutdown or spoiled by a
+    // sleep that outlasts its child's limit.
+    if (m_finishing && !m_finishing->idle()) {
+        m_waitingForFiles = true;
+        connect(m_finishing, &FinishingChildren::all_finished, this, &AfterRun::request_action,
+                Qt::SingleShotConnection);
+        return;
+    }
+    request_action();
+}
+
+void AfterRun::request_action()
+{
+    m_waitingForFiles = false;
     m_power->request(m_action);
 }

@@ -8,11 +8,14 @@
 #include <memory>
 #include <optional>
 
+class FinishingChildren;
+
 // What the machine does once a run has ended on its own: nothing (the default at every
 // start of the program; nothing is stored), sleep or shut down, after a countdown the
 // user may cut short or call off. A run the user cancelled does nothing: the user is
 // there. The countdown takes a second off at each tick(), which the window drives from a
-// timer and tests call directly.
+// timer and tests call directly. Files that stopped children are still finishing are
+// waited for before the action is asked for.
 class AfterRun : public QObject
 {
     Q_OBJECT
@@ -25,6 +28,8 @@ public:
 
     // Replaces the system's; asks it at once what the machine allows.
     void set_machine_power(std::unique_ptr<MachinePower> power);
+    // The children whose files the action waits for; they outlive this.
+    void set_finishing(FinishingChildren *finishing) { m_finishing = finishing; }
     const PowerAbilities &abilities() const { return m_abilities; }
 
     std::optional<PowerAction> choice() const { return m_choice; }
@@ -65,8 +70,11 @@ signals:
 
 private:
     void act();
+    void request_action();
 
     std::unique_ptr<MachinePower> m_power;
+    FinishingChildren *m_finishing = nullptr;
+    bool m_waitingForFiles = false; // the countdown ran out; files are being finished
     PowerAbilities m_abilities;
     std::optional<PowerAction> m_choice;
     bool m_counting = false;

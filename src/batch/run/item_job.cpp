@@ -2,19 +2,23 @@
 
 #include "batch_texts.h"
 #include "failure_reason.h"
+#include "plan/output_planner.h"
 #include "run/decode_errors.h"
+#include "run/finishing_children.h"
 #include "run/output_check.h"
 #include "run/output_files.h"
 #include "run/transcode_report.h"
+#include "command/transcode_command.h"
 #include "process/tool_runner.h"
 
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
-ItemJob::ItemJob(const RunPlan &plan, int index, QObject *parent)
+ItemJob::ItemJob(const RunPlan &plan, int index, FinishingChildren &finishing, QObject *parent)
     : QObject(parent)
     , m_plan(plan)
+    , m_finishing(finishing)
     , m_item(plan.items[index])
     , m_index(index)
     , m_details{{}, m_item.file.path, {}, WorkerText::NotRun, {}}
@@ -25,29 +29,14 @@ ItemJob::ItemJob(const RunPlan &plan, int index, QObject *parent)
 ItemJob::~ItemJob()
 {
     // An output being checked is whole; the check ends with the job.
-    ask_to_close();
-    close(QDeadlineTimer(0));
+    let_child_finish();
 }
 
-void ItemJob::ask_to_close()
+void ItemJob::let_child_finish()
 {
     if (!m_child)
         return;
-    m_child->disconnect(this);
-    m_child->ask_to_end();
-}
-
-void ItemJob::close(QDeadlineTimer deadline)
-{
-    if (!m_child)
-        return;
-    // A child that has not ended by the deadline is killed; its output is kept only if
-    // it holds media, once the child has let go of it.
-    const bool gone = m_child->wait_gone(int(deadline.remainingTime()))
-                      || m_child->kill_and_forget(KilledWaitMs);
-    if (gone)
-        discard_if_no_media(m_temporary, m_plan.settings.container);
-    delete m_child;
+    m_finishing.adopt(m_child, m_temporary, m_plan.settings.container);
     m_child = nullptr;
 }
 
@@ -58,9 +47,15 @@ qint64 ItemJob::process_id() const
 
 void ItemJob::start()
 {
+    // The output's folder is made as the first item bound for it starts.
+    NativeFileSystem disk;
+    if (const Result<void> folder = disk.make_path(folder_part(m_item.plannedPath, native_path_flavor())); !folder) {
+        fail_to_write(folder.error(), folder.write_error(), FailureCause::CannotMakeFolder, false);
+        return;
+    }
     const Result<QString> temporary = reserve_temporary(m_item.plannedPath, native_path_flavor());
     if (!temporary) {
-        fail_to_write(temporary, FailureCause::CannotReserve, false);
+        fail_to_write(temporary.error(), temporary.write_error(), FailureCause::CannotReserve, false);
         return;
     }
     m_temporary = *temporary;
@@ -69,6 +64,7 @@ void ItemJob::start()
     m_details.exitStatus = WorkerText::NotStarted;
 
     m_child = new ToolRunner(this);
+    m_child->set_end_request(FfmpegEndRequest);
     m_child->set_standard_output(ToolRunner::Output::Lines);
     m_child->set_standard_error(ToolRunner::Output::Collect);
     connect(m_child, &ToolRunner::output_lines, this, &ItemJob::on_lines);
@@ -90,19 +86,17 @@ void ItemJob::resume()
 
 void ItemJob::cancel()
 {
+    if (m_cancel || (!m_child && !m_check))
+        return;
     m_cancel = true;
-    // Ending on its own, ffmpeg would first finish the file (and rewrite it whole for
-    // faststart): a cancelled item's partial need not be finished, so it is killed soon.
-    if (m_child)
-        m_child->stop(CancelGraceMs);
-    if (m_check) {
-        // Deleting it ends its children.
-        delete m_check;
-        m_check = nullptr;
-        // From the event loop: the run is going through its items.
-        QMetaObject::invokeMethod(
-            this, [this] { emit ended(end_state(ItemPhase::Cancelled), true); }, Qt::QueuedConnection);
-    }
+    // The row says "cancelled" at once; ffmpeg's partial plays once it is finished.
+    let_child_finish();
+    // Deleting it ends its children.
+    delete m_check;
+    m_check = nullptr;
+    // From the event loop: the run is going through its items.
+    QMetaObject::invokeMethod(
+        this, [this] { emit ended(end_state(ItemPhase::Cancelled), true); }, Qt::QueuedConnection);
 }
 
 void ItemJob::on_lines(const QStringList &lines)
@@ -145,7 +139,7 @@ void ItemJob::on_checked(const OutputVerdict &verdict)
     const Result<QString> finished =
         finish_output(m_temporary, m_item.plannedPath, m_item.file.path, m_plan.settings, flavor);
     if (!finished) {
-        fail_to_write(finished, FailureCause::CannotRename, true);
+        fail_to_write(finished.error(), finished.write_error(), FailureCause::CannotRename, true);
         return;
     }
     ItemState done;
@@ -199,9 +193,9 @@ void ItemJob::fail(const ItemFailure &failure, bool ran)
     emit ended(end_state(ItemPhase::Failed, failure), ran);
 }
 
-void ItemJob::fail_to_write(const Result<QString> &step, FailureCause otherwise, bool ran)
+void ItemJob::fail_to_write(const QString &error, WriteError write, FailureCause otherwise, bool ran)
 {
     // The system's words go to the details; the row says the cause where its code tells it.
-    m_details.errorLines << step.error();
-    fail(write_failure(step.write_error()).value_or(ItemFailure{otherwise, step.error()}), ran);
+    m_details.errorLines << error;
+    fail(write_failure(write).value_or(ItemFailure{otherwise, error}), ran);
 }

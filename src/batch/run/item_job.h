@@ -3,11 +3,11 @@
 #include "item_state.h"
 #include "plan/run_plan.h"
 
-#include <QDeadlineTimer>
 #include <QObject>
 
 #include <memory>
 
+class FinishingChildren;
 class OutputCheck;
 class ProgressTracker;
 class ToolRunner;
@@ -17,8 +17,8 @@ struct ToolOutcome;
 // One item of a run, from its temporary name to its planned one: reserves the temporary
 // name in the output's folder, runs ffmpeg into it, judges how ffmpeg ended, has the
 // output checked, and gives it its name (with its brand and date put right). It reports
-// how far ffmpeg got and, once, how the item ended. Deleted while ffmpeg runs, it closes
-// (see close()).
+// how far ffmpeg got and, once, how the item ended. Cancelled or deleted while ffmpeg
+// runs, it hands ffmpeg over to finish its file.
 class ItemJob : public QObject
 {
     Q_OBJECT
@@ -26,13 +26,9 @@ class ItemJob : public QObject
 public:
     // How many lines of an item's standard error are kept for its details.
     static constexpr int ErrorLinesKept = 50;
-    // After a cancel, how long the child may take to end on its own before it is killed.
-    static constexpr int CancelGraceMs = 1000;
-    // Closed mid-item, how long a killed child may take to let go of its output.
-    static constexpr int KilledWaitMs = 1000;
 
-    // `plan` outlives the job.
-    ItemJob(const RunPlan &plan, int index, QObject *parent = nullptr);
+    // `plan` and `finishing` outlive the job.
+    ItemJob(const RunPlan &plan, int index, FinishingChildren &finishing, QObject *parent = nullptr);
     ~ItemJob() override;
 
     int index() const { return m_index; }
@@ -41,15 +37,10 @@ public:
     void start();
     void suspend();
     void resume();
-    // Stops the child as a cancel does: its partial stays, unfinished. An output being
-    // checked is left whole under its temporary name, unchecked.
+    // Ends the item at once, as cancelled: ffmpeg is handed over to finish its partial,
+    // which stays under its temporary name. An output being checked is left whole under
+    // its temporary name, unchecked.
     void cancel();
-    // Closing mid-item, in two steps so that several children end side by side: the
-    // child is asked to end as a cancel asks it, so that it finishes a partial that
-    // plays; then waited for until `deadline`, killed if still there, and an output
-    // that holds no media removed. Nothing is reported.
-    void ask_to_close();
-    void close(QDeadlineTimer deadline);
     // Whether ffmpeg is still running; once it has ended, the output is being checked.
     bool child_running() const { return m_child != nullptr; }
     qint64 process_id() const;
@@ -62,6 +53,8 @@ signals:
     void ended(const ItemState &state, bool ran);
 
 private:
+    // Hands ffmpeg over to finish its file; nothing more is heard of it.
+    void let_child_finish();
     void on_lines(const QStringList &lines);
     void on_child_finished(const ToolOutcome &outcome);
     void on_checked(const OutputVerdict &verdict);
@@ -73,9 +66,10 @@ private:
     void fail(const ItemFailure &failure, bool ran);
     // A step of the program's own that could not write: the cause its system code tells,
     // else `otherwise` with the system's words.
-    void fail_to_write(const Result<QString> &step, FailureCause otherwise, bool ran);
+    void fail_to_write(const QString &error, WriteError write, FailureCause otherwise, bool ran);
 
     const RunPlan &m_plan;
+    FinishingChildren &m_finishing;
     const RunItem &m_item;
     const int m_index;
     ToolRunner *m_child = nullptr; // none once it has ended

@@ -11,6 +11,7 @@ RunControl::RunControl(BatchSession &session, QObject *parent)
 {
     m_status.setParent(this);
     m_afterRun.setParent(this);
+    m_afterRun.set_finishing(&m_finishing);
     connect(&m_session, &BatchSession::cleared, &m_status, &RunStatus::list_cleared);
 }
 
@@ -39,7 +40,7 @@ void RunControl::run(RunPlan plan)
     if (running())
         return;
     m_session.set_locked(true);
-    auto *run = new TranscodeRun(std::move(plan), this);
+    auto *run = new TranscodeRun(std::move(plan), m_finishing, this);
     m_run = run;
     m_status.follow(run);
     connect(run, &TranscodeRun::finished, this, &RunControl::on_run_finished);
@@ -94,8 +95,8 @@ void RunControl::shutdown()
 {
     if (!m_run)
         return;
-    // Its children are asked to end and given a moment to finish their partials, then
-    // killed; the window hears nothing more of the run.
+    // Its children finish their partials in the background; the window hears nothing
+    // more of the run.
     delete m_run;
     release({});
 }

@@ -2,6 +2,7 @@
 
 #include "plan/run_plan.h"
 #include "run/after_run.h"
+#include "run/finishing_children.h"
 #include "run/run_status.h"
 #include "session_types.h"
 #include "platform/sleep_inhibitor.h"
@@ -17,6 +18,8 @@ class TranscodeRun;
 // Runs one confirmed plan at a time: its children through a TranscodeRun, pause and
 // cancel, the machine kept awake and the list locked while it lasts. What the window
 // shows of the run is its status's; what the machine does after it, its after-run's.
+// The children a cancel or a close stops finish their files under its finishing
+// children, beyond the run and the window; a new run need not wait for them.
 class RunControl : public QObject
 {
     Q_OBJECT
@@ -28,6 +31,7 @@ public:
     RunStatus &status() { return m_status; }
     const RunStatus &status() const { return m_status; }
     AfterRun &after_run() { return m_afterRun; }
+    FinishingChildren &finishing() { return m_finishing; }
 
     bool running() const { return !m_run.isNull(); }
     // As the user left it: a cancel does not change what the pause button says.
@@ -40,8 +44,8 @@ public:
     void run(RunPlan plan);
     void toggle_pause();
     void cancel();
-    // Ends the run within moments (its children asked to end, then killed), so that
-    // nothing of the batch outlives the window; nothing more is reported.
+    // Ends the run at once, its children handed over to finish their files; nothing
+    // more is reported.
     void shutdown();
 
     // What keeps the machine awake during a run; for tests.
@@ -59,6 +63,7 @@ private:
     void release(const QString &summary);
 
     BatchSession &m_session;
+    FinishingChildren m_finishing; // outlives the run, which hands it its children
     RunStatus m_status;
     AfterRun m_afterRun;
     QPointer<TranscodeRun> m_run;

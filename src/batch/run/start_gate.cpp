@@ -102,22 +102,17 @@ void StartGate::plan_run(const RunRequest &request)
     EngineState &engine = m_session.engine();
     const PlanInputs inputs{m_session.files().items(), request, engine.tools(), engine.capabilities(),
                             root_defaults(), m_machine()};
-    NativeFileSystem disk;
-    Result<RunPlan> plan = make_run_plan(inputs, disk, native_path_flavor());
-    if (!plan) {
-        notify(Notice::Kind::Warning, SessionText::ErrorTitle, plan.error());
-        return;
-    }
+    RunPlan plan = make_run_plan(inputs, NativeFileSystem(), native_path_flavor());
     // A root confirmed once is not asked about again, whatever else changed.
-    if (!m_confirmedRoot.isEmpty() && plan->root == m_confirmedRoot) {
-        check_space(std::move(*plan));
+    if (!m_confirmedRoot.isEmpty() && plan.root == m_confirmedRoot) {
+        check_space(std::move(plan));
         return;
     }
-    if (!plan->engine.encoder.found()) {
+    if (!plan.engine.encoder.found()) {
         notify_engine_missing();
         return;
     }
-    ask(Pending{Pending::Step::Preview, request, std::move(*plan)},
+    ask(Pending{Pending::Step::Preview, request, std::move(plan)},
         [this] { emit preview_requested(*m_pending->plan); });
 }
 
@@ -154,7 +149,7 @@ void StartGate::check_space(RunPlan plan)
     // A full disk found out before the run, not hours into it.
     const QList<SpaceShortfall> shortfalls = space_shortfalls(plan, *m_space);
     if (shortfalls.isEmpty()) {
-        m_control.run(std::move(plan));
+        run(std::move(plan));
         return;
     }
     ask(Pending{Pending::Step::Space, {}, std::move(plan)},
@@ -168,7 +163,19 @@ void StartGate::answer_space_warning(bool startAnyway)
     RunPlan plan = std::move(*m_pending->plan);
     drop_pending();
     if (startAnyway)
-        m_control.run(std::move(plan));
+        run(std::move(plan));
+}
+
+void StartGate::run(RunPlan plan)
+{
+    // Made only now that the user has agreed; the run makes each item's own folder
+    // below it as the item starts.
+    NativeFileSystem disk;
+    if (const Result<void> made = make_output_folder(disk, plan.root); !made) {
+        notify(Notice::Kind::Warning, SessionText::ErrorTitle, made.error());
+        return;
+    }
+    m_control.run(std::move(plan));
 }
 
 void StartGate::drop_pending()

@@ -64,6 +64,9 @@ private:
     // Holds the start until the answer comes, and asks the question from the event loop.
     void ask(Pending pending, std::function<void()> question);
     void check_space(RunPlan plan);
+    // Makes the output root and hands the plan to the run; a root that cannot be made
+    // is told before any child starts.
+    void run(RunPlan plan);
     void drop_pending();
     void notify(Notice::Kind kind, const QString &title, const QString &text);
     void notify_engine_missing();

@@ -12,42 +12,26 @@
 
 namespace {
 
-// The volume an output goes to, named by the nearest folder of its path that exists;
-// empty when unknown.
+// The volume an output goes to; empty when unknown.
 QString volume_of(const QString &path)
 {
-    QString folder = QFileInfo(path).path();
-    while (!QFileInfo::exists(folder)) {
-        const QString parent = QFileInfo(folder).path();
-        if (parent == folder)
-            return {};
-        folder = parent;
-    }
-    const std::optional<VolumeSpace> volume = NativeSpaceSource().volume_of(folder);
+    const std::optional<VolumeSpace> volume = NativeSpaceSource().volume_of(QFileInfo(path).path());
     return volume ? volume->id : QString();
 }
 
 } // namespace
 
-TranscodeRun::TranscodeRun(RunPlan plan, QObject *parent)
+TranscodeRun::TranscodeRun(RunPlan plan, FinishingChildren &finishing, QObject *parent)
     : QObject(parent)
     , m_plan(std::move(plan))
+    , m_finishing(finishing)
 {
     for (const RunItem &item : m_plan.items)
         m_progress.items << RunProgress::Item{item.file.duration(), 0, false};
 }
 
-TranscodeRun::~TranscodeRun()
-{
-    // Closing mid-run: every child is asked to end as a cancel asks it, side by side, so
-    // that the partials are finished and play; those not gone by the deadline are killed.
-    for (const std::unique_ptr<ItemJob> &job : m_active)
-        job->ask_to_close();
-    const QDeadlineTimer deadline(ClosingDeadlineMs);
-    for (const std::unique_ptr<ItemJob> &job : m_active)
-        job->close(deadline);
-    m_active.clear();
-}
+// Each job hands its child over as it goes.
+TranscodeRun::~TranscodeRun() = default;
 
 QList<qint64> TranscodeRun::child_process_ids() const
 {
@@ -145,7 +129,7 @@ void TranscodeRun::start_item(int index)
         end_item(index, state, false);
         return;
     }
-    auto *job = new ItemJob(m_plan, index);
+    auto *job = new ItemJob(m_plan, index, m_finishing);
     m_active.emplace_back(job);
     connect(job, &ItemJob::progressed, this, [this, job](double pct) { on_progress(job, pct); });
     connect(job, &ItemJob::child_ended, this, [this, id = item.file.id] {

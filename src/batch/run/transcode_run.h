@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+class FinishingChildren;
 class ItemJob;
 
 // How one item of a run ended.
@@ -28,22 +29,20 @@ Q_DECLARE_METATYPE(ItemEnd)
 // capacity holds, so that a check runs beside the next file's rewrap or encode; items
 // are started in list order, driven by their own signals on the thread
 // the run lives on, reporting through its signals by the items' row ids. Pause suspends
-// every running child and starts no more; cancel stops them all within moments (their
-// partials kept, unfinished) and starts no more. Each item is written to a short
+// every running child and starts no more; cancel ends every item under way at once and
+// starts no more, its ffmpeg handed over to finish its partial. Each item is written to a short
 // temporary name reserved in its folder and takes its planned name only when complete,
 // never replacing anything; a temporary file without media is removed, one with media
 // stays. After a child finds its disk full, the items bound for that volume are marked
-// with the reason and not started. Deleting the run asks its children to end as a
-// cancel does, waits for them a moment, kills what remains and reports nothing more.
+// with the reason and not started. Deleting the run hands its children over as a cancel
+// does, returning at once, and reports nothing more.
 class TranscodeRun : public QObject
 {
     Q_OBJECT
 
 public:
-    // Deleted mid-run, how long the children together may take to finish their partials.
-    static constexpr int ClosingDeadlineMs = 2000;
-
-    explicit TranscodeRun(RunPlan plan, QObject *parent = nullptr);
+    // `finishing` outlives the run, and takes over the children a cancel or a close stops.
+    TranscodeRun(RunPlan plan, FinishingChildren &finishing, QObject *parent = nullptr);
     ~TranscodeRun() override;
 
     const RunPlan &plan() const { return m_plan; }
@@ -86,6 +85,7 @@ private:
     void update_progress();
 
     const RunPlan m_plan;
+    FinishingChildren &m_finishing;
     std::vector<std::unique_ptr<ItemJob>> m_active; // the items under way, their output checks included
     int m_next = 0; // the first item not yet started
     int m_done = 0;

@@ -10,6 +10,10 @@
 
 #include <optional>
 
+// What ffmpeg reads on its standard input, as a transcode does, as a request to stop:
+// it then encodes what it has buffered and finishes the file, so that the partial plays.
+inline constexpr char FfmpegEndRequest[] = "q";
+
 // One file's ffmpeg argument list, without the program and the progress options before
 // it and the output file after it.
 struct TranscodeCommand

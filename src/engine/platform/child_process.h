@@ -12,6 +12,9 @@ class QProcess;
 // The file name of a tool program: "ffmpeg.exe" on Windows, "ffmpeg" elsewhere.
 QString executable_file_name(const QString &tool);
 
+// What a child reads on its standard input: nothing, or what the owner writes to it.
+enum class ChildInput { None, Pipe };
+
 // Starts `program` hidden: no console window, no visible window, nothing on standard
 // input, and tied to this process so that it cannot outlive it. Blocks until the child
 // has started or failed to; on failure `proc` carries the reason in errorString().
@@ -21,7 +24,7 @@ bool start_hidden(QProcess &proc, const QString &program, const QStringList &arg
 // been tied to this process (before that it must not be suspended); a failure arrives
 // through the process's errorOccurred() signal. For callers that must never block.
 void start_hidden_async(QProcess &proc, const QString &program, const QStringList &arguments,
-                        std::function<void()> onStarted = {});
+                        std::function<void()> onStarted = {}, ChildInput input = ChildInput::None);
 
 // Suspends, resumes and ends one running child from any thread. It holds its own
 // reference to the process (a pidfd on Linux, a process handle on Windows), so it

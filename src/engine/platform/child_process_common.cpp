@@ -5,9 +5,10 @@
 
 namespace {
 
-void prepare(QProcess &proc, const QString &program, const QStringList &arguments)
+void prepare(QProcess &proc, const QString &program, const QStringList &arguments, ChildInput input)
 {
-    proc.setStandardInputFile(QProcess::nullDevice());
+    if (input == ChildInput::None)
+        proc.setStandardInputFile(QProcess::nullDevice());
     proc.setProgram(program);
     proc.setArguments(arguments);
     prepare_hidden_start(proc);
@@ -17,7 +18,7 @@ void prepare(QProcess &proc, const QString &program, const QStringList &argument
 
 bool start_hidden(QProcess &proc, const QString &program, const QStringList &arguments)
 {
-    prepare(proc, program, arguments);
+    prepare(proc, program, arguments, ChildInput::None);
     proc.start();
     if (!proc.waitForStarted(-1))
         return false;
@@ -26,9 +27,9 @@ bool start_hidden(QProcess &proc, const QString &program, const QStringList &arg
 }
 
 void start_hidden_async(QProcess &proc, const QString &program, const QStringList &arguments,
-                        std::function<void()> onStarted)
+                        std::function<void()> onStarted, ChildInput input)
 {
-    prepare(proc, program, arguments);
+    prepare(proc, program, arguments, input);
     QObject::connect(&proc, &QProcess::started, &proc, [&proc, onStarted = std::move(onStarted)] {
         adopt_started_child(proc);
         if (onStarted)

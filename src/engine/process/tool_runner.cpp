@@ -54,11 +54,15 @@ void ToolRunner::start(const QString &program, const QStringList &arguments)
     if (m_limitMs > 0)
         m_limit.start(m_limitMs);
     // Only once the platform layer has adopted the child may it be suspended.
-    start_hidden_async(*m_proc, program, arguments, [this, alive = QPointer<ToolRunner>(this)] {
-        // The process outlives a runner deleted before it had started.
-        if (alive)
-            on_started();
-    });
+    const ChildInput input = m_endRequest.isEmpty() ? ChildInput::None : ChildInput::Pipe;
+    start_hidden_async(
+        *m_proc, program, arguments,
+        [this, alive = QPointer<ToolRunner>(this)] {
+            // The process outlives a runner deleted before it had started.
+            if (alive)
+                on_started();
+        },
+        input);
 }
 
 void ToolRunner::on_started()
@@ -102,8 +106,15 @@ void ToolRunner::stop(int graceMs)
         kill("it was stopped");
         return;
     }
-    // Ending a suspended child resumes it, so that it can end.
-    m_control->terminate();
+    if (m_endRequest.isEmpty()) {
+        // Ending a suspended child resumes it, so that it can end.
+        m_control->terminate();
+    } else {
+        // A suspended child reads nothing: it is resumed to read the request.
+        m_control->resume();
+        if (m_proc->write(m_endRequest) != m_endRequest.size())
+            qCWarning(lcTools) << "could not ask" << m_program << "to end:" << m_proc->errorString();
+    }
     m_grace.start(graceMs);
 }
 
@@ -139,23 +150,6 @@ bool ToolRunner::kill_and_forget(int ms)
         return true;
     qCWarning(lcTools) << m_program << "was still running" << ms << "ms after it was killed";
     return false;
-}
-
-void ToolRunner::ask_to_end()
-{
-    m_done = true;
-    for (QTimer *timer : {&m_limit, &m_grace, &m_abandon})
-        timer->stop();
-    if (!running())
-        return;
-    m_proc->disconnect(this);
-    if (m_control)
-        m_control->terminate();
-}
-
-bool ToolRunner::wait_gone(int ms)
-{
-    return !running() || m_proc->waitForFinished(std::max(ms, 0));
 }
 
 void ToolRunner::let_go()

@@ -60,6 +60,10 @@ public:
     void set_time_limit(int ms) { m_limitMs = ms; } // 0: none
     void set_standard_output(Output mode) { m_stdoutMode = mode; }
     void set_standard_error(Output mode) { m_stderrMode = mode; } // Collect or Discard
+    // What the tool reads on its standard input as a request to end that lets it finish
+    // its output (ffmpeg takes "q"), the same on every system; a stop then writes it
+    // rather than asking the system to end the child.
+    void set_end_request(const QByteArray &input) { m_endRequest = input; }
 
     // Emits finished() exactly once, always after returning; an empty program counts as
     // one that cannot be started.
@@ -75,11 +79,6 @@ public:
     // Kills the child and waits up to `ms` for it to be gone, without reporting anything
     // more; for an owner that is going away. True when no child is left running.
     bool kill_and_forget(int ms);
-    // Asks the child to end as stop() does, without a grace period or anything reported
-    // from here on; for an owner that is going away and will wait for it.
-    void ask_to_end();
-    // Waits up to `ms` for a child asked to end to be gone; true when it is.
-    bool wait_gone(int ms);
 
 signals:
     void started();
@@ -100,6 +99,7 @@ private:
     void finish();
 
     QString m_program;
+    QByteArray m_endRequest;
     int m_limitMs = 0;
     Output m_stdoutMode = Output::Collect;
     Output m_stderrMode = Output::Discard;
