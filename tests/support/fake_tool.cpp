@@ -209,6 +209,8 @@ int main(int argc, char *argv[])
         return 2;
     }
     const QList<QByteArray> lines = scriptFile.readAll().split('\n');
+    // Let go at once: on Windows an open file cannot be replaced while the call hangs.
+    scriptFile.close();
 
     const QString writtenFolder = base + QStringLiteral(".written/") + QString::number(QCoreApplication::applicationPid());
     unsigned long termDelayMs = 0;
