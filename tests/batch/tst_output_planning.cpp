@@ -352,15 +352,20 @@ void TestOutputPlanning::names_fit_the_file_system()
 
 void TestOutputPlanning::a_picture_too_small_is_refused_data()
 {
+    QTest::addColumn<QString>("encoder");
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
     QTest::addColumn<bool>("copy");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("one pixel") << 1 << 1 << false << true;
-    QTest::newRow("a thin strip") << 640 << 8 << false << true;
-    QTest::newRow("sixteen either way") << 16 << 16 << false << false;
-    QTest::newRow("a copy encodes nothing") << 1 << 1 << true << false;
-    QTest::newRow("a size unknown") << 0 << 0 << false << false;
+    const QString openH264 = u"libopenh264"_s;
+    QTest::newRow("one pixel") << openH264 << 1 << 1 << false << true;
+    QTest::newRow("a thin strip") << openH264 << 640 << 8 << false << true;
+    QTest::newRow("sixteen either way") << openH264 << 16 << 16 << false << false;
+    QTest::newRow("a copy encodes nothing") << openH264 << 1 << 1 << true << false;
+    QTest::newRow("a size unknown") << openH264 << 0 << 0 << false << false;
+    QTest::newRow("Media Foundation as strict") << u"h264_mf"_s << 10 << 12 << false << true;
+    QTest::newRow("libx264 takes a 10x12") << u"h264"_s << 10 << 12 << false << false;
+    QTest::newRow("libx264 takes one pixel") << u"h264"_s << 1 << 1 << false << false;
 }
 
 void TestOutputPlanning::a_picture_too_small_is_refused()
@@ -368,6 +373,7 @@ void TestOutputPlanning::a_picture_too_small_is_refused()
     QFETCH(int, width);
     QFETCH(int, height);
     QFETCH(bool, copy);
+    QFETCH(QString, encoder);
     QTemporaryDir dir;
     PlanInputs inputs;
     BatchItem item = list_item(1, dir.filePath(u"tiny.mp4"_s));
@@ -382,7 +388,7 @@ void TestOutputPlanning::a_picture_too_small_is_refused()
     options.container = Container::Mp4;
     options.keep_codec = copy;
     inputs.request = RunRequest{PresetChoice{PresetKey::Custom, options}, dir.filePath(u"out"_s), false};
-    inputs.engine.encoder.name = u"libopenh264"_s;
+    inputs.engine.encoder.name = encoder;
     NativeFileSystem disk;
     const RunPlan plan = make_run_plan(inputs, disk, native_path_flavor());
     QFETCH(bool, refused);

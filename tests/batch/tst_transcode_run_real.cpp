@@ -31,6 +31,7 @@ private slots:
     void a_cancel_keeps_a_partial_that_plays_data();
     void a_cancel_keeps_a_partial_that_plays();
     void closing_mid_run_leaves_a_partial_that_plays();
+    void the_smallest_picture_is_the_encoders();
 
 private:
     BatchResult run_at_once(int children, const QString &outFolder);
@@ -190,6 +191,25 @@ void TestTranscodeRunReal::closing_mid_run_leaves_a_partial_that_plays()
     QVERIFY(!m_finishing.idle());
     verify_partial_plays(*plan, pid);
     qInfo("the child ended within %lld ms of the close", clock.elapsed());
+}
+
+void TestTranscodeRunReal::the_smallest_picture_is_the_encoders()
+{
+    // MPEG-4 Part 2 makes the clip: the bundled OpenH264 would refuse it.
+    const QString clip = m_dir.filePath(u"tiny.mkv"_s);
+    QVERIFY(make_clip(clip, 10, 12, 1.0, {u"-c:v"_s, u"mpeg4"_s}));
+    const PlanInputs inputs = probed_inputs({clip}, RunRequest{PresetChoice{}, m_dir.filePath(u"tiny"_s), false});
+    const BatchResult result = run_batch(inputs);
+    if (inputs.engine.encoder.name == u"libopenh264"_s) {
+        QCOMPARE(result.messages, QStringList{u"转码失败: 画面太小：宽或高不到 16 像素，转码引擎无法处理。"_s});
+        return;
+    }
+    QCOMPARE(result.messages, QStringList{u"完成"_s});
+    const ClipFacts facts = probe_streams(result.outputs[0]);
+    QCOMPARE(facts.video_codec, u"h264"_s);
+    QCOMPARE(facts.width, 10);
+    QCOMPARE(facts.height, 12);
+    QCOMPARE(decode_errors(result.outputs[0]), QString());
 }
 
 QTEST_GUILESS_MAIN(TestTranscodeRunReal)

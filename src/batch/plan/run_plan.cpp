@@ -46,14 +46,12 @@ FailureCause copy_refusal(CopyObstacle obstacle)
     return FailureCause::PictureNotHeld;
 }
 
-// OpenH264 takes no picture under 16 pixels either way, and the other encoders' filters
-// fail on a picture of one or two; a known size says so before any child starts.
-constexpr int SmallestEdge = 16;
-
-bool picture_too_small(const TranscodeCommand &command, const OutputSettings &settings)
+// A known size below what the encoder takes is told before any child starts.
+bool picture_too_small(const TranscodeCommand &command, const OutputSettings &settings, const H264Encoder &encoder)
 {
+    const int smallest = smallest_picture_edge(encoder);
     return !settings.streamCopy && command.videoWidth > 0 && command.videoHeight > 0
-           && (command.videoWidth < SmallestEdge || command.videoHeight < SmallestEdge);
+           && (command.videoWidth < smallest || command.videoHeight < smallest);
 }
 
 } // namespace
@@ -89,7 +87,7 @@ RunPlan make_run_plan(const PlanInputs &inputs, const PlanFileSystem &fs, PathFl
             item.refusal = ItemFailure{FailureCause::OutsideRoot, plan.root};
         } else if (!command) {
             item.refusal = ItemFailure{FailureCause::ArgsFailed, command.error()};
-        } else if (picture_too_small(*command, plan.settings)) {
+        } else if (picture_too_small(*command, plan.settings, plan.engine.encoder)) {
             item.refusal = ItemFailure{FailureCause::PictureTooSmall, {}};
         } else if (command->nothingToConvert) {
             item.refusal = ItemFailure{FailureCause::NoStream, {}};

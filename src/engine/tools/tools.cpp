@@ -66,6 +66,11 @@ std::optional<H264Encoder> choose_h264_encoder(const QString &listing)
     return std::nullopt;
 }
 
+int smallest_picture_edge(const H264Encoder &encoder)
+{
+    return encoder.name == "libopenh264"_L1 || encoder.name == "h264_mf"_L1 ? 16 : 1;
+}
+
 bool offers_tone_mapping(const QString &listing)
 {
     // A filter line: flags, the name, then what it takes and gives, e.g.

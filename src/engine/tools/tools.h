@@ -45,5 +45,10 @@ ToolPaths locate_tools(const ToolPaths &known = {});
 // The choice made from one encoder listing; nothing when it offers no usable encoder.
 std::optional<H264Encoder> choose_h264_encoder(const QString &listing);
 
+// The shortest edge, in pixels, of a picture the encoder takes. OpenH264 refuses any
+// under 16 either way (Media Foundation's encoder is held to the same, unmeasured);
+// libx264, behind the plain "h264", takes any picture the even crop or pad leaves.
+int smallest_picture_edge(const H264Encoder &encoder);
+
 // Whether a filter listing ("ffmpeg -filters") offers both zscale and tonemap.
 bool offers_tone_mapping(const QString &listing);
