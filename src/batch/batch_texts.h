@@ -88,6 +88,8 @@ inline const QString DiskFull = u"磁盘空间已满：请清理输出文件夹�
 inline const QString NoPermission = u"没有权限：无法读取源文件或写入输出文件夹，请换一个输出文件夹后重试。"_s;
 inline const QString DamagedSource = u"源文件已损坏，或其中的视频格式无法解码。"_s;
 inline const QString NoStream = u"源文件中没有可以转换的视频或音频。"_s;
+// A photo in a video's clothing; %1 is its kind, as "JPEG".
+inline const QString StillPicture = u"这是一张 %1 图片，不是视频。"_s;
 inline const QString ReadOnlyVolume = u"输出文件夹所在的磁盘是只读的（例如锁定的 SD 卡）：请换一个输出文件夹后重试。"_s;
 inline const QString NameTooLong = u"文件名或路径太长：请缩短源文件名，或换一个层级更浅的输出文件夹。"_s;
 inline const QString PictureTooSmall = u"画面太小：宽或高不到 16 像素，转码引擎无法处理。"_s;

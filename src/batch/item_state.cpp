@@ -20,6 +20,8 @@ QString failure_sentence(const ItemFailure &failure)
         return FailureText::PictureTooSmall;
     case FailureCause::NoStream:
         return FailureText::NoStream;
+    case FailureCause::StillPicture:
+        return FailureText::StillPicture.arg(failure.detail);
     case FailureCause::DecoderMissing:
         // A Latin name stands apart from the Chinese before it.
         return FailureText::NamedCodecUnsupported.arg(

@@ -23,6 +23,7 @@ enum class FailureCause {
     EncoderMissing,
     PictureTooSmall,
     NoStream,
+    StillPicture, // detail: the kind of picture, as "JPEG"
     DecoderMissing, // detail: the codec in words, as "AV1 视频"
     StreamUnsupported, // detail: the kind of stream in words, as "视频"
     DamagedSource,

@@ -32,6 +32,8 @@ private slots:
     void a_cancel_keeps_a_partial_that_plays();
     void closing_mid_run_leaves_a_partial_that_plays();
     void the_smallest_picture_is_the_encoders();
+    void a_photo_is_not_a_video_data();
+    void a_photo_is_not_a_video();
 
 private:
     BatchResult run_at_once(int children, const QString &outFolder);
@@ -210,6 +212,34 @@ void TestTranscodeRunReal::the_smallest_picture_is_the_encoders()
     QCOMPARE(facts.width, 10);
     QCOMPARE(facts.height, 12);
     QCOMPARE(decode_errors(result.outputs[0]), QString());
+}
+
+void TestTranscodeRunReal::a_photo_is_not_a_video_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<bool>("copy");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a JPEG named .mp4") << u"照片.mp4"_s << u"mjpeg"_s << false
+                                       << u"转码失败: 这是一张 JPEG 图片，不是视频。"_s;
+    QTest::newRow("a PNG named .mov, copied") << u"截图.mov"_s << u"png"_s << true
+                                              << u"转码失败: 这是一张 PNG 图片，不是视频。"_s;
+}
+
+void TestTranscodeRunReal::a_photo_is_not_a_video()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, codec);
+    QFETCH(bool, copy);
+    const QString photo = m_dir.filePath(name);
+    QVERIFY(run_ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=size=640x480"_s, u"-frames:v"_s, u"1"_s, u"-c:v"_s,
+                        codec, u"-f"_s, u"image2"_s, photo}));
+    const QString out = m_dir.filePath(u"photos "_s + QString::fromLatin1(QTest::currentDataTag()));
+    const PresetChoice choice = copy ? copy_into(Container::Mkv) : PresetChoice{};
+    const BatchResult result = run_batch(probed_inputs({photo}, RunRequest{choice, out, false}));
+    QTEST(result.messages.value(0), "message");
+    // Refused before any child: nothing was written.
+    QVERIFY(QDir(out).entryList(QDir::Files).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestTranscodeRunReal)

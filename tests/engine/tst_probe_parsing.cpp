@@ -30,6 +30,8 @@ private slots:
     void format_tags();
     void input_description_data();
     void input_description();
+    void still_pictures_data();
+    void still_pictures();
 };
 
 void TestProbeParsing::report_data()
@@ -365,6 +367,41 @@ void TestProbeParsing::input_description()
     QTEST(result.duration, "duration");
     QTEST(result.width, "width");
     QTEST(result.height, "height");
+}
+
+void TestProbeParsing::still_pictures_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("kind");
+    const auto report = [](const char *format, const char *streams) {
+        return QByteArray(R"({"format":{"format_name":")") + format + R"("},"streams":[)" + streams + "]}";
+    };
+    const char *jpeg = R"({"codec_type":"video","codec_name":"mjpeg","width":640,"height":480})";
+    QTest::newRow("a JPEG named .mp4") << report("jpeg_pipe", jpeg) << u"JPEG"_s;
+    QTest::newRow("a PNG") << report("png_pipe", R"({"codec_type":"video","codec_name":"png"})") << u"PNG"_s;
+    QTest::newRow("a WebP") << report("webp_pipe", R"({"codec_type":"video","codec_name":"webp"})") << u"WebP"_s;
+    QTest::newRow("a BMP") << report("bmp_pipe", R"({"codec_type":"video","codec_name":"bmp"})") << u"BMP"_s;
+    QTest::newRow("a kind by ffmpeg's name") << report("qoi_pipe", R"({"codec_type":"video","codec_name":"qoi"})")
+                                             << u"QOI"_s;
+    QTest::newRow("an image sequence") << report("image2", jpeg) << u"JPEG"_s;
+    QTest::newRow("a GIF of one frame") << report("gif", R"({"codec_type":"video","codec_name":"gif","nb_frames":"1"})")
+                                        << u"GIF"_s;
+    QTest::newRow("an animated GIF") << report("gif", R"({"codec_type":"video","codec_name":"gif","nb_frames":"20"})")
+                                     << QString();
+    QTest::newRow("a GIF of frames untold") << report("gif", R"({"codec_type":"video","codec_name":"gif"})") << QString();
+    QTest::newRow("a MJPEG video") << report("avi", jpeg) << QString();
+    QTest::newRow("a cover beside a song") << report("image2", (QByteArray(jpeg) + R"(,{"codec_type":"audio"})").constData())
+                                           << QString();
+    QTest::newRow("a video") << report("mov,mp4,m4a,3gp,3g2,mj2", R"({"codec_type":"video","codec_name":"h264"})")
+                             << QString();
+}
+
+void TestProbeParsing::still_pictures()
+{
+    QFETCH(QByteArray, json);
+    const std::optional<ProbeResult> result = parse_probe_report(json);
+    QVERIFY(result);
+    QTEST(result->format.stillPicture, "kind");
 }
 
 QTEST_GUILESS_MAIN(TestProbeParsing)

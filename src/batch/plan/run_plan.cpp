@@ -85,6 +85,8 @@ RunPlan make_run_plan(const PlanInputs &inputs, const PlanFileSystem &fs, PathFl
             build_transcode_command(plan.engine, plan.settings, facts.streams, source.path, facts.format, facts.duration);
         if (paths.outsideRoot.contains(i) || !lies_under(item.plannedPath, plan.root, flavor)) {
             item.refusal = ItemFailure{FailureCause::OutsideRoot, plan.root};
+        } else if (!facts.format.stillPicture.isEmpty()) {
+            item.refusal = ItemFailure{FailureCause::StillPicture, facts.format.stillPicture};
         } else if (!command) {
             item.refusal = ItemFailure{FailureCause::ArgsFailed, command.error()};
         } else if (picture_too_small(*command, plan.settings, plan.engine.encoder)) {

@@ -247,7 +247,30 @@ std::optional<ProbeResult> parse_probe_report(const QByteArray &json, const QHas
     }
     result.format = format_facts(format.toObject().value("tags"_L1).toObject());
     result.format.programStream = format.toObject().value("format_name"_L1).toString() == "mpeg"_L1;
+    result.format.stillPicture = still_picture_kind(format.toObject().value("format_name"_L1).toString(), result.streams);
     return result;
+}
+
+QString still_picture_kind(const QString &formatName, const SourceFacts &streams)
+{
+    const auto video = std::find_if(streams.cbegin(), streams.cend(),
+                                    [](const StreamFacts &stream) { return stream.type == StreamFacts::Type::Video; });
+    if (video == streams.cend() || count_streams(streams, StreamFacts::Type::Audio) > 0)
+        return {};
+    // The names users know; any other image format goes by ffmpeg's name for it.
+    static const QHash<QString, QString> known{{u"jpeg"_s, u"JPEG"_s}, {u"mjpeg"_s, u"JPEG"_s},
+                                               {u"png"_s, u"PNG"_s},   {u"gif"_s, u"GIF"_s},
+                                               {u"webp"_s, u"WebP"_s}, {u"bmp"_s, u"BMP"_s},
+                                               {u"tiff"_s, u"TIFF"_s}};
+    auto named = [](const QString &name) { return known.value(name, name.toUpper()); };
+    if (formatName.endsWith("_pipe"_L1))
+        return named(formatName.chopped(5));
+    if (formatName == "image2"_L1)
+        return named(video->codec);
+    // An animated GIF is a moving picture.
+    if (formatName == "gif"_L1 && video->frames && *video->frames <= 1)
+        return named(formatName);
+    return {};
 }
 
 ProbeResult parse_input_description(const QString &text)

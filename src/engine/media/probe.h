@@ -60,6 +60,9 @@ struct FormatFacts
     // An MPEG program stream (a camcorder's .mpg, a DVD's VOB), whose packets may carry
     // no timestamps.
     bool programStream = false;
+    // The kind of still picture the file is, whatever its name says, as "JPEG"; empty
+    // for anything that moves or sounds.
+    QString stillPicture = {};
 };
 
 // What the file list shows of a media file, and what its command needs.
@@ -94,6 +97,11 @@ std::optional<ProbeResult> parse_probe_report(const QByteArray &json, const QHas
 // Whether the report leaves the rate of some sound unknown, so that measuring its
 // packets would tell it.
 bool lacks_audio_rate(const ProbeResult &result);
+
+// The kind of still picture a file of ffprobe's `formatName` with these streams is:
+// an image demuxer's ("jpeg_pipe" and its kin, or "image2", named by the codec), or a
+// GIF of one frame; never where there is a sound. Empty for anything else.
+QString still_picture_kind(const QString &formatName, const SourceFacts &streams);
 
 // Reads the duration and frame size from the text "ffmpeg -i" prints on standard error.
 // The size is left at 0, and nothing is known of the streams or the format.
