@@ -42,7 +42,9 @@ const QList<Cause> &causes()
         {{u"which is less than 16"_s}, FailureCause::PictureTooSmall},
         {{u"does not contain any stream"_s, u"matches no streams"_s}, FailureCause::NoStream},
         // The container takes no stream of this codec.
-        {{u"does not yet support muxing"_s, u"codec not currently supported in container"_s}, FailureCause::MuxerRefused},
+        {{u"does not yet support muxing"_s, u"codec not currently supported in container"_s,
+          u"Can't write packet with unknown timestamp"_s},
+         FailureCause::MuxerRefused},
         {{u"Decoder (codec"_s}, FailureCause::DecoderMissing},
         {{u"Invalid data found when processing input"_s, u"Error while decoding"_s, u"Invalid frame"_s,
           u"Could not find codec parameters"_s, u"Failed to get pixel format"_s,

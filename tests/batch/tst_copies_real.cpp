@@ -55,7 +55,8 @@ class TestCopiesReal : public QObject
     Q_OBJECT
 
 private slots:
-    void a_camcorder_mpeg_copies_whole();
+    void packets_without_timestamps_copy_whole_data();
+    void packets_without_timestamps_copy_whole();
     void a_check_runs_beside_the_next_rewrap();
     void a_theora_copy_is_checked_whole();
     void sources_of_every_kind_convert_data();
@@ -68,19 +69,32 @@ private slots:
     void a_copy_of_a_damaged_source_is_red();
 };
 
-void TestCopiesReal::a_camcorder_mpeg_copies_whole()
+void TestCopiesReal::packets_without_timestamps_copy_whole_data()
 {
-    // A camcorder's MPEG-2 with B-frames, copied as it is into Matroska.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<QString>("format");
+    // Both hold B-frames whose packets carry no presentation time.
+    QTest::newRow("a camcorder's MPEG program stream") << u"camera.mpg"_s << u"mpeg2video"_s << u"mpeg"_s;
+    QTest::newRow("an old AVI") << u"camera.avi"_s << u"mpeg4"_s << u"avi"_s;
+}
+
+void TestCopiesReal::packets_without_timestamps_copy_whole()
+{
+    // Copied as they are into Matroska, which takes no packet without its time.
+    QFETCH(QString, name);
+    QFETCH(QString, codec);
+    QFETCH(QString, format);
     QTemporaryDir dir;
-    const QString camera = dir.filePath(u"camera.mpg"_s);
+    const QString camera = dir.filePath(name);
     QVERIFY(run_ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=size=320x240:duration=3"_s, u"-f"_s, u"lavfi"_s,
-                        u"-i"_s, u"sine=duration=3"_s, u"-c:v"_s, u"mpeg2video"_s, u"-bf"_s, u"2"_s, u"-c:a"_s,
-                        u"mp2"_s, u"-f"_s, u"mpeg"_s, camera}));
+                        u"-i"_s, u"sine=duration=3"_s, u"-c:v"_s, codec, u"-bf"_s, u"2"_s, u"-c:a"_s,
+                        u"mp2"_s, u"-f"_s, format, camera}));
     const BatchResult result = run_batch(
         probed_inputs({camera}, RunRequest{copy_into(Container::Mkv), dir.filePath(u"out"_s), false}));
     QCOMPARE(result.messages, QStringList{u"完成"_s});
     const ClipFacts facts = probe_streams(result.outputs[0]);
-    QCOMPARE(facts.video_codec, u"mpeg2video"_s);
+    QCOMPARE(facts.video_codec, codec);
     QCOMPARE(facts.audio_codec, u"mp2"_s);
     QVERIFY2(qAbs(facts.duration - 3.0) < 0.2, qPrintable(QString::number(facts.duration)));
     const QStringList counted = tool_output(system_ffprobe(), {u"-v"_s, u"error"_s, u"-count_packets"_s,
@@ -89,6 +103,7 @@ void TestCopiesReal::a_camcorder_mpeg_copies_whole()
                                                                u"default=nw=1:nk=1"_s, result.outputs[0]})
                                     .split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(counted.value(0).trimmed().toInt(), 75);
+    QCOMPARE(decode_errors(result.outputs[0]), QString());
 }
 
 void TestCopiesReal::a_check_runs_beside_the_next_rewrap()

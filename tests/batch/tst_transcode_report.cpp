@@ -222,6 +222,9 @@ void TestTranscodeReport::recorded_failures_data()
     QTest::newRow("a muxer that does not yet take a codec")
         << u"matroska-rv10"_s << u"[matroska] The Matroska muxer does not yet support muxing rv10"_s
         << FailureText::MuxerRefused.arg(u"MP4"_s);
+    QTest::newRow("packets without timestamps")
+        << u"matroska-no-timestamps"_s << u"[matroska] Can't write packet with unknown timestamp"_s
+        << FailureText::MuxerRefused.arg(u"MP4"_s);
 }
 
 void TestTranscodeReport::recorded_failures()

@@ -118,7 +118,8 @@ void TestTranscodeCommand::full_lists_data()
                         << head + QStringList{u"-vf"_s, filter(1280), u"-r"_s, u"25"_s} + low + tail(u"mp4"_s);
     QTest::newRow("stream copy into mkv")
         << OpenH264 << custom(u"mkv"_s, 1280, 30, true)
-        << head + QStringList{u"-c"_s, u"copy"_s, u"-movflags"_s, u"+faststart"_s, u"-f"_s, u"matroska"_s};
+        << QStringList{u"-y"_s, u"-fflags"_s, u"+genpts"_s} + head.mid(1)
+               + QStringList{u"-c"_s, u"copy"_s, u"-movflags"_s, u"+faststart"_s, u"-f"_s, u"matroska"_s};
     // The strictness goes to the encoder alone: the muxer would take it as leave to
     // write a Dolby Vision record.
     QTest::newRow("mov, h264 with the strict flag")
@@ -282,8 +283,9 @@ void TestTranscodeCommand::each_fact_adds_only_its_own_part()
     // A stream copy keeps the same streams, as they are.
     const OutputSettings copy = output_settings(custom(u"mkv"_s, 0, 0, true));
     const QStringList copied = build_transcode_command(engine, copy, {}, S)->args;
+    const qsizetype afterInput = copied.indexOf(u"-i"_s) + 2;
     QCOMPARE(build_transcode_command(engine, copy, facts, S)->args,
-             copied.mid(0, 3) + (copyMapping.isEmpty() ? mapping : copyMapping) + copied.mid(3));
+             copied.mid(0, afterInput) + (copyMapping.isEmpty() ? mapping : copyMapping) + copied.mid(afterInput));
 }
 
 void TestTranscodeCommand::shape_data()

@@ -377,9 +377,10 @@ Result<TranscodeCommand> build_transcode_command(const EngineCapabilities &engin
     TranscodeCommand command;
     QStringList &args = command.args;
     args << u"-y"_s;
-    // Copied as they are, packets without a timestamp (B-frames in a program stream) are
-    // refused by the muxer; an encoder gives its own.
-    if (settings.streamCopy && format.programStream)
+    // Copied as they are, packets without a timestamp (B-frames in a program stream, an
+    // old AVI or MXF) are refused by Matroska's muxer, and by any in a program stream's
+    // case; an encoder gives its own.
+    if (settings.streamCopy && (format.programStream || settings.container.needs_timestamps()))
         args << u"-fflags"_s << u"+genpts"_s;
     args << u"-i"_s << src;
     const StreamChoice streams = choose_streams(source, settings);
