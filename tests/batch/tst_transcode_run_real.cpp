@@ -32,6 +32,7 @@ private slots:
     void a_cancel_keeps_a_partial_that_plays();
     void closing_mid_run_leaves_a_partial_that_plays();
     void the_smallest_picture_is_the_encoders();
+    void a_cover_is_held_as_long_as_its_sound();
     void a_photo_is_not_a_video_data();
     void a_photo_is_not_a_video();
 
@@ -212,6 +213,26 @@ void TestTranscodeRunReal::the_smallest_picture_is_the_encoders()
     QCOMPARE(facts.width, 10);
     QCOMPARE(facts.height, 12);
     QCOMPARE(decode_errors(result.outputs[0]), QString());
+}
+
+void TestTranscodeRunReal::a_cover_is_held_as_long_as_its_sound()
+{
+    // A talk or a song: one H.264 frame beside 90 s of AAC.
+    const QString cover = m_dir.filePath(u"cover.mp4"_s);
+    QVERIFY(make_clip(cover, 320, 240, 1.0, {u"-frames:v"_s, u"1"_s}));
+    const QString song = m_dir.filePath(u"讲座.mp4"_s);
+    QVERIFY(run_ffmpeg({u"-i"_s, cover, u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine=duration=90"_s, u"-map"_s, u"0:v"_s,
+                        u"-map"_s, u"1:a"_s, u"-c:v"_s, u"copy"_s, u"-c:a"_s, u"aac"_s, song}));
+    const BatchResult result =
+        run_batch(probed_inputs({song}, RunRequest{PresetChoice{}, m_dir.filePath(u"held"_s), false}));
+    QCOMPARE(result.messages, QStringList{u"完成"_s});
+    const QJsonObject report = probe_entries(result.outputs[0], u"stream=codec_type,duration"_s);
+    QMap<QString, double> lengths;
+    for (const QJsonValue &stream : report.value(u"streams"_s).toArray())
+        lengths[stream[u"codec_type"_s].toString()] = stream[u"duration"_s].toString().toDouble();
+    QVERIFY2(qAbs(lengths.value(u"video"_s) - 90.0) < 1.0, qPrintable(QString::number(lengths.value(u"video"_s))));
+    QVERIFY2(qAbs(lengths.value(u"video"_s) - lengths.value(u"audio"_s)) < 1.0,
+             qPrintable(QString::number(lengths.value(u"audio"_s))));
 }
 
 void TestTranscodeRunReal::a_photo_is_not_a_video_data()

@@ -81,6 +81,11 @@ const StreamFacts *chosen_video(const SourceFacts &source)
 
 } // namespace
 
+bool is_still(const StreamFacts &picture)
+{
+    return picture.frames && *picture.frames <= StillTrackFrames;
+}
+
 StreamChoice choose_streams(const SourceFacts &source, const OutputSettings &settings)
 {
     StreamChoice choice;
@@ -103,8 +108,7 @@ StreamChoice choose_streams(const SourceFacts &source, const OutputSettings &set
     for (const StreamFacts &stream : source) {
         if (is_candidate(stream) && &stream != moving) {
             // A copy costs nothing more; an encode of each would.
-            const bool still = stream.frames && *stream.frames <= StillTrackFrames;
-            if (copy && !still && container.holds_as_is(stream.codec))
+            if (copy && !is_still(stream) && container.holds_as_is(stream.codec))
                 choice.moreVideo << &stream;
             else
                 ++choice.leftOut.videos;

@@ -62,6 +62,10 @@ struct StreamChoice
     bool nothingToConvert = false;
 };
 
+// Whether a picture track holds so few frames that it is a still: a motion photo's top
+// shots, or a cover that stands for a whole song or talk.
+bool is_still(const StreamFacts &picture);
+
 // Which streams of `source` the output of `settings` keeps:
 // - the moving picture: among several (a motion photo, a file with a still first) the
 //   one with the most frames, then the longest, then not an image format, then the first;

@@ -235,6 +235,13 @@ QStringList copy_arguments(const StreamChoice &streams, const ContainerTraits &c
 // The picture's filters, in the order that costs least: frames to be dropped go before
 // they are deinterlaced, scaled and tone-mapped; a rate raised, or unknown, is reached
 // at the end of the chain (by "-r").
+// A picture of a few frames at the start beside a sound that goes on: held, in an
+// encode, until the sound ends.
+bool still_beside_sound(const StreamChoice &streams, std::optional<double> length)
+{
+    return streams.video && is_still(*streams.video) && !streams.audio.isEmpty() && length && *length > 0;
+}
+
 struct FilterChain
 {
     QStringList filters;
@@ -243,13 +250,18 @@ struct FilterChain
 };
 
 FilterChain filter_chain(const OutputSettings &settings, const StreamFacts *video, bool toneMap,
-                               std::optional<double> length)
+                         std::optional<double> length, bool stillBesideSound)
 {
     FilterChain chain;
     QStringList &filters = chain.filters;
-    // A new rate ends the picture at its last frame's start: held one frame of the source
-    // longer, and cut at the source's end, it lasts as long as in the source.
-    if (video && settings.fps != 0 && video->frameRate > 0 && length && *length > 0) {
+    if (video && stillBesideSound) {
+        // A cover beside a song or a talk: players and video sites show black, or refuse
+        // the file, where the picture ends long before the sound.
+        filters << u"tpad=stop_mode=clone:stop_duration=%1"_s.arg(*length, 0, 'f', 3);
+        chain.outputOptions << u"-t"_s << QString::number(*length, 'f', 3);
+    } else if (video && settings.fps != 0 && video->frameRate > 0 && length && *length > 0) {
+        // A new rate ends the picture at its last frame's start: held one frame of the
+        // source longer, and cut at the source's end, it lasts as long as in the source.
         filters << u"tpad=stop_mode=clone:stop_duration=%1"_s.arg(1.0 / video->frameRate, 0, 'f', 6);
         chain.outputOptions << u"-t"_s << QString::number(*length, 'f', 3);
     }
@@ -288,7 +300,7 @@ PictureEncoding picture_encoding(const EngineCapabilities &engine, const OutputS
     const bool hdr = video && is_hdr(*video);
     const bool toneMap = hdr && engine.toneMapping;
     picture.toneMappingUnavailable = hdr && !engine.toneMapping;
-    const FilterChain chain = filter_chain(settings, video, toneMap, length);
+    const FilterChain chain = filter_chain(settings, video, toneMap, length, still_beside_sound(streams, length));
     args << chain.outputOptions;
     // Only the width limit decides the rate class, never the source's own size.
     const int limit = settings.width != 0 ? settings.width : 1920;
@@ -391,6 +403,8 @@ Result<TranscodeCommand> build_transcode_command(const EngineCapabilities &engin
         args << copy_arguments(streams, settings.container);
     } else {
         const PictureEncoding picture = picture_encoding(engine, settings, streams, length);
+        if (still_beside_sound(streams, length))
+            command.videoDuration = length;
         const SoundEncoding sound = sound_encoding(streams);
         args << picture.args << sound.args;
         command.toneMappingUnavailable = picture.toneMappingUnavailable;
