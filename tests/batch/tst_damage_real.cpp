@@ -3,6 +3,7 @@
 
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -30,6 +31,32 @@ bool overwrite(const QString &path, double from, double share)
     return write_bytes(path, bytes);
 }
 
+// Overwrites every `step`th of the sound's packets from `from` to `to` seconds, their
+// block headers spared, so that the sound alone is damaged: the decoder, resyncing at
+// the next frame, tells each damaged stretch once.
+bool overwrite_sound(const QString &path, double from, double to, int step)
+{
+    const QJsonDocument report = QJsonDocument::fromJson(
+        tool_output(system_ffprobe(), {u"-v"_s, u"error"_s, u"-select_streams"_s, u"a:0"_s, u"-show_entries"_s,
+                                       u"packet=pts_time,pos,size"_s, u"-of"_s, u"json"_s, path})
+            .toUtf8());
+    QByteArray bytes = read_bytes(path);
+    QRandomGenerator noise(7);
+    int seen = 0;
+    int damaged = 0;
+    for (const QJsonValue &packet : report[u"packets"_s].toArray()) {
+        const double time = packet[u"pts_time"_s].toString().toDouble();
+        if (time < from || time >= to || seen++ % step != 0)
+            continue;
+        const qsizetype pos = packet[u"pos"_s].toString().toLongLong();
+        const qsizetype size = packet[u"size"_s].toString().toLongLong();
+        for (qsizetype at = pos + 4; at < pos + size && at < bytes.size(); ++at)
+            bytes[at] = char(noise.bounded(256));
+        ++damaged;
+    }
+    return damaged > 0 && write_bytes(path, bytes);
+}
+
 } // namespace
 
 // Sources damaged inside or stating a false length, through the real ffmpeg: an encode
@@ -42,6 +69,7 @@ class TestDamageReal : public QObject
 private slots:
     void damage_is_told_data();
     void damage_is_told();
+    void a_damaged_sound_is_told();
     void a_clock_that_jumps_is_not_believed_data();
     void a_clock_that_jumps_is_not_believed();
     void fragments_whose_header_lies_are_not_believed();
@@ -103,6 +131,19 @@ void TestDamageReal::damage_is_told()
     QVERIFY2(facts.ok, qPrintable(output));
     QVERIFY(!facts.video_codec.isEmpty() && !facts.audio_codec.isEmpty());
     QVERIFY2(facts.duration > 6.5 && facts.duration < 10.5, qPrintable(QString::number(facts.duration)));
+}
+
+void TestDamageReal::a_damaged_sound_is_told()
+{
+    // MPEG audio beside a healthy picture, six frames of it noise: fewer broken frames
+    // than a damaged picture gives, each told twice, as a missing header and a failed
+    // decode.
+    QTemporaryDir dir;
+    const QString clip = dir.filePath(u"clip.mkv"_s);
+    QVERIFY(make_clip(clip, 320, 240, 10.0, {u"-c:v"_s, u"mpeg4"_s, u"-c:a"_s, u"mp2"_s}));
+    QVERIFY(overwrite_sound(clip, 3.0, 8.0, 32));
+    const BatchResult result = run_batch(probed_inputs({clip}, RunRequest{{}, dir.filePath(u"out"_s), false}));
+    QCOMPARE(result.messages, QStringList{Damaged});
 }
 
 void TestDamageReal::a_clock_that_jumps_is_not_believed_data()

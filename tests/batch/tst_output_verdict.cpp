@@ -10,11 +10,12 @@ Q_DECLARE_METATYPE(std::optional<ProbeResult>)
 
 namespace {
 
-StreamFacts stream(StreamFacts::Type type, bool cover = false)
+StreamFacts stream(StreamFacts::Type type, bool cover = false, std::optional<double> duration = std::nullopt)
 {
     StreamFacts facts;
     facts.type = type;
     facts.attachedPicture = cover;
+    facts.duration = duration;
     return facts;
 }
 
@@ -78,6 +79,20 @@ void TestOutputVerdict::verdicts_data()
                                                             << tooLong;
     QTest::newRow("an encode may end past its picture: a longer sound")
         << output(7.4, {video, audio}) << ExpectedOutput{true, 1, 4.1} << true << true << QString();
+
+    // A sound the source had in full, ending well before its picture in the output.
+    const StreamFacts picture10 = stream(StreamFacts::Type::Video, false, 10.0);
+    ExpectedOutput inFull{true, 1, 10.0};
+    inFull.soundInFull = true;
+    const QString damaged = u"（源文件有损坏，转换结果中可能有几处画面停顿或没有声音）"_s;
+    QTest::newRow("a sound cut short") << output(10.0, {picture10, stream(StreamFacts::Type::Audio, false, 7.15)})
+                                       << inFull << true << true << damaged;
+    QTest::newRow("a sound a second short of ten") << output(10.0, {picture10, stream(StreamFacts::Type::Audio, false, 9.1)})
+                                                   << inFull << true << true << QString();
+    QTest::newRow("a sound short in the source too")
+        << output(10.0, {picture10, stream(StreamFacts::Type::Audio, false, 7.15)}) << ExpectedOutput{true, 1, 10.0}
+        << true << true << QString();
+    QTest::newRow("a sound of untold length") << output(10.0, {picture10, audio}) << inFull << true << true << QString();
 }
 
 void TestOutputVerdict::verdicts()

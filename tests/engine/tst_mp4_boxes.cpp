@@ -26,10 +26,12 @@ QByteArray movie_header(quint32 scale, quint32 duration)
     return box("mvhd", be32(0) + be32(1) + be32(2) + be32(scale) + be32(duration) + QByteArray(80, '\0'));
 }
 
-QByteArray track(const char *handler)
+// A track of the handler's kind; its media header tells no length unless given a scale.
+QByteArray track(const char *handler, quint32 scale = 0, quint32 duration = 0)
 {
     const QByteArray hdlr = box("hdlr", be32(0) + be32(0) + QByteArray(handler, 4) + QByteArray(12, '\0') + "Handler");
-    return box("trak", box("tkhd", QByteArray(84, '\0')) + box("mdia", box("mdhd", QByteArray(24, '\0')) + hdlr));
+    const QByteArray mdhd = box("mdhd", be32(0) + be32(1) + be32(2) + be32(scale) + be32(duration) + be32(0));
+    return box("trak", box("tkhd", QByteArray(84, '\0')) + box("mdia", mdhd + hdlr));
 }
 
 const QByteArray FileType = box("ftyp", QByteArray("isom\0\0\x02\0isomiso2avc1mp41", 24));
@@ -46,6 +48,7 @@ private slots:
     void dolby_brand_dropped();
     void movie_facts_data();
     void movie_facts();
+    void track_lengths();
 };
 
 void TestMp4Boxes::holds_no_media_data()
@@ -123,6 +126,19 @@ void TestMp4Boxes::movie_facts()
     for (const StreamFacts &stream : facts->streams)
         found << stream.type;
     QCOMPARE(found, types);
+}
+
+void TestMp4Boxes::track_lengths()
+{
+    // A picture of ten seconds beside a sound cut short.
+    const std::optional<ProbeResult> facts =
+        mp4_movie_facts(box("moov", movie_header(1000, 10000) + track("vide", 25, 250) + track("soun", 44100, 315315)
+                                        + track("sbtl")));
+    QVERIFY(facts);
+    QCOMPARE(facts->streams.size(), 3);
+    QCOMPARE(facts->streams[0].duration, std::optional<double>(10.0));
+    QCOMPARE(facts->streams[1].duration, std::optional<double>(7.15));
+    QCOMPARE(facts->streams[2].duration, std::nullopt);
 }
 
 QTEST_GUILESS_MAIN(TestMp4Boxes)

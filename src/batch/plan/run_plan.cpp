@@ -56,6 +56,29 @@ bool picture_too_small(const TranscodeCommand &command, const OutputSettings &se
 
 } // namespace
 
+bool sound_in_full(const SourceFacts &streams)
+{
+    std::optional<double> picture;
+    for (const StreamFacts &stream : streams) {
+        if (stream.type == StreamFacts::Type::Video && !stream.attachedPicture && stream.duration) {
+            picture = stream.duration;
+            break;
+        }
+    }
+    if (!picture)
+        return false;
+    const double shortfall = std::max(SoundShortfallSeconds, SoundShortfallShare * *picture);
+    int told = 0;
+    for (const StreamFacts &stream : streams) {
+        if (stream.type != StreamFacts::Type::Audio || !stream.duration)
+            continue;
+        if (*picture - *stream.duration > shortfall)
+            return false;
+        ++told;
+    }
+    return told > 0;
+}
+
 RunPlan make_run_plan(const PlanInputs &inputs, const PlanFileSystem &fs, PathFlavor flavor)
 {
     RunPlan plan;
@@ -103,7 +126,7 @@ RunPlan make_run_plan(const PlanInputs &inputs, const PlanFileSystem &fs, PathFl
                                            command->videoDuration ? command->videoDuration : facts.duration,
                                            command->videoFrameSeconds,
                                            plan.settings.streamCopy ? facts.duration : std::nullopt,
-                                           command->videoCodec};
+                                           command->videoCodec, sound_in_full(facts.streams)};
         }
         plan.items << item;
     }

@@ -25,7 +25,18 @@ struct ExpectedOutput
     // nothing for an encode, which ends where its source ends.
     std::optional<double> longest = std::nullopt;
     QString videoCodec = {}; // the kept picture's codec, as ffprobe names it; empty: unknown
+    // Every sound of the source lasts as long as its picture, as far as it tells: an
+    // output whose sound ends well before its picture lost it on the way.
+    bool soundInFull = false;
 };
+
+// How much shorter than its picture a sound may end before it counts as cut short.
+constexpr double SoundShortfallSeconds = 1.0;
+constexpr double SoundShortfallShare = 0.05;
+
+// Whether every sound whose length `streams` tell lasts, within the shortfall above,
+// as long as the moving picture; false where the lengths are not told.
+bool sound_in_full(const SourceFacts &streams);
 
 // One file of a run, settled at its start.
 struct RunItem

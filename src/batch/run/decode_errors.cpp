@@ -33,6 +33,8 @@ constexpr ErrorLine ErrorLines[] = {
     {"invalid band type"_L1, 1},
     {"Prediction is not allowed in AAC-LC"_L1, 1},
     {"Input buffer exhausted before END element found"_L1, 1},
+    // MP3 frames whose header was overwritten.
+    {"Header missing"_L1, 1},
     // Matroska skips to the next readable cluster: seconds lost at one line.
     {"EBML number"_L1, DamageThreshold},
     {"exceeds containing master element"_L1, DamageThreshold},

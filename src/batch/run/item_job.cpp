@@ -13,6 +13,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 ItemJob::ItemJob(const RunPlan &plan, int index, FinishingChildren &finishing, QObject *parent)
@@ -147,7 +149,9 @@ void ItemJob::on_checked(const OutputVerdict &verdict)
     if (*finished != m_item.plannedPath)
         done.savedAs = file_name_part(*finished, flavor);
     done.notes = m_item.notes + verdict.notes;
-    if (m_damaged)
+    const bool told = std::any_of(done.notes.cbegin(), done.notes.cend(),
+                                  [](const ItemNote &note) { return note.kind == ItemNote::Kind::SourceDamaged; });
+    if (m_damaged && !told)
         done.notes << ItemNote(ItemNote::Kind::SourceDamaged);
     emit ended(done, true);
 }

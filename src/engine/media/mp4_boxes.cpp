@@ -108,15 +108,12 @@ QByteArray with_compatible_brand_dropped(const QByteArray &head, QByteArrayView 
     return mended;
 }
 
-std::optional<ProbeResult> mp4_movie_facts(QByteArrayView movie)
+namespace {
+
+// The length a movie or media header gives: version and flags, two times, the time
+// scale and the duration, the times and the duration in 64 bits from version 1 on.
+std::optional<double> header_length(const std::optional<QByteArrayView> &header)
 {
-    const QList<std::pair<QByteArrayView, QByteArrayView>> outer = boxes_in(movie);
-    if (outer.size() != 1 || outer.front().first != "moov")
-        return std::nullopt;
-    const QByteArrayView content = outer.front().second;
-    // The movie header: version and flags, then two times, the time scale and the
-    // duration, the times and the duration in 64 bits from version 1 on.
-    const std::optional<QByteArrayView> header = child_box(content, "mvhd");
     if (!header || header->isEmpty())
         return std::nullopt;
     const bool wide = header->at(0) != 0;
@@ -127,9 +124,23 @@ std::optional<ProbeResult> mp4_movie_facts(QByteArrayView movie)
     const quint64 duration = wide ? read_u64(*header, scaleAt + 4) : read_u32(*header, scaleAt + 4);
     if (scale == 0)
         return std::nullopt;
+    return double(duration) / scale;
+}
+
+} // namespace
+
+std::optional<ProbeResult> mp4_movie_facts(QByteArrayView movie)
+{
+    const QList<std::pair<QByteArrayView, QByteArrayView>> outer = boxes_in(movie);
+    if (outer.size() != 1 || outer.front().first != "moov")
+        return std::nullopt;
+    const QByteArrayView content = outer.front().second;
+    const std::optional<double> length = header_length(child_box(content, "mvhd"));
+    if (!length)
+        return std::nullopt;
 
     ProbeResult facts;
-    facts.duration = double(duration) / scale;
+    facts.duration = length;
     for (const auto &[type, track] : boxes_in(content)) {
         if (type != "trak")
             continue;
@@ -141,6 +152,7 @@ std::optional<ProbeResult> mp4_movie_facts(QByteArrayView movie)
         StreamFacts stream;
         stream.index = int(facts.streams.size());
         stream.type = track_type(handler->sliced(8, 4));
+        stream.duration = header_length(child_box(*media, "mdhd"));
         facts.streams << stream;
     }
     return facts;
