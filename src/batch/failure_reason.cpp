@@ -163,8 +163,24 @@ const QList<std::pair<QStringList, QString>> &codec_words()
         {{u"vvc"_s, u"vvc1"_s, u"vvi1"_s}, u"H.266（VVC）视频"_s},
         {{u"vp9"_s, u"vp09"_s}, u"VP9 视频"_s},
         {{u"apac"_s}, u"苹果空间音频"_s},
+        {{u"ac-4"_s, u"ac4"_s}, u"AC-4 音频"_s},
     };
     return words;
+}
+
+// The codec in words where one of `names` is known by users, else the kind of stream.
+ItemFailure unsupported(const QStringList &names, const StreamFacts *stream)
+{
+    for (const auto &[codecs, words] : codec_words()) {
+        for (const QString &name : names) {
+            if (codecs.contains(name.toLower()))
+                return {FailureCause::DecoderMissing, words};
+        }
+    }
+    if (!stream || (stream->type != StreamFacts::Type::Video && stream->type != StreamFacts::Type::Audio))
+        return {FailureCause::StreamUnsupported, FailureText::KindEither};
+    return {FailureCause::StreamUnsupported,
+            stream->type == StreamFacts::Type::Video ? FailureText::KindVideo : FailureText::KindAudio};
 }
 
 // "Decoder (codec av1) not found for input stream #0:0": the codec where ffmpeg or the
@@ -179,19 +195,15 @@ ItemFailure missing_decoder(const QString &line, const SourceFacts &source)
     QStringList names{match.captured(1)};
     if (stream != source.cend())
         names << stream->codec << stream->codecTag;
-    for (const auto &[codecs, words] : codec_words()) {
-        for (const QString &name : names) {
-            if (codecs.contains(name.toLower()))
-                return {FailureCause::DecoderMissing, words};
-        }
-    }
-    if (stream == source.cend() || (stream->type != StreamFacts::Type::Video && stream->type != StreamFacts::Type::Audio))
-        return {FailureCause::StreamUnsupported, FailureText::KindEither};
-    return {FailureCause::StreamUnsupported,
-            stream->type == StreamFacts::Type::Video ? FailureText::KindVideo : FailureText::KindAudio};
+    return unsupported(names, stream != source.cend() ? &*stream : nullptr);
 }
 
 } // namespace
+
+ItemFailure unidentified_stream(const StreamFacts &stream)
+{
+    return unsupported({stream.codecTag}, &stream);
+}
 
 QString error_tail(const QString &stderrText)
 {

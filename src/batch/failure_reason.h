@@ -35,3 +35,7 @@ std::optional<ItemFailure> known_cause(const QStringList &errorLines, const Sour
 
 // The cause of a write the system refused, where its code tells one.
 std::optional<ItemFailure> write_failure(WriteError error);
+
+// A picture or a sound this ffmpeg cannot identify: its codec in words where the
+// container's code tells it, else the kind of stream.
+ItemFailure unidentified_stream(const StreamFacts &stream);

@@ -70,6 +70,8 @@ private slots:
     void names_fit_the_file_system();
     void a_picture_too_small_is_refused_data();
     void a_picture_too_small_is_refused();
+    void unidentified_streams_are_named_data();
+    void unidentified_streams_are_named();
 };
 
 void TestOutputPlanning::root_data()
@@ -398,6 +400,61 @@ void TestOutputPlanning::a_picture_too_small_is_refused()
         state.failure = *plan.items[0].refusal;
         QCOMPARE(status_cell(state).text, u"转码失败: 画面太小：宽或高不到 16 像素，转码引擎无法处理。"_s);
     }
+}
+
+void TestOutputPlanning::unidentified_streams_are_named_data()
+{
+    QTest::addColumn<QByteArray>("report"); // ffprobe's, as recorded
+    QTest::addColumn<QString>("container");
+    QTest::addColumn<bool>("copy");
+    QTest::addColumn<QString>("status"); // empty: not refused
+    const QByteArray dolbyAv1 = R"({"streams":[{"index":0,"codec_type":"video","codec_tag_string":"dav1",
+        "width":3840,"height":2160}],"format":{"format_name":"mov,mp4,m4a,3gp,3g2,mj2","duration":"10.0"}})";
+    const QString av1 = u"转码失败: 这台电脑的转码引擎不支持 AV1 视频。"_s;
+    QTest::newRow("a picture told by its tag, copied into MP4") << dolbyAv1 << u"mp4"_s << true << av1;
+    QTest::newRow("a picture told by its tag, copied into MKV") << dolbyAv1 << u"mkv"_s << true << av1;
+    QTest::newRow("a picture told by its tag, encoded") << dolbyAv1 << u"mp4"_s << false << av1;
+    QTest::newRow("a picture of no known tag")
+        << QByteArray(R"({"streams":[{"index":0,"codec_type":"video","codec_tag_string":"[0][0][0][0]","width":640,
+            "height":360}],"format":{"format_name":"matroska,webm","duration":"10.0"}})")
+        << u"mp4"_s << true << u"转码失败: 这台电脑的转码引擎不支持这个文件的视频格式。"_s;
+    const QByteArray ac4 = R"({"streams":[{"index":0,"codec_type":"audio","codec_tag_string":"ac-4","channels":2}],
+        "format":{"format_name":"mov,mp4,m4a,3gp,3g2,mj2","duration":"10.0"}})";
+    QTest::newRow("a sound alone, copied into MKV") << ac4 << u"mkv"_s << true
+                                                    << u"转码失败: 这台电脑的转码引擎不支持 AC-4 音频。"_s;
+    QTest::newRow("a sound alone, encoded") << ac4 << u"mp4"_s << false
+                                            << u"转码失败: 这台电脑的转码引擎不支持 AC-4 音频。"_s;
+    QTest::newRow("an unknown sound beside a picture goes with a note")
+        << QByteArray(R"({"streams":[{"index":0,"codec_type":"video","codec_name":"h264","width":640,"height":360},
+            {"index":1,"codec_type":"audio","codec_tag_string":"ac-4","channels":2}],
+            "format":{"format_name":"mov,mp4,m4a,3gp,3g2,mj2","duration":"10.0"}})")
+        << u"mp4"_s << true << QString();
+}
+
+void TestOutputPlanning::unidentified_streams_are_named()
+{
+    QFETCH(QByteArray, report);
+    QFETCH(QString, container);
+    QFETCH(bool, copy);
+    QTemporaryDir dir;
+    PlanInputs inputs;
+    BatchItem item = list_item(1, dir.filePath(u"odd.mp4"_s));
+    item.probe = parse_probe_report(report);
+    QVERIFY(item.probe);
+    inputs.items << item;
+    CustomOptions options;
+    options.container = container == "mkv"_L1 ? Container::Mkv : Container::Mp4;
+    options.keep_codec = copy;
+    inputs.request = RunRequest{PresetChoice{PresetKey::Custom, options}, dir.filePath(u"out"_s), false};
+    inputs.engine.encoder.name = u"libopenh264"_s;
+    const RunPlan plan = make_run_plan(inputs, NativeFileSystem(), native_path_flavor());
+    QString status;
+    if (plan.items[0].refusal) {
+        ItemState state(ItemPhase::Failed);
+        state.failure = *plan.items[0].refusal;
+        status = status_cell(state).text;
+    }
+    QTEST(status, "status");
 }
 
 QTEST_GUILESS_MAIN(TestOutputPlanning)

@@ -1,8 +1,33 @@
 #include "plan/run_plan.h"
 
 #include "command/transcode_command.h"
+#include "failure_reason.h"
 
 namespace {
+
+// The picture the output would keep, or its only sounds, where this ffmpeg cannot
+// identify them: said as what they are in every mode, before any child, rather than as
+// damage or as a container's limit.
+std::optional<ItemFailure> unidentified(const TranscodeCommand &command, const SourceFacts &streams)
+{
+    const auto unknown = [&streams](StreamFacts::Type type) {
+        return std::find_if(streams.cbegin(), streams.cend(), [type](const StreamFacts &stream) {
+            // ffprobe names the container's code of every stream it sees ("[0][0][0][0]"
+            // where there is none), and the codec of every one it can identify.
+            return stream.type == type && !stream.attachedPicture && stream.codec.isEmpty()
+                   && !stream.codecTag.isEmpty();
+        });
+    };
+    if (command.keepsVideo && command.videoCodec.isEmpty()) {
+        if (const auto video = unknown(StreamFacts::Type::Video); video != streams.cend())
+            return unidentified_stream(*video);
+    }
+    if (!command.keepsVideo && command.keptAudio == 0) {
+        if (const auto sound = unknown(StreamFacts::Type::Audio); sound != streams.cend())
+            return unidentified_stream(*sound);
+    }
+    return std::nullopt;
+}
 
 QList<ItemNote> done_notes(const TranscodeCommand &command, const OutputSettings &settings)
 {
@@ -112,6 +137,8 @@ RunPlan make_run_plan(const PlanInputs &inputs, const PlanFileSystem &fs, PathFl
             item.refusal = ItemFailure{FailureCause::StillPicture, facts.format.stillPicture};
         } else if (!command) {
             item.refusal = ItemFailure{FailureCause::ArgsFailed, command.error()};
+        } else if (const std::optional<ItemFailure> unknown = unidentified(*command, facts.streams)) {
+            item.refusal = unknown;
         } else if (picture_too_small(*command, plan.settings, plan.engine.encoder)) {
             item.refusal = ItemFailure{FailureCause::PictureTooSmall, {}};
         } else if (command->nothingToConvert) {
