@@ -179,23 +179,23 @@ void TestAfterRun::the_action_waits_for_files_being_finished()
     // A cancelled child that takes its time to finish its file.
     m_fakes->script(u"ffmpeg"_s, OpenH264Listing + u"[always]\nslow-term 10000\nout out_time_us=500000\nhang\n"_s);
     press_start(m_ui.window);
-    QTRY_VERIFY_WITH_TIMEOUT(shown_statuses(m_ui.window).first() == u"转码中 25%"_s, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(shown_statuses(m_ui.window).first(), u"转码中 25%"_s, 20000);
     part<QPushButton>(m_ui.window, "cancelButton")->click();
     QTRY_VERIFY_WITH_TIMEOUT(!control->running(), 20000);
 
     // The next run ends on its own while that file is still being finished.
     bool finishingAtTheEnd = false;
-    bool finishingWhenAsked = true;
+    bool askedBeforeTheFile = false;
     connect(control, &RunControl::run_finished, this, [&] { finishingAtTheEnd = !control->finishing().idle(); });
-    connect(&control->after_run(), &AfterRun::countdown_ended, this,
-            [&] { finishingWhenAsked = !control->finishing().idle(); });
+    connect(&control->finishing(), &FinishingChildren::all_finished, this,
+            [&] { askedBeforeTheFile = !asked->isEmpty(); });
     m_fakes->script(u"ffmpeg"_s, OpenH264Listing + u"[always]\nout progress=end\ntouch-output\n"_s);
     m_ui.prompts->countdown = Countdown::ActNow;
     choice_box()->setCurrentIndex(2);
     press_start(m_ui.window);
     QTRY_COMPARE_WITH_TIMEOUT(*asked, QList<PowerAction>{PowerAction::PowerOff}, 40000);
     QVERIFY(finishingAtTheEnd);
-    QVERIFY(!finishingWhenAsked);
+    QVERIFY(!askedBeforeTheFile);
 }
 
 void TestAfterRun::choices_the_machine_does_not_allow()
