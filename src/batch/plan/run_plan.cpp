@@ -3,6 +3,8 @@
 #include "command/transcode_command.h"
 #include "failure_reason.h"
 
+#include <algorithm>
+
 namespace {
 
 // The picture the output would keep, or its only sounds, where this ffmpeg cannot
@@ -79,29 +81,37 @@ bool picture_too_small(const TranscodeCommand &command, const OutputSettings &se
            && (command.videoWidth < smallest || command.videoHeight < smallest);
 }
 
+// The moving picture's stated length; nothing where it states none.
+std::optional<double> picture_length(const SourceFacts &streams)
+{
+    const auto picture = std::find_if(streams.cbegin(), streams.cend(), [](const StreamFacts &stream) {
+        return stream.type == StreamFacts::Type::Video && !stream.attachedPicture && stream.duration;
+    });
+    return picture != streams.cend() ? picture->duration : std::nullopt;
+}
+
+bool is_told_sound(const StreamFacts &stream)
+{
+    return stream.type == StreamFacts::Type::Audio && stream.duration;
+}
+
 } // namespace
 
-bool sound_in_full(const SourceFacts &streams)
+bool sound_ends_early(const SourceFacts &streams)
 {
-    std::optional<double> picture;
-    for (const StreamFacts &stream : streams) {
-        if (stream.type == StreamFacts::Type::Video && !stream.attachedPicture && stream.duration) {
-            picture = stream.duration;
-            break;
-        }
-    }
+    const std::optional<double> picture = picture_length(streams);
     if (!picture)
         return false;
     const double shortfall = std::max(SoundShortfallSeconds, SoundShortfallShare * *picture);
-    int told = 0;
-    for (const StreamFacts &stream : streams) {
-        if (stream.type != StreamFacts::Type::Audio || !stream.duration)
-            continue;
-        if (*picture - *stream.duration > shortfall)
-            return false;
-        ++told;
-    }
-    return told > 0;
+    return std::any_of(streams.cbegin(), streams.cend(), [&](const StreamFacts &stream) {
+        return is_told_sound(stream) && *picture - *stream.duration > shortfall;
+    });
+}
+
+bool sound_in_full(const SourceFacts &streams)
+{
+    return picture_length(streams) && std::any_of(streams.cbegin(), streams.cend(), is_told_sound)
+           && !sound_ends_early(streams);
 }
 
 RunPlan make_run_plan(const PlanInputs &inputs, const PlanFileSystem &fs, PathFlavor flavor)

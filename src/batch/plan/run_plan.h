@@ -34,8 +34,10 @@ struct ExpectedOutput
 constexpr double SoundShortfallSeconds = 1.0;
 constexpr double SoundShortfallShare = 0.05;
 
-// Whether every sound whose length `streams` tell lasts, within the shortfall above,
-// as long as the moving picture; false where the lengths are not told.
+// Whether a sound whose length `streams` tell ends before the moving picture's told
+// length by more than the shortfall above.
+bool sound_ends_early(const SourceFacts &streams);
+// Whether the picture's length and some sound's are told, and no sound ends early.
 bool sound_in_full(const SourceFacts &streams);
 
 // One file of a run, settled at its start.

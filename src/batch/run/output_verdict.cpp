@@ -2,26 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// A sound that ends well before the picture beside it: the source's sound was damaged,
-// and its decoder dropped what it could not read.
-bool sound_cut_short(const SourceFacts &output)
-{
-    const auto picture = std::find_if(output.cbegin(), output.cend(), [](const StreamFacts &stream) {
-        return stream.type == StreamFacts::Type::Video && !stream.attachedPicture && stream.duration;
-    });
-    if (picture == output.cend())
-        return false;
-    const double shortfall = std::max(SoundShortfallSeconds, SoundShortfallShare * *picture->duration);
-    return std::any_of(output.cbegin(), output.cend(), [&](const StreamFacts &stream) {
-        return stream.type == StreamFacts::Type::Audio && stream.duration
-               && *picture->duration - *stream.duration > shortfall;
-    });
-}
-
-} // namespace
-
 OutputVerdict judge_output(const std::optional<ProbeResult> &output, const ExpectedOutput &expected,
                            bool pictureDecodes)
 {
@@ -51,7 +31,8 @@ OutputVerdict judge_output(const std::optional<ProbeResult> &output, const Expec
         note.expected = *expected.duration;
         return {std::nullopt, {note}};
     }
-    if (expected.soundInFull && sound_cut_short(output->streams))
+    // The source's sound was damaged, and its decoder dropped what it could not read.
+    if (expected.soundInFull && sound_ends_early(output->streams))
         return {std::nullopt, {ItemNote(ItemNote::Kind::SourceDamaged)}};
     return {};
 }
