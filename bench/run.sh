@@ -218,16 +218,32 @@ rewrap_shell() {
         "$ffmpeg" -loglevel error -y -i "$f" -map 0 -c copy "$work/rewrap-shell/$(basename "$f" .mp4).mkv" || return 1
     done
 }
+# Three rounds, each side in turn, so that a shared host's drift loads both alike;
+# the figure is the median round's.
+rewrap_round() {
+    local shell program out
+    shell=$(elapsed rewrap_shell) || { echo "a copy failed"; return 1; }
+    rm -rf "$work/rewrap-out"
+    out=$("$bench" program "$work/rewrap-src" "$work/rewrap-out" rule frames copy 2>/dev/null) \
+        || { echo "the program did not rewrap every file"; return 1; }
+    program=$(field program_wall_s "$out")
+    printf '%s %s %s\n' "$(calc "$program / $shell")" "$program" "$shell"
+}
 if [ "$rewraps_made" = 0 ]; then
     not_measured copy_batch_ratio "could not make the clips"
-elif ! rewrap_wall=$(elapsed rewrap_shell); then
-    not_measured copy_batch_ratio "a copy failed"
-elif ! out=$("$bench" program "$work/rewrap-src" "$work/rewrap-out" rule frames copy 2>/dev/null); then
-    not_measured copy_batch_ratio "the program did not rewrap every file"
 else
-    program_wall=$(field program_wall_s "$out")
-    printf 'copy_batch_ratio: %.3f (program %.2f s, shell %.2f s)\n' "$(calc "$program_wall / $rewrap_wall")" \
-        "$program_wall" "$rewrap_wall"
+    rounds=()
+    for _ in 1 2 3; do
+        round=$(rewrap_round) || { rounds=(); break; }
+        rounds+=("$round")
+    done
+    if [ "${#rounds[@]}" = 0 ]; then
+        not_measured copy_batch_ratio "$round"
+    else
+        read -r ratio program_wall rewrap_wall < <(printf '%s\n' "${rounds[@]}" | sort -g | sed -n 2p)
+        printf 'copy_batch_ratio: %.3f (program %.2f s, shell %.2f s, median of 3 rounds)\n' "$ratio" "$program_wall" \
+            "$rewrap_wall"
+    fi
 fi
 counted=$work/counted
 mkdir -p "$counted/ffmpeg/bin"

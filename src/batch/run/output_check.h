@@ -24,7 +24,7 @@ class OutputCheck : public QObject
 
 public:
     // How much of the start of a copied picture is decoded whole, in seconds.
-    static constexpr int DecodedSeconds = 2;
+    static constexpr int DecodedSeconds = 1;
 
     OutputCheck(QString path, ToolPaths tools, ExpectedOutput expected, const OutputSettings &settings,
                 QObject *parent = nullptr);

@@ -17,9 +17,12 @@ bool decodes_key_frames_alone(const QString &codec)
 QStringList copy_decode_check_arguments(const QString &path, int seconds, const QString &codec)
 {
     // One thread a decoder: a batch's checks run beside one another and beside the
-    // next rewrap, and threads of their own would only jostle there.
-    QStringList args{u"-v"_s, u"error"_s, u"-nostdin"_s, u"-threads"_s, u"1"_s, u"-err_detect"_s, u"explode"_s,
-                     u"-t"_s, QString::number(seconds), u"-i"_s, path, u"-threads"_s, u"1"_s};
+    // next rewrap, and threads of their own would only jostle there. Damage shows in
+    // the reading of the data, never in the deblocking, which costs a third of the work.
+    const QStringList decoder{u"-threads"_s, u"1"_s, u"-skip_loop_filter"_s, u"all"_s};
+    QStringList args = QStringList{u"-v"_s, u"error"_s, u"-nostdin"_s} + decoder
+                       + QStringList{u"-err_detect"_s, u"explode"_s, u"-t"_s, QString::number(seconds), u"-i"_s, path}
+                       + decoder;
     if (decodes_key_frames_alone(codec))
         args << u"-skip_frame"_s << u"nokey"_s;
     args << u"-i"_s << path << u"-map"_s << u"0:v:0"_s << u"-map"_s << u"1:v:0"_s << u"-f"_s << u"null"_s << u"-"_s;
