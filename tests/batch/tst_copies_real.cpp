@@ -47,6 +47,26 @@ QStringList stream_signature(const QString &path)
     return signature;
 }
 
+// Every PES packet of an MPEG-2 program stream but each stream's first loses its
+// timestamps, as some cameras write them: ffprobe then states the length up to that one
+// timestamp, less than a frame, however long the file plays.
+QByteArray keep_first_timestamps(QByteArray stream)
+{
+    QList<char> seen;
+    for (qsizetype at = stream.indexOf(QByteArray("\0\0\1", 3)); at >= 0 && at + 9 <= stream.size();
+         at = stream.indexOf(QByteArray("\0\0\1", 3), at + 3)) {
+        const auto id = quint8(stream[at + 3]);
+        const bool pes = id >= 0xc0 && id <= 0xef && (quint8(stream[at + 6]) & 0xc0) == 0x80;
+        if (!pes)
+            continue;
+        if (seen.contains(char(id)))
+            stream[at + 7] = char(stream[at + 7] & 0x3f);
+        else
+            seen << char(id);
+    }
+    return stream;
+}
+
 } // namespace
 
 // What a file carries besides its picture and sound, copies, and sources cut off or damaged, through the real ffmpeg.
@@ -57,6 +77,8 @@ class TestCopiesReal : public QObject
 private slots:
     void packets_without_timestamps_copy_whole_data();
     void packets_without_timestamps_copy_whole();
+    void a_length_stated_too_short_is_not_believed_data();
+    void a_length_stated_too_short_is_not_believed();
     void a_check_runs_beside_the_next_rewrap();
     void a_theora_copy_is_checked_whole();
     void sources_of_every_kind_convert_data();
@@ -104,6 +126,42 @@ void TestCopiesReal::packets_without_timestamps_copy_whole()
                                     .split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(counted.value(0).trimmed().toInt(), 75);
     QCOMPARE(decode_errors(result.outputs[0]), QString());
+}
+
+void TestCopiesReal::a_length_stated_too_short_is_not_believed_data()
+{
+    QTest::addColumn<bool>("copied");
+    QTest::newRow("encoded") << false;
+    QTest::newRow("copied into Matroska") << true;
+}
+
+void TestCopiesReal::a_length_stated_too_short_is_not_believed()
+{
+    QFETCH(bool, copied);
+    QTemporaryDir dir;
+    const QString made = dir.filePath(u"made.vob"_s);
+    QVERIFY(run_ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=size=320x240:rate=15:duration=1.27"_s, u"-f"_s,
+                        u"lavfi"_s, u"-i"_s, u"sine=duration=1.27"_s, u"-c:v"_s, u"mpeg2video"_s, u"-c:a"_s, u"mp2"_s,
+                        u"-f"_s, u"vob"_s, made}));
+    const QString camera = dir.filePath(u"camera.mpg"_s);
+    QVERIFY(write_bytes(camera, keep_first_timestamps(read_bytes(made))));
+    const double stated = probe_entries(camera, u"format=duration"_s)
+                              .value("format"_L1).toObject().value("duration"_L1).toString().toDouble();
+    QVERIFY2(stated < 0.1, "the fixture no longer states a false length");
+
+    const PresetChoice preset = copied ? copy_into(Container::Mkv) : PresetChoice{PresetKey::Short, std::nullopt};
+    const BatchResult result =
+        run_batch(probed_inputs({camera}, RunRequest{preset, dir.filePath(u"out"_s), false}));
+    QCOMPARE(result.messages, QStringList{u"完成"_s});
+    // All of its 19 frames, over the time they play.
+    const ClipFacts written = probe_streams(result.outputs[0]);
+    QVERIFY2(qAbs(written.duration - 1.27) < 0.2, qPrintable(QString::number(written.duration)));
+    const int frames = tool_output(system_ffprobe(), {u"-v"_s, u"error"_s, u"-count_frames"_s, u"-select_streams"_s,
+                                                      u"v:0"_s, u"-show_entries"_s, u"stream=nb_read_frames"_s,
+                                                      u"-of"_s, u"default=nw=1:nk=1"_s, result.outputs[0]})
+                           .trimmed()
+                           .toInt();
+    QVERIFY2(frames >= 19, qPrintable(QString::number(frames)));
 }
 
 void TestCopiesReal::a_check_runs_beside_the_next_rewrap()

@@ -24,6 +24,7 @@ private slots:
     void packet_rates();
     void timeline_data();
     void timeline();
+    void played_length();
     void stream_shape();
     void stream_kinds();
     void format_tags_data();
@@ -205,6 +206,41 @@ void TestProbeParsing::timeline()
         return;
     QVERIFY2(std::abs(timeline->played - played) < 1e-6, qPrintable(QString::number(timeline->played)));
     QCOMPARE(timeline->jumps, jumps);
+}
+
+void TestProbeParsing::played_length()
+{
+    // A picture and a sound, each as the file states them.
+    const auto stated = [](double file, double picture, double sound) {
+        ProbeResult result;
+        result.duration = file;
+        StreamFacts video;
+        video.type = StreamFacts::Type::Video;
+        video.frameRate = 15;
+        video.duration = picture;
+        StreamFacts audio;
+        audio.type = StreamFacts::Type::Audio;
+        audio.duration = sound;
+        result.streams = {video, audio};
+        return result;
+    };
+    // Two recordings run together, the second's clock a day on: every length is cut to
+    // what plays.
+    const ProbeResult joined = with_played_length(stated(86404, 86404, 2), Timeline{4, 1});
+    QCOMPARE(joined.duration, 4.0);
+    QCOMPARE(joined.streams[0].duration, 4.0);
+    QCOMPARE(joined.streams[1].duration, 2.0);
+    // Less than a frame stated for 19 frames: the streams' lengths came from the same
+    // wrong clock, and are no longer known.
+    const ProbeResult fleeting = stated(0.078, 0.067, 0.026);
+    QVERIFY(stated_length_doubtful(fleeting));
+    const Timeline played{1.33, 0};
+    QVERIFY(plays_past(played, fleeting));
+    const ProbeResult believed = with_played_length(fleeting, played);
+    QCOMPARE(believed.duration, 1.33);
+    QVERIFY(!believed.streams[0].duration && !believed.streams[1].duration);
+    // Two frames and more are a length as good as any.
+    QVERIFY(!stated_length_doubtful(stated(0.14, 0.14, 0.14)));
 }
 
 void TestProbeParsing::packet_rates_data()

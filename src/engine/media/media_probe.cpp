@@ -84,13 +84,14 @@ void MediaProbe::check_length(ProbeResult result)
     connect(runner, &ToolRunner::finished, this, &MediaProbe::on_timeline);
 }
 
-// The timeline is believed where the clock jumped, or where the fragments of a whole
-// file end before its header said. One that could not be read, or of a file cut off,
-// which still states its whole length, leaves the stated length standing.
+// The timeline is believed where the clock jumped, where the fragments of a whole file
+// end before its header said, or where the packets play well past the stated length.
+// One that could not be read, or of a file cut off, which still states its whole length,
+// leaves the stated length standing.
 void MediaProbe::on_timeline(const ToolOutcome &outcome)
 {
     const std::optional<Timeline> timeline = outcome.succeeded() ? parse_timeline(outcome.standardOutput) : std::nullopt;
-    if (timeline && (timeline->jumps > 0 || mp4_file_is_whole_fragments(m_path)))
+    if (timeline && (timeline->jumps > 0 || plays_past(*timeline, m_stated) || mp4_file_is_whole_fragments(m_path)))
         finish(with_played_length(m_stated, *timeline));
     else
         finish(m_stated);

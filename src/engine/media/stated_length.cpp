@@ -14,6 +14,8 @@ constexpr double JumpAhead = 30.0;
 constexpr double JumpBack = 1.0;
 // Bits a second: less than a still picture repeated once a second costs.
 constexpr qint64 StarvedPicture = 100;
+// A moving picture stated to last less than this many of its frames.
+constexpr double FewestFrames = 2;
 
 std::optional<double> field(const QByteArray &line, const QByteArray &key)
 {
@@ -58,8 +60,14 @@ bool stated_length_doubtful(const ProbeResult &source)
         return stream.type == StreamFacts::Type::Video && !stream.attachedPicture && stream.bitRate
                && *stream.bitRate < StarvedPicture;
     });
+    // A length guessed from a rate, or from the one timestamp a camera wrote, can be
+    // shorter than a frame.
+    const bool fleeting = std::any_of(source.streams.cbegin(), source.streams.cend(), [&](const StreamFacts &stream) {
+        return stream.type == StreamFacts::Type::Video && !stream.attachedPicture && stream.frameRate > 0
+               && *source.duration * stream.frameRate < FewestFrames;
+    });
     const std::optional<double> held = length_the_size_holds(source);
-    return starved || (held && *held * 2 < *source.duration);
+    return starved || fleeting || (held && *held * 2 < *source.duration);
 }
 
 QStringList timeline_arguments(const QString &path, int streamIndex)
@@ -114,11 +122,23 @@ std::optional<Timeline> parse_timeline(const QByteArray &listing)
     return timeline;
 }
 
+bool plays_past(const Timeline &timeline, const ProbeResult &stated)
+{
+    return stated.duration && timeline.played > 2 * *stated.duration;
+}
+
 ProbeResult with_played_length(ProbeResult result, const Timeline &timeline)
 {
+    const std::optional<double> stated = result.duration;
     result.duration = timeline.played;
     for (StreamFacts &stream : result.streams) {
-        if (stream.duration && *stream.duration > timeline.played)
+        if (!stream.duration)
+            continue;
+        // A stream stated no longer than a length its packets outran was measured by the
+        // same wrong clock.
+        if (stated && timeline.played > *stated && *stream.duration <= *stated)
+            stream.duration.reset();
+        else if (*stream.duration > timeline.played)
             stream.duration = timeline.played;
     }
     return result;

@@ -19,7 +19,8 @@
 std::optional<double> length_the_size_holds(const ProbeResult &source);
 
 // Whether the stated length is worth checking against the packets: the size holds less
-// than half of it, or the picture's rate over it is next to nothing.
+// than half of it, the picture's rate over it is next to nothing, or it is shorter than
+// two of the picture's frames.
 bool stated_length_doubtful(const ProbeResult &source);
 
 // The arguments of ffprobe that list the timestamps of every packet of one stream.
@@ -40,6 +41,10 @@ struct Timeline
 };
 std::optional<Timeline> parse_timeline(const QByteArray &listing);
 
-// The result with the length its timeline plays, where the clock jumped; the streams'
-// own lengths no longer than that. Pure.
+// Whether the packets play well past the stated length: twice as long or more. Pure.
+bool plays_past(const Timeline &timeline, const ProbeResult &stated);
+
+// The result with the length its timeline plays; the streams' own lengths no longer than
+// that, and unknown where they were no longer than a stated length the packets outran.
+// Pure.
 ProbeResult with_played_length(ProbeResult result, const Timeline &timeline);
