@@ -88,6 +88,7 @@ private slots:
     void a_turned_clip_keeps_its_turn_or_is_refused();
     void a_trimmed_clip_plays_from_its_trim_or_is_refused_data();
     void a_trimmed_clip_plays_from_its_trim_or_is_refused();
+    void a_trim_at_one_frame_a_second_is_seen();
     void neither_picture_nor_sound_is_refused();
 };
 
@@ -217,6 +218,26 @@ void TestCopyPlaysReal::a_trimmed_clip_plays_from_its_trim_or_is_refused()
     QVERIFY2(qAbs(*flash - *sourceFlash) < 0.05, qPrintable(QString::number(*flash)));
     QVERIFY2(qAbs(*beep - *sourceBeep) < 0.05, qPrintable(QString::number(*beep)));
     QCOMPARE(decode_errors(result.outputs[0]), QString());
+}
+
+void TestCopyPlaysReal::a_trim_at_one_frame_a_second_is_seen()
+{
+    // A slide show of 13 frames, a key frame every five, trimmed by its first second: one
+    // frame hidden, which Matroska would show again and put every frame a second late.
+    QTemporaryDir dir;
+    const QString slides = dir.filePath(u"slides.mp4"_s);
+    QVERIFY(run_ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=size=320x240:rate=1:duration=13"_s, u"-c:v"_s,
+                        u"mpeg4"_s, u"-g"_s, u"5"_s, slides}));
+    const QString trimmed = dir.filePath(u"trimmed.mp4"_s);
+    QVERIFY(run_ffmpeg({u"-ss"_s, u"1"_s, u"-i"_s, slides, u"-c"_s, u"copy"_s, trimmed}));
+    QVERIFY2(qAbs(probe_streams(trimmed).duration - 12) < 0.1, "the fixture is no longer trimmed");
+
+    QCOMPARE(run_one(trimmed, copy_into(Container::Mkv), dir).messages, QStringList{TrimLost.arg(u"MKV"_s)});
+    QCOMPARE(files_in(dir.filePath(u"out"_s)), QStringList());
+    const BatchResult kept = run_one(trimmed, copy_into(Container::Mp4), dir);
+    QCOMPARE(kept.messages, QStringList{u"完成"_s});
+    QVERIFY2(qAbs(probe_streams(kept.outputs[0]).duration - 12) < 0.1,
+             qPrintable(QString::number(probe_streams(kept.outputs[0]).duration)));
 }
 
 void TestCopyPlaysReal::neither_picture_nor_sound_is_refused()

@@ -34,6 +34,29 @@ QByteArray track(const char *handler, quint32 scale = 0, quint32 duration = 0)
     return box("trak", box("tkhd", QByteArray(84, '\0')) + box("mdia", mdhd + hdlr));
 }
 
+QByteArray be64(quint64 value)
+{
+    QByteArray bytes(8, '\0');
+    qToBigEndian(value, bytes.data());
+    return bytes;
+}
+
+// A picture track at `scale` units a second whose edit list starts it at each of
+// `starts` in turn (-1: a pause), written in 64 bits when `wide`; its first sample
+// composed `firstOffset` units after it is decoded, where that is given.
+QByteArray edited_track(quint32 scale, const QList<qint64> &starts, std::optional<qint32> firstOffset, bool wide = false)
+{
+    QByteArray entries;
+    for (const qint64 start : starts)
+        entries += wide ? be64(scale) + be64(quint64(start)) + be32(0x10000) : be32(scale) + be32(quint32(start)) + be32(0x10000);
+    const QByteArray edits = box("edts", box("elst", be32(wide ? 0x01000000 : 0) + be32(quint32(starts.size())) + entries));
+    const QByteArray ctts = firstOffset ? box("ctts", be32(0) + be32(1) + be32(1) + be32(quint32(*firstOffset))) : QByteArray();
+    const QByteArray hdlr = box("hdlr", be32(0) + be32(0) + QByteArray("vide", 4) + QByteArray(12, '\0') + "Handler");
+    const QByteArray mdhd = box("mdhd", be32(0) + be32(1) + be32(2) + be32(scale) + be32(13 * scale) + be32(0));
+    const QByteArray minf = box("minf", box("stbl", ctts));
+    return box("trak", box("tkhd", QByteArray(84, '\0')) + edits + box("mdia", mdhd + hdlr + minf));
+}
+
 const QByteArray FileType = box("ftyp", QByteArray("isom\0\0\x02\0isomiso2avc1mp41", 24));
 
 } // namespace
@@ -49,6 +72,8 @@ private slots:
     void movie_facts_data();
     void movie_facts();
     void track_lengths();
+    void hidden_leads_data();
+    void hidden_leads();
 };
 
 void TestMp4Boxes::holds_no_media_data()
@@ -139,6 +164,29 @@ void TestMp4Boxes::track_lengths()
     QCOMPARE(facts->streams[0].duration, std::optional<double>(10.0));
     QCOMPARE(facts->streams[1].duration, std::optional<double>(7.15));
     QCOMPARE(facts->streams[2].duration, std::nullopt);
+}
+
+void TestMp4Boxes::hidden_leads_data()
+{
+    QTest::addColumn<QByteArray>("track");
+    QTest::addColumn<std::optional<double>>("lead");
+    QTest::newRow("no edit list") << track("vide", 25, 250) << std::optional<double>();
+    // ffmpeg starts a picture of reordered frames where its first frame is shown.
+    QTest::newRow("reordered frames, whole") << edited_track(1, {2}, 2) << std::optional(0.0);
+    QTest::newRow("one frame a second, trimmed by one") << edited_track(1, {3}, 2) << std::optional(1.0);
+    QTest::newRow("in order, trimmed") << edited_track(30, {10}, std::nullopt) << std::optional(10.0 / 30);
+    QTest::newRow("after a pause") << edited_track(1000, {-1, 500}, std::nullopt) << std::optional(0.5);
+    QTest::newRow("64-bit entries") << edited_track(90000, {135000}, 45000, true) << std::optional(1.0);
+    QTest::newRow("a start before the first frame") << edited_track(1, {0}, 2) << std::optional(0.0);
+}
+
+void TestMp4Boxes::hidden_leads()
+{
+    QFETCH(QByteArray, track);
+    const std::optional<ProbeResult> facts = mp4_movie_facts(box("moov", movie_header(1000, 13000) + track));
+    QVERIFY(facts);
+    QCOMPARE(facts->streams.size(), 1);
+    QTEST(facts->streams[0].hiddenLead, "lead");
 }
 
 QTEST_GUILESS_MAIN(TestMp4Boxes)

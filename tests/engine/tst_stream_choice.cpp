@@ -209,6 +209,12 @@ void TestStreamChoice::copy_per_container_data()
     trimmed.frameRate = 30;
     StreamFacts whole = trimmed;
     whole.frames = 123;
+    // One frame a second, trimmed by one: 13 frames for 12 s, too few for the frames to
+    // show it; its edit list does.
+    StreamFacts slow = moving(0, u"h264"_s, 12);
+    slow.frames = 13;
+    slow.frameRate = 1;
+    slow.hiddenLead = 1.0;
     StreamFacts still = moving(1, u"hevc"_s, 0.47);
     still.frames = 2;
     StreamFacts motion = moving(0, u"hevc"_s, 2.1);
@@ -225,6 +231,9 @@ void TestStreamChoice::copy_per_container_data()
             << (quickTime ? none : std::optional(CopyObstacle::TurnLost));
         QTest::addRow("%s: a trimmed clip", name.constData())
             << fmt << SourceFacts{trimmed, sound(1)} << QList<int>{0, 1} << noSound << left(0, 0)
+            << (quickTime ? none : std::optional(CopyObstacle::TrimLost));
+        QTest::addRow("%s: a trimmed clip of one frame a second", name.constData())
+            << fmt << SourceFacts{slow, sound(1)} << QList<int>{0, 1} << noSound << left(0, 0)
             << (quickTime ? none : std::optional(CopyObstacle::TrimLost));
         QTest::addRow("%s: a whole clip", name.constData())
             << fmt << SourceFacts{whole, sound(1)} << QList<int>{0, 1} << noSound << left(0, 0) << none;

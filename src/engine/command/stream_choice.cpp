@@ -46,11 +46,14 @@ constexpr qint64 StillTrackFrames = 5;
 constexpr double TrimSeconds = 0.5;
 constexpr double TrimFrames = 3;
 
-// Whether the picture's frames last notably longer than the picture itself: an edit
-// list hides the frames before its start, as a phone or an editor trims without
-// encoding again.
+// Whether an edit list hides frames before the picture's start, as a phone or an editor
+// trims without encoding again: as its box says, or where the picture's frames last
+// notably longer than the picture itself.
 bool is_trimmed(const StreamFacts &video)
 {
+    // Half a frame and more hidden before the start, whatever the rate.
+    if (video.hiddenLead && video.frameRate > 0 && *video.hiddenLead * video.frameRate >= 0.5)
+        return true;
     if (!video.frames || !video.duration || video.frameRate <= 0)
         return false;
     const double framesLast = double(*video.frames) / video.frameRate;

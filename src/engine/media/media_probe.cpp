@@ -1,6 +1,7 @@
 #include "media/media_probe.h"
 
 #include "platform/file_times.h"
+#include "media/mp4_boxes.h"
 #include "media/mp4_file.h"
 #include "media/packet_rates.h"
 #include "media/stated_length.h"
@@ -74,6 +75,8 @@ void MediaProbe::on_packets(const ToolOutcome &outcome)
 void MediaProbe::check_length(ProbeResult result)
 {
     result.size = QFileInfo(m_path).size();
+    if (result.format.quickTime)
+        add_hidden_leads(result);
     const std::optional<int> stream = timeline_stream(result.streams);
     if (!stream || !stated_length_doubtful(result)) {
         finish(result);
@@ -95,6 +98,20 @@ void MediaProbe::on_timeline(const ToolOutcome &outcome)
         finish(with_played_length(m_stated, *timeline));
     else
         finish(m_stated);
+}
+
+// ffprobe hides what an edit list hides; the movie box tells it, track by track in the
+// order of the streams.
+void MediaProbe::add_hidden_leads(ProbeResult &result) const
+{
+    const std::optional<QByteArray> movie = read_movie_box(m_path);
+    const std::optional<ProbeResult> boxes = movie ? mp4_movie_facts(*movie) : std::nullopt;
+    if (!boxes)
+        return;
+    for (StreamFacts &stream : result.streams) {
+        if (stream.index >= 0 && stream.index < boxes->streams.size() && boxes->streams[stream.index].type == stream.type)
+            stream.hiddenLead = boxes->streams[stream.index].hiddenLead;
+    }
 }
 
 void MediaProbe::start_description()

@@ -41,6 +41,7 @@ private:
     void on_packets(const ToolOutcome &outcome);
     // A length the size cannot hold is read again from the packets' timestamps.
     void check_length(ProbeResult result);
+    void add_hidden_leads(ProbeResult &result) const;
     void on_timeline(const ToolOutcome &outcome);
     void start_description();
     void on_description(const ToolOutcome &outcome);

@@ -110,9 +110,15 @@ QByteArray with_compatible_brand_dropped(const QByteArray &head, QByteArrayView 
 
 namespace {
 
-// The length a movie or media header gives: version and flags, two times, the time
-// scale and the duration, the times and the duration in 64 bits from version 1 on.
-std::optional<double> header_length(const std::optional<QByteArrayView> &header)
+// A movie or media header: version and flags, two times, the time scale and the
+// duration, the times and the duration in 64 bits from version 1 on.
+struct HeaderTimes
+{
+    quint32 scale = 0; // units a second
+    quint64 duration = 0;
+};
+
+std::optional<HeaderTimes> header_times(const std::optional<QByteArrayView> &header)
 {
     if (!header || header->isEmpty())
         return std::nullopt;
@@ -121,10 +127,59 @@ std::optional<double> header_length(const std::optional<QByteArrayView> &header)
     if (header->size() < scaleAt + (wide ? 12 : 8))
         return std::nullopt;
     const quint32 scale = read_u32(*header, scaleAt);
-    const quint64 duration = wide ? read_u64(*header, scaleAt + 4) : read_u32(*header, scaleAt + 4);
     if (scale == 0)
         return std::nullopt;
-    return double(duration) / scale;
+    return HeaderTimes{scale, wide ? read_u64(*header, scaleAt + 4) : read_u32(*header, scaleAt + 4)};
+}
+
+std::optional<double> header_length(const std::optional<QByteArrayView> &header)
+{
+    const std::optional<HeaderTimes> times = header_times(header);
+    return times ? std::optional(double(times->duration) / times->scale) : std::nullopt;
+}
+
+// Where a track's edit list starts it in its media, in the media's units: the first edit
+// that is not an empty one (a pause before the track). Its entries are a duration, that
+// time and a rate; the two times in 64 bits from version 1 on.
+std::optional<qint64> edit_start(QByteArrayView track)
+{
+    const std::optional<QByteArrayView> edits = child_box(track, "edts");
+    const std::optional<QByteArrayView> list = edits ? child_box(*edits, "elst") : std::nullopt;
+    if (!list || list->size() < 8)
+        return std::nullopt;
+    const bool wide = list->at(0) != 0;
+    const qsizetype entrySize = wide ? 20 : 12;
+    const quint32 entries = read_u32(*list, 4);
+    for (quint32 i = 0; i < entries && 8 + qsizetype(i + 1) * entrySize <= list->size(); ++i) {
+        const qsizetype at = 8 + qsizetype(i) * entrySize;
+        const qint64 start = wide ? qint64(read_u64(*list, at + 8)) : qint32(read_u32(*list, at + 4));
+        if (start != -1)
+            return start;
+    }
+    return std::nullopt;
+}
+
+// Where the track's first sample lies in its media: at zero, later by its composition
+// offset where samples are reordered. Offsets are read signed, as writers of version 1
+// use them.
+qint64 first_sample_time(QByteArrayView media)
+{
+    const std::optional<QByteArrayView> info = child_box(media, "minf");
+    const std::optional<QByteArrayView> table = info ? child_box(*info, "stbl") : std::nullopt;
+    const std::optional<QByteArrayView> offsets = table ? child_box(*table, "ctts") : std::nullopt;
+    if (!offsets || offsets->size() < 16 || read_u32(*offsets, 4) == 0)
+        return 0;
+    return qint32(read_u32(*offsets, 12));
+}
+
+// How much of the track its edit list hides before its start, in seconds.
+std::optional<double> hidden_lead(QByteArrayView track, QByteArrayView media)
+{
+    const std::optional<HeaderTimes> times = header_times(child_box(media, "mdhd"));
+    const std::optional<qint64> start = edit_start(track);
+    if (!times || !start)
+        return std::nullopt;
+    return std::max(0.0, double(*start - first_sample_time(media)) / times->scale);
 }
 
 } // namespace
@@ -153,6 +208,7 @@ std::optional<ProbeResult> mp4_movie_facts(QByteArrayView movie)
         stream.index = int(facts.streams.size());
         stream.type = track_type(handler->sliced(8, 4));
         stream.duration = header_length(child_box(*media, "mdhd"));
+        stream.hiddenLead = hidden_lead(track, *media);
         facts.streams << stream;
     }
     return facts;

@@ -37,6 +37,6 @@ bool mp4_holds_no_media(const QByteArray &head, qint64 fileSize);
 QByteArray with_compatible_brand_dropped(const QByteArray &head, QByteArrayView brand);
 
 // The length and the tracks the movie box "moov" (its whole bytes, header included)
-// declares: each track's handler gives its kind, the movie header its length. Nothing
-// when the box is not one or is cut short.
+// declares: each track's handler gives its kind, the movie header its length, its edit
+// list what it hides before its start. Nothing when the box is not one or is cut short.
 std::optional<ProbeResult> mp4_movie_facts(QByteArrayView movie);

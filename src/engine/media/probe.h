@@ -43,6 +43,9 @@ struct StreamFacts
     bool turned = false; // shown rotated by any angle: a phone held sideways or upside down
     double sampleAspect = 0; // a pixel's width over its height; 0 when unknown
     double frameRate = 0; // the average, 0 when unknown
+    // Seconds of the stream an MP4 or MOV edit list hides before its start, as a phone or
+    // an editor trims without encoding again; unknown in other files.
+    std::optional<double> hiddenLead = {};
 };
 
 // The streams of a file, as far as the probe report told them; empty when only the
@@ -63,6 +66,7 @@ struct FormatFacts
     // The kind of still picture the file is, whatever its name says, as "JPEG"; empty
     // for anything that moves or sounds.
     QString stillPicture = {};
+    bool quickTime = false; // an MP4 or MOV file, whose boxes can be read
 };
 
 // What the file list shows of a media file, and what its command needs.
