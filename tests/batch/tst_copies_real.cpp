@@ -96,28 +96,36 @@ void TestCopiesReal::packets_without_timestamps_copy_whole_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("codec");
     QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("into");
     // Both hold B-frames whose packets carry no presentation time.
-    QTest::newRow("a camcorder's MPEG program stream") << u"camera.mpg"_s << u"mpeg2video"_s << u"mpeg"_s;
-    QTest::newRow("an old AVI") << u"camera.avi"_s << u"mpeg4"_s << u"avi"_s;
+    for (const QString &into : {u"mkv"_s, u"mp4"_s}) {
+        const QByteArray name = into.toUpper().toLatin1();
+        QTest::addRow("a camcorder's MPEG program stream into %s", name.constData())
+            << u"camera.mpg"_s << u"mpeg2video"_s << u"mpeg"_s << into;
+        QTest::addRow("an old AVI into %s", name.constData()) << u"camera.avi"_s << u"mpeg4"_s << u"avi"_s << into;
+    }
 }
 
 void TestCopiesReal::packets_without_timestamps_copy_whole()
 {
-    // Copied as they are into Matroska, which takes no packet without its time.
+    // Copied as they are: Matroska takes no packet without its time, and an MP4 would show
+    // the reordered frames in the order they are stored.
     QFETCH(QString, name);
     QFETCH(QString, codec);
     QFETCH(QString, format);
+    QFETCH(QString, into);
     QTemporaryDir dir;
     const QString camera = dir.filePath(name);
     QVERIFY(run_ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=size=320x240:duration=3"_s, u"-f"_s, u"lavfi"_s,
                         u"-i"_s, u"sine=duration=3"_s, u"-c:v"_s, codec, u"-bf"_s, u"2"_s, u"-c:a"_s,
                         u"mp2"_s, u"-f"_s, format, camera}));
     const BatchResult result = run_batch(
-        probed_inputs({camera}, RunRequest{copy_into(Container::Mkv), dir.filePath(u"out"_s), false}));
+        probed_inputs({camera}, RunRequest{copy_into(container_named(into)), dir.filePath(u"out"_s), false}));
     QCOMPARE(result.messages, QStringList{u"完成"_s});
     const ClipFacts facts = probe_streams(result.outputs[0]);
     QCOMPARE(facts.video_codec, codec);
-    QCOMPARE(facts.audio_codec, u"mp2"_s);
+    // MP4 gives MPEG audio of every layer one code, which ffprobe reads as MP3.
+    QCOMPARE(facts.audio_codec, into == u"mp4"_s ? u"mp3"_s : u"mp2"_s);
     QVERIFY2(qAbs(facts.duration - 3.0) < 0.2, qPrintable(QString::number(facts.duration)));
     const QStringList counted = tool_output(system_ffprobe(), {u"-v"_s, u"error"_s, u"-count_packets"_s,
                                                                u"-select_streams"_s, u"v:0"_s, u"-show_entries"_s,
@@ -126,6 +134,15 @@ void TestCopiesReal::packets_without_timestamps_copy_whole()
                                     .split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(counted.value(0).trimmed().toInt(), 75);
     QCOMPARE(decode_errors(result.outputs[0]), QString());
+    const QStringList shown = tool_output(system_ffprobe(), {u"-v"_s, u"error"_s, u"-select_streams"_s, u"v:0"_s,
+                                                             u"-show_entries"_s, u"frame=pts_time"_s, u"-of"_s,
+                                                             u"csv=p=0"_s, result.outputs[0]})
+                                  .split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(shown.size(), 75);
+    // Each line a frame's time, then its side data.
+    for (qsizetype i = 1; i < shown.size(); ++i)
+        QVERIFY2(shown[i].section(u',', 0, 0).toDouble() > shown[i - 1].section(u',', 0, 0).toDouble(),
+                 qPrintable(shown.mid(0, i + 1).join(u' ')));
 }
 
 void TestCopiesReal::a_length_stated_too_short_is_not_believed_data()

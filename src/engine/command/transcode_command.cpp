@@ -390,9 +390,10 @@ Result<TranscodeCommand> build_transcode_command(const EngineCapabilities &engin
     QStringList &args = command.args;
     args << u"-y"_s;
     // Copied as they are, packets without a timestamp (B-frames in a program stream, an
-    // old AVI or MXF) are refused by Matroska's muxer, and by any in a program stream's
-    // case; an encoder gives its own.
-    if (settings.streamCopy && (format.programStream || settings.container.needs_timestamps()))
+    // old AVI or MXF) are refused by Matroska's muxer, and an MP4 or MOV shows them in the
+    // order they are stored, each reordered frame out of its place; an encoder gives its
+    // own. Packets with their timestamps keep them.
+    if (settings.streamCopy)
         args << u"-fflags"_s << u"+genpts"_s;
     args << u"-i"_s << src;
     const StreamChoice streams = choose_streams(source, settings);

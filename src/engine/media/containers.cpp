@@ -64,11 +64,6 @@ bool ContainerTraits::holds_trim() const
     return quickTime;
 }
 
-bool ContainerTraits::needs_timestamps() const
-{
-    return muxer == "matroska"_L1;
-}
-
 QString ContainerTraits::start_code_filter(const QString &codec) const
 {
     if (muxer != "avi"_L1)

@@ -38,9 +38,6 @@ struct ContainerTraits
     // source its trim (an edit list): ffmpeg 5.1 writes either into MP4 and MOV alone.
     bool holds_turn() const;
     bool holds_trim() const;
-    // Whether the muxer refuses a packet without a presentation time, as old AVI, MXF
-    // and MPEG program stream sources hold, where copied they need ffmpeg to make them.
-    bool needs_timestamps() const;
     // The bitstream filter a copied picture of this codec needs for the container: AVI
     // takes H.264 and HEVC with start codes alone, which MP4 and Matroska sources lack;
     // empty where none is needed. The filter leaves a picture that has them as it is.

@@ -246,7 +246,6 @@ std::optional<ProbeResult> parse_probe_report(const QByteArray &json, const QHas
             stream.fieldOrder.clear();
     }
     result.format = format_facts(format.toObject().value("tags"_L1).toObject());
-    result.format.programStream = format.toObject().value("format_name"_L1).toString() == "mpeg"_L1;
     result.format.quickTime = format.toObject().value("format_name"_L1).toString().startsWith("mov,mp4"_L1);
     result.format.stillPicture = still_picture_kind(format.toObject().value("format_name"_L1).toString(), result.streams);
     return result;

@@ -60,9 +60,6 @@ struct FormatFacts
     // shot. (Android's location is a tag that every output keeps by itself.)
     bool quickTimeKeys = false;
     QDateTime fileModified; // the file's own modification time, in UTC; invalid when unknown
-    // An MPEG program stream (a camcorder's .mpg, a DVD's VOB), whose packets may carry
-    // no timestamps.
-    bool programStream = false;
     // The kind of still picture the file is, whatever its name says, as "JPEG"; empty
     // for anything that moves or sounds.
     QString stillPicture = {};
