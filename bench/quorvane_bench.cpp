@@ -5,7 +5,8 @@
 //   probe DIR         every file of DIR probed through the session against bare ffprobe
 //                     runs one after another
 //   commands DIR OUT  writes the command lines of the files of DIR to OUT/commands.sh
-//   worker DIR OUT    the files of DIR through a TranscodeRun, with its children's CPU time
+//   worker DIR OUT    the files of DIR through the batch as the window composes it, with
+//                     its children's CPU time
 //   shell SCRIPT      a shell running SCRIPT, with its children's CPU time
 //   program DIR OUT [one|rule] [noframes]  the files of DIR through the whole window,
 //                     started with the start button as a user starts it; one child at a
@@ -38,9 +39,8 @@
 #include "plan/space_check.h"
 #include "command/transcode_command.h"
 #include "run/after_run.h"
+#include "run/batch.h"
 #include "run/output_check.h"
-#include "run/finishing_children.h"
-#include "run/transcode_run.h"
 #include "user_prompts.h"
 
 #include <QApplication>
@@ -91,11 +91,13 @@ int not_measured(const char *name, const QString &reason)
     return 1;
 }
 
-// How many of the planned outputs are there, finished under their planned names.
-qsizetype outputs_present(const RunPlan &plan)
+// The outputs written below a folder, where the run mirrors the sources' folders.
+qsizetype outputs_under(const QString &out, const QString &pattern)
 {
-    return std::count_if(plan.items.cbegin(), plan.items.cend(),
-                         [](const RunItem &item) { return QFileInfo(item.plannedPath).size() > 0; });
+    qsizetype count = 0;
+    for (QDirIterator it(out, {pattern}, QDir::Files, QDirIterator::Subdirectories); it.hasNext(); it.next())
+        ++count;
+    return count;
 }
 
 QStringList files_in(const QString &dir)
@@ -215,26 +217,29 @@ int commands(const QString &dir, const QString &out)
 
 int worker(const QString &dir, const QString &out)
 {
-    const std::optional<RunPlan> planned = plan_for(dir, out);
-    if (!planned)
-        return not_measured("worker_wall_s", QStringLiteral("no plan for ") + dir);
-    const RunPlan &plan = *planned;
-    FinishingChildren finishing;
-    TranscodeRun run(plan, finishing);
+    // As the window composes it: the list probes the files, the gate plans the run and
+    // its questions are answered yes, the run control runs it.
+    Batch batch;
+    batch.session().add_paths({dir}, true);
+    turn_events_until([&] { return batch.session().pending_probes() == 0 && batch.session().engine().known(); });
+    QObject::connect(&batch.gate(), &StartGate::preview_requested, [&] { batch.gate().answer_preview(true); });
+    QObject::connect(&batch.gate(), &StartGate::space_warning_requested,
+                     [&] { batch.gate().answer_space_warning(true); });
     int progressSignals = 0;
     QEventLoop loop;
-    QObject::connect(&run, &TranscodeRun::progress_changed, [&] { ++progressSignals; });
-    QObject::connect(&run, &TranscodeRun::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&batch.control().status(), &RunStatus::total_progress_changed, [&] { ++progressSignals; });
+    QObject::connect(&batch.control(), &RunControl::run_finished, &loop, &QEventLoop::quit);
     const double cpuBefore = cpu_seconds();
     const double childrenBefore = cpu_seconds(RUSAGE_CHILDREN);
     QElapsedTimer clock;
     clock.start();
-    run.start();
+    batch.gate().start(RunRequest{PresetChoice{PresetKey::Short, std::nullopt}, out, false});
     loop.exec();
     const double seconds = clock.nsecsElapsed() / 1e9;
-    if (outputs_present(plan) != plan.items.size())
+    const qsizetype files = batch.session().files().size();
+    if (files == 0 || outputs_under(out, QStringLiteral("*.mp4")) != files)
         return not_measured("worker_wall_s", QStringLiteral("not every file was converted"));
-    print("worker_files", plan.items.size());
+    print("worker_files", int(files));
     print("worker_wall_s", seconds, " s");
     print("worker_own_cpu_s", cpu_seconds() - cpuBefore, " s");
     print("worker_children_cpu_s", cpu_seconds(RUSAGE_CHILDREN) - childrenBefore, " s");
@@ -314,12 +319,7 @@ int program(int argc, char *argv[], const QString &dir, const QString &out, bool
     clock.start();
     window.findChild<QPushButton *>(QStringLiteral("startButton"))->click();
     loop.exec();
-    // The window mirrors the sources' folders below the output folder.
-    qsizetype converted = 0;
-    for (QDirIterator it(out, {copies ? QStringLiteral("*.mkv") : QStringLiteral("*.mp4")}, QDir::Files,
-                         QDirIterator::Subdirectories);
-         it.hasNext(); it.next())
-        ++converted;
+    const qsizetype converted = outputs_under(out, copies ? QStringLiteral("*.mkv") : QStringLiteral("*.mp4"));
     if (window.session()->files().isEmpty() || converted != window.session()->files().size())
         return not_measured("program_wall_s", QStringLiteral("not every file was converted"));
     print("program_files", window.session()->files().size());
