@@ -120,7 +120,7 @@ void TestCopiesReal::packets_without_timestamps_copy_whole()
                         u"-i"_s, u"sine=duration=3"_s, u"-c:v"_s, codec, u"-bf"_s, u"2"_s, u"-c:a"_s,
                         u"mp2"_s, u"-f"_s, format, camera}));
     const BatchResult result = run_batch(
-        probed_inputs({camera}, RunRequest{copy_into(container_named(into)), dir.filePath(u"out"_s), false}));
+        {camera}, RunRequest{copy_into(container_named(into)), dir.filePath(u"out"_s), false});
     QCOMPARE(result.messages, QStringList{u"完成"_s});
     const ClipFacts facts = probe_streams(result.outputs[0]);
     QCOMPARE(facts.video_codec, codec);
@@ -168,7 +168,7 @@ void TestCopiesReal::a_length_stated_too_short_is_not_believed()
 
     const PresetChoice preset = copied ? copy_into(Container::Mkv) : PresetChoice{PresetKey::Short, std::nullopt};
     const BatchResult result =
-        run_batch(probed_inputs({camera}, RunRequest{preset, dir.filePath(u"out"_s), false}));
+        run_batch({camera}, RunRequest{preset, dir.filePath(u"out"_s), false});
     QCOMPARE(result.messages, QStringList{u"完成"_s});
     // All of its 19 frames, over the time they play.
     const ClipFacts written = probe_streams(result.outputs[0]);
@@ -189,10 +189,8 @@ void TestCopiesReal::a_check_runs_beside_the_next_rewrap()
         sources << dir.filePath(name);
         QVERIFY(make_clip(sources.last(), 320, 240, 2.0));
     }
-    PlanInputs inputs =
-        probed_inputs(sources, RunRequest{copy_into(Container::Mkv), dir.filePath(u"out"_s), false});
-    inputs.machine = MachineResources{2, 0};
-    const BatchResult result = run_batch(inputs);
+    const BatchResult result = run_batch(
+        sources, RunRequest{copy_into(Container::Mkv), dir.filePath(u"out"_s), false}, MachineResources{2, 0});
     QCOMPARE(result.messages, QStringList(3, u"完成"_s));
     // Each rewrap starts once the one before has written its file, before that file's
     // check has ended.
@@ -216,7 +214,7 @@ void TestCopiesReal::a_theora_copy_is_checked_whole()
     if (!make_clip(clip, 320, 240, 3.0, {u"-c:v"_s, u"libtheora"_s, u"-g"_s, u"12"_s, u"-c:a"_s, u"libvorbis"_s}))
         QSKIP("This FFmpeg cannot make the clip.");
     const BatchResult result =
-        run_batch(probed_inputs({clip}, RunRequest{copy_into(Container::Mkv), dir.filePath(u"out"_s), false}));
+        run_batch({clip}, RunRequest{copy_into(Container::Mkv), dir.filePath(u"out"_s), false});
     QCOMPARE(result.messages, QStringList{u"完成"_s});
     const QString decoded = tool_output(system_ffmpeg(), {u"-v"_s, u"error"_s, u"-i"_s, result.outputs[0], u"-f"_s, u"null"_s, u"-"_s});
     QVERIFY2(decoded.trimmed().isEmpty(), qPrintable(decoded));
@@ -257,7 +255,7 @@ void TestCopiesReal::sources_of_every_kind_convert()
     QCOMPARE(item.duration().has_value(), !live);
     QVERIFY(item.readable());
     const BatchResult result = run_batch(
-        probed_inputs({source}, RunRequest{PresetChoice{PresetKey::Hd, std::nullopt}, dir.filePath(u"out"_s), false}));
+        {source}, RunRequest{PresetChoice{PresetKey::Hd, std::nullopt}, dir.filePath(u"out"_s), false});
     QCOMPARE(result.messages, QStringList{u"完成"_s});
     const ClipFacts facts = probe_streams(result.outputs[0]);
     QCOMPARE(facts.video_codec, u"h264"_s);
@@ -276,7 +274,7 @@ void TestCopiesReal::a_copy_says_what_the_container_cannot_hold()
     const QString voice = dir.filePath(u"voice.webm"_s);
     QVERIFY(run_ffmpeg(QStringList{u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine=duration=2"_s} + opus + QStringList{voice}));
     const BatchResult result = run_batch(
-        probed_inputs({film, voice}, RunRequest{copy_into(Container::Mov), dir.filePath(u"out"_s), false}));
+        {film, voice}, RunRequest{copy_into(Container::Mov), dir.filePath(u"out"_s), false});
     const QString encoded = u"完成（MOV 格式无法直接保存其中 1 条音轨，已转换为 AAC）"_s;
     QCOMPARE(result.messages, (QStringList{encoded, encoded}));
     const ClipFacts picture = probe_streams(result.outputs[0]);
@@ -364,7 +362,7 @@ void TestCopiesReal::what_a_file_carries_is_kept_or_noted()
     options.keep_codec = copy;
     const PresetChoice choice = fmt == "mp4"_L1 ? PresetChoice{PresetKey::Hd, std::nullopt}
                                                : PresetChoice{PresetKey::Custom, options};
-    const BatchResult result = run_batch(probed_inputs({source}, RunRequest{choice, dir.filePath(u"out"_s), false}));
+    const BatchResult result = run_batch({source}, RunRequest{choice, dir.filePath(u"out"_s), false});
     QTEST(result.messages.value(0), "message");
     QTEST(stream_signature(result.outputs[0]), "streams");
 }
@@ -383,8 +381,8 @@ void TestCopiesReal::a_cut_off_source_is_noted()
         QVERIFY(file.resize(file.size() / 2));
         sources << path;
     }
-    const BatchResult result = run_batch(probed_inputs(
-        sources, RunRequest{PresetChoice{PresetKey::Short, std::nullopt}, dir.filePath(u"out"_s), false}));
+    const BatchResult result = run_batch(
+        sources, RunRequest{PresetChoice{PresetKey::Short, std::nullopt}, dir.filePath(u"out"_s), false});
     QCOMPARE(result.messages.size(), 2);
     for (int i = 0; i < 2; ++i) {
         QVERIFY2(result.messages[i].startsWith(u"完成（源文件似乎不完整：只转换出 00:00:0"_s), qPrintable(result.messages[i]));
@@ -420,7 +418,7 @@ void TestCopiesReal::a_copy_of_a_damaged_source_is_red()
         bytes[at] = char(bytes[at] ^ 0xff);
     QVERIFY(write_bytes(clip, bytes));
     const BatchResult result =
-        run_batch(probed_inputs({clip}, RunRequest{copy_into(Container::Mkv), dir.filePath(u"out"_s), false}));
+        run_batch({clip}, RunRequest{copy_into(Container::Mkv), dir.filePath(u"out"_s), false});
     QCOMPARE(result.messages, QStringList{u"转码失败: 输出文件的画面无法解码：源文件可能已损坏。"_s});
     // Its partial stays under its temporary name, as any failure's.
     QVERIFY(!QFileInfo::exists(result.outputs.first()));

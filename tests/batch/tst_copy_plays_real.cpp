@@ -16,7 +16,7 @@ namespace {
 
 BatchResult run_one(const QString &source, const PresetChoice &preset, const QTemporaryDir &dir)
 {
-    return run_batch(probed_inputs({source}, RunRequest{preset, dir.filePath(u"out"_s), false}));
+    return run_batch({source}, RunRequest{preset, dir.filePath(u"out"_s), false});
 }
 
 QStringList files_in(const QString &folder)

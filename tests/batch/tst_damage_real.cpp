@@ -118,7 +118,7 @@ void TestDamageReal::damage_is_told()
         options.keep_codec = true;
         preset = PresetChoice{PresetKey::Custom, options};
     }
-    const BatchResult result = run_batch(probed_inputs({clip}, RunRequest{preset, dir.filePath(u"out"_s), false}));
+    const BatchResult result = run_batch({clip}, RunRequest{preset, dir.filePath(u"out"_s), false});
     QCOMPARE(result.messages, QStringList{message});
     const QString output = result.outputs.first();
     if (message == Undecodable) {
@@ -142,7 +142,7 @@ void TestDamageReal::a_damaged_sound_is_told()
     const QString clip = dir.filePath(u"clip.mkv"_s);
     QVERIFY(make_clip(clip, 320, 240, 10.0, {u"-c:v"_s, u"mpeg4"_s, u"-c:a"_s, u"mp2"_s}));
     QVERIFY(overwrite_sound(clip, 3.0, 8.0, 32));
-    const BatchResult result = run_batch(probed_inputs({clip}, RunRequest{{}, dir.filePath(u"out"_s), false}));
+    const BatchResult result = run_batch({clip}, RunRequest{{}, dir.filePath(u"out"_s), false});
     QCOMPARE(result.messages, QStringList{Damaged});
 }
 
@@ -178,7 +178,7 @@ void TestDamageReal::a_clock_that_jumps_is_not_believed()
     const std::optional<double> listed = inputs.items.first().duration();
     QVERIFY(listed);
     QVERIFY2(std::abs(*listed - plays) < 0.5, qPrintable(QString::number(*listed)));
-    const BatchResult result = run_batch(inputs);
+    const BatchResult result = run_batch({clip}, inputs.request);
     QCOMPARE(result.messages, QStringList{u"完成"_s});
     const ClipFacts facts = probe_streams(result.outputs.first());
     QVERIFY2(std::abs(facts.duration - plays) < 0.5, qPrintable(QString::number(facts.duration)));
@@ -207,7 +207,7 @@ void TestDamageReal::fragments_whose_header_lies_are_not_believed()
     const std::optional<double> listed = inputs.items.first().duration();
     QVERIFY(listed);
     QVERIFY2(std::abs(*listed - 1.0) < 0.2, qPrintable(QString::number(*listed)));
-    const BatchResult result = run_batch(inputs);
+    const BatchResult result = run_batch({clip}, inputs.request);
     QCOMPARE(result.messages, QStringList{u"完成"_s});
     QVERIFY(std::abs(probe_streams(result.outputs.first()).duration - 1.0) < 0.2);
 }
@@ -245,7 +245,7 @@ void TestDamageReal::a_slow_clip_keeps_its_length()
         clip = trimmed;
     }
     const double source = probe_streams(clip).duration;
-    const BatchResult result = run_batch(probed_inputs({clip}, RunRequest{PresetChoice{}, dir.filePath(u"out"_s), false}));
+    const BatchResult result = run_batch({clip}, RunRequest{PresetChoice{}, dir.filePath(u"out"_s), false});
     QCOMPARE(result.messages, QStringList{u"完成"_s});
     // Its last picture held as long as in the source: the same end, within a frame of the
     // output's 30 a second.

@@ -129,7 +129,7 @@ void TestDatesReal::dates_and_places_are_kept()
 
     const PlanInputs inputs = probed_inputs(sources, RunRequest{choice, dir.filePath(u"out"_s), false});
     QVERIFY(inputs.items[1].facts().format.creationTime.isEmpty());
-    const BatchResult result = run_batch(inputs);
+    const BatchResult result = run_batch(sources, inputs.request);
     // The iPhone's own timed metadata goes without a word: its day, place and device are
     // kept as the file's tags.
     QStringList expected(int(sources.size()), u"完成"_s);
@@ -193,7 +193,7 @@ void TestDatesReal::dates_a_container_cannot_hold_are_left_out()
         QVERIFY(date_file(path, time));
 
     const QStringList sources{zeroed, future, old, epoch};
-    const BatchResult result = run_batch(probed_inputs(sources, RunRequest{choice, dir.filePath(u"out"_s), false}));
+    const BatchResult result = run_batch(sources, RunRequest{choice, dir.filePath(u"out"_s), false});
     QCOMPARE(result.messages, QStringList(4, u"完成"_s));
     // Inside: the zeroed clock falls back on the file's time; a date the container
     // cannot hold is left out rather than wrapped round.

@@ -75,8 +75,8 @@ void TestFootageReal::initTestCase()
 
 QString TestFootageReal::convert(const QString &source)
 {
-    const BatchResult result = run_batch(probed_inputs(
-        {source}, RunRequest{PresetChoice{PresetKey::Short, std::nullopt}, m_dir.filePath(u"out"_s), false}));
+    const BatchResult result = run_batch(
+        {source}, RunRequest{PresetChoice{PresetKey::Short, std::nullopt}, m_dir.filePath(u"out"_s), false});
     if (result.messages.size() != 1 || !result.messages.first().startsWith(u"完成"_s))
         return {};
     return result.outputs.first();

@@ -151,7 +151,7 @@ void TestLanguagesReal::every_language_and_subtitle_is_kept()
     QVERIFY(make_unreadable_sound_clip(phone));
     QCOMPARE(streams_of(phone, u"audio"_s).size(), 2);
 
-    const BatchResult result = run_batch(probed_inputs({film, phone}, RunRequest{choice, dir.filePath(u"out"_s), false}));
+    const BatchResult result = run_batch({film, phone}, RunRequest{choice, dir.filePath(u"out"_s), false});
     QCOMPARE(result.messages,
              (QStringList{u"完成"_s + filmNote, u"完成（其中 1 条音轨本机 FFmpeg 无法读取，已略过）"_s}));
 
@@ -193,7 +193,7 @@ void TestLanguagesReal::a_mov_keeps_every_language()
     CustomOptions mov;
     mov.container = Container::Mov;
     const BatchResult result =
-        run_batch(probed_inputs({film}, RunRequest{PresetChoice{PresetKey::Custom, mov}, dir.filePath(u"out"_s), false}));
+        run_batch({film}, RunRequest{PresetChoice{PresetKey::Custom, mov}, dir.filePath(u"out"_s), false});
     QCOMPARE(result.messages, QStringList{u"完成"_s});
     QStringList kept;
     for (const QJsonObject &sound : streams_of(result.outputs[0], u"audio"_s))

@@ -64,10 +64,8 @@ void TestTranscodeRunReal::initTestCase()
 
 BatchResult TestTranscodeRunReal::run_at_once(int children, const QString &outFolder)
 {
-    PlanInputs inputs = probed_inputs(
-        m_sources, RunRequest{PresetChoice{PresetKey::Hd, std::nullopt}, m_dir.filePath(outFolder), false});
-    inputs.machine = MachineResources{children == 1 ? 1 : children * 2, 0};
-    return run_batch(inputs);
+    return run_batch(m_sources, RunRequest{PresetChoice{PresetKey::Hd, std::nullopt}, m_dir.filePath(outFolder), false},
+                     MachineResources{children == 1 ? 1 : children * 2, 0});
 }
 
 void TestTranscodeRunReal::one_or_two_at_once_give_the_same_outputs()
@@ -202,7 +200,7 @@ void TestTranscodeRunReal::the_smallest_picture_is_the_encoders()
     const QString clip = m_dir.filePath(u"tiny.mkv"_s);
     QVERIFY(make_clip(clip, 10, 12, 1.0, {u"-c:v"_s, u"mpeg4"_s}));
     const PlanInputs inputs = probed_inputs({clip}, RunRequest{PresetChoice{}, m_dir.filePath(u"tiny"_s), false});
-    const BatchResult result = run_batch(inputs);
+    const BatchResult result = run_batch({clip}, inputs.request);
     if (inputs.engine.encoder.name == u"libopenh264"_s) {
         QCOMPARE(result.messages, QStringList{u"转码失败: 画面太小：宽或高不到 16 像素，转码引擎无法处理。"_s});
         return;
@@ -224,7 +222,7 @@ void TestTranscodeRunReal::a_cover_is_held_as_long_as_its_sound()
     QVERIFY(run_ffmpeg({u"-i"_s, cover, u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine=duration=90"_s, u"-map"_s, u"0:v"_s,
                         u"-map"_s, u"1:a"_s, u"-c:v"_s, u"copy"_s, u"-c:a"_s, u"aac"_s, song}));
     const BatchResult result =
-        run_batch(probed_inputs({song}, RunRequest{PresetChoice{}, m_dir.filePath(u"held"_s), false}));
+        run_batch({song}, RunRequest{PresetChoice{}, m_dir.filePath(u"held"_s), false});
     QCOMPARE(result.messages, QStringList{u"完成"_s});
     const QJsonObject report = probe_entries(result.outputs[0], u"stream=codec_type,duration"_s);
     QMap<QString, double> lengths;
@@ -257,7 +255,7 @@ void TestTranscodeRunReal::a_photo_is_not_a_video()
                         codec, u"-f"_s, u"image2"_s, photo}));
     const QString out = m_dir.filePath(u"photos "_s + QString::fromLatin1(QTest::currentDataTag()));
     const PresetChoice choice = copy ? copy_into(Container::Mkv) : PresetChoice{};
-    const BatchResult result = run_batch(probed_inputs({photo}, RunRequest{choice, out, false}));
+    const BatchResult result = run_batch({photo}, RunRequest{choice, out, false});
     QTEST(result.messages.value(0), "message");
     // Refused before any child: nothing was written.
     QVERIFY(QDir(out).entryList(QDir::Files).isEmpty());

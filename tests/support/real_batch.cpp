@@ -1,8 +1,7 @@
 #include "real_batch.h"
 
 #include "probe_wait.h"
-#include "run/finishing_children.h"
-#include "run/transcode_run.h"
+#include "run/batch.h"
 
 #include <QTest>
 
@@ -36,42 +35,48 @@ PlanInputs probed_inputs(const QStringList &sources, const RunRequest &request)
     return inputs;
 }
 
-BatchResult run_batch(const PlanInputs &inputs)
+BatchResult run_batch(const QStringList &sources, const RunRequest &request, const MachineResources &machine)
 {
-    NativeFileSystem disk;
-    const RunPlan plan = make_run_plan(inputs, disk, native_path_flavor());
     BatchResult result;
-    for (const RunItem &item : plan.items)
-        result.outputs << item.plannedPath;
-    if (const Result<void> root = make_output_folder(disk, plan.root); !root) {
-        qWarning() << root.error();
+    Batch batch;
+    BatchSession &session = batch.session();
+    session.add_paths(sources);
+    if (!QTest::qWaitFor([&] { return session.pending_probes() == 0 && session.engine().known(); }, 120000)) {
+        qWarning() << "the list was not read";
         return result;
     }
-
-    FinishingChildren finishing;
-    TranscodeRun run(plan, finishing);
-    // Counted once a started child runs, and again as each reports progress.
-    const auto count_children = [&] {
-        result.mostAtOnce = std::max(result.mostAtOnce, int(run.child_process_ids().size()));
-    };
-    QObject::connect(&run, &TranscodeRun::item_started, &run, count_children, Qt::QueuedConnection);
-    QObject::connect(&run, &TranscodeRun::progress_changed, &run, count_children);
-    const auto index_of = [&plan](ItemId id) {
-        for (qsizetype i = 0; i < plan.items.size(); ++i) {
-            if (plan.items[i].file.id == id)
-                return i;
-        }
-        return qsizetype(-1);
-    };
-    QObject::connect(&run, &TranscodeRun::item_started, &run,
-                     [&](ItemId id) { result.events << u"started %1"_s.arg(index_of(id)); });
-    QObject::connect(&run, &TranscodeRun::item_finished, &run, [&](const ItemEnd &end) {
-        result.messages << status_cell(end.state).text;
-        result.events << u"ended %1"_s.arg(index_of(end.id));
+    StartGate &gate = batch.gate();
+    gate.set_machine([machine] { return machine; });
+    QObject::connect(&gate, &StartGate::preview_requested, &gate, [&](const RunPlan &plan) {
+        for (const RunItem &item : plan.items)
+            result.outputs << item.plannedPath;
+        gate.answer_preview(true);
     });
-    QObject::connect(&run, &TranscodeRun::finished, &run,
-                     [&result](bool, const QString &text) { result.summary = text; });
-    run.start();
+    QObject::connect(&gate, &StartGate::space_warning_requested, &gate, [&] { gate.answer_space_warning(true); });
+    QObject::connect(&gate, &StartGate::notice_raised, &gate, [](const Notice &notice) { qWarning() << notice.text; });
+
+    // A row's phase as last seen: its start and its end, read from the list as the
+    // window reads them.
+    const FileListModel &files = session.files();
+    QList<ItemPhase> phases(files.size(), ItemPhase::Waiting);
+    QObject::connect(&files, &QAbstractItemModel::dataChanged, &gate, [&](const QModelIndex &from, const QModelIndex &to) {
+        for (int row = from.row(); row <= to.row() && row < phases.size(); ++row) {
+            const ItemPhase phase = files.state(row).phase;
+            if (phase == phases[row])
+                continue;
+            if (phase == ItemPhase::Converting) {
+                result.events << u"started %1"_s.arg(row);
+            } else if (phase != ItemPhase::Waiting) {
+                result.messages << files.status(row);
+                result.events << u"ended %1"_s.arg(row);
+            }
+            phases[row] = phase;
+        }
+        result.mostAtOnce = std::max(result.mostAtOnce, int(batch.control().child_process_ids().size()));
+    });
+    QObject::connect(&batch.control(), &RunControl::run_finished, &gate,
+                     [&result](const RunOutcome &outcome) { result.summary = outcome.summary; });
+    gate.start(request);
     if (!QTest::qWaitFor([&result] { return !result.summary.isEmpty(); }, 180000))
         qWarning() << "the batch did not end";
     return result;

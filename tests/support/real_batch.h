@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plan/run_plan.h"
+#include "platform/machine_resources.h"
 
 #include <QStringList>
 
@@ -22,13 +23,14 @@ struct BatchResult
 {
     QStringList outputs; // the planned paths, one per item
     QStringList messages; // each item's status at its end, in the order they ended
-    QString summary; // empty when the plan failed or the run did not end in time
+    QString summary; // empty when the run did not start or did not end in time
     int mostAtOnce = 0; // the most ffmpeg children converting at one time
-    // "started N" as item N's ffmpeg starts, "ended N" once it is checked and named (N
-    // from 0, in list order), in the order they came.
+    // "started N" as item N starts converting, "ended N" once it is checked and named
+    // (N from 0, in list order), in the order they came.
     QStringList events;
 };
 
-// Plans the inputs onto the disk and runs them, turning the event loop until the run
-// ends.
-BatchResult run_batch(const PlanInputs &inputs);
+// Runs the files as the window runs them: listed and probed by the batch's list, started
+// through its gate with every question answered yes, and run by its run control on
+// `machine` (one core unless told), turning the event loop until the run ends.
+BatchResult run_batch(const QStringList &sources, const RunRequest &request, const MachineResources &machine = {});
