@@ -134,15 +134,20 @@ void TestCopiesReal::packets_without_timestamps_copy_whole()
                                     .split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(counted.value(0).trimmed().toInt(), 75);
     QCOMPARE(decode_errors(result.outputs[0]), QString());
-    const QStringList shown = tool_output(system_ffprobe(), {u"-v"_s, u"error"_s, u"-select_streams"_s, u"v:0"_s,
-                                                             u"-show_entries"_s, u"frame=pts_time"_s, u"-of"_s,
-                                                             u"csv=p=0"_s, result.outputs[0]})
-                                  .split(u'\n', Qt::SkipEmptyParts);
+    // A line a frame, its time first; its side data on lines of their own.
+    QList<double> shown;
+    for (const QString &line : tool_output(system_ffprobe(), {u"-v"_s, u"error"_s, u"-select_streams"_s, u"v:0"_s,
+                                                              u"-show_entries"_s, u"frame=pts_time"_s, u"-of"_s,
+                                                              u"csv=p=0"_s, result.outputs[0]})
+                                   .split(u'\n')) {
+        bool isTime = false;
+        const double time = line.section(u',', 0, 0).trimmed().toDouble(&isTime);
+        if (isTime)
+            shown << time;
+    }
     QCOMPARE(shown.size(), 75);
-    // Each line a frame's time, then its side data.
     for (qsizetype i = 1; i < shown.size(); ++i)
-        QVERIFY2(shown[i].section(u',', 0, 0).toDouble() > shown[i - 1].section(u',', 0, 0).toDouble(),
-                 qPrintable(shown.mid(0, i + 1).join(u' ')));
+        QVERIFY2(shown[i] > shown[i - 1], qPrintable(u"frame %1 shown at %2 s, after %3 s"_s.arg(i).arg(shown[i]).arg(shown[i - 1])));
 }
 
 void TestCopiesReal::a_length_stated_too_short_is_not_believed_data()
