@@ -1,5 +1,6 @@
 #include "media_clips.h"
 #include "command/transcode_command.h"
+#include "media/matroska_file.h"
 #include "probe_wait.h"
 
 #include <QFileInfo>
@@ -84,6 +85,7 @@ private slots:
     void sound_of_unstated_rate_keeps_its_rate();
     void odd_stream_layouts_data();
     void odd_stream_layouts();
+    void matroska_head_tells_what_the_probe_tells();
 
 private:
     QTemporaryDir m_dir;
@@ -544,3 +546,36 @@ void TestEngineReal::odd_stream_layouts()
 
 QTEST_GUILESS_MAIN(TestEngineReal)
 #include "tst_engine_real.moc"
+
+void TestEngineReal::matroska_head_tells_what_the_probe_tells()
+{
+    // Two sounds of different lengths, a subtitle, and an attached font written before the
+    // tags, as a film's copy carries them.
+    const QString subtitles = m_dir.filePath(u"lines.srt"_s);
+    QVERIFY(write_bytes(subtitles, "1\n00:00:00,500 --> 00:00:01,500\nhello\n"));
+    const QString font = m_dir.filePath(u"font.ttf"_s);
+    QVERIFY(write_bytes(font, QByteArray(300000, 'f')));
+    const QString path = m_dir.filePath(u"film copy.mkv"_s);
+    QVERIFY(run_ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=size=320x240:rate=25:duration=3"_s, u"-f"_s, u"lavfi"_s,
+                        u"-i"_s, u"sine=duration=3"_s, u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine=frequency=880:duration=2"_s,
+                        u"-i"_s, subtitles, u"-map"_s, u"0"_s, u"-map"_s, u"1"_s, u"-map"_s, u"2"_s, u"-map"_s, u"3"_s,
+                        u"-c:v"_s, u"mpeg4"_s, u"-c:a"_s, u"aac"_s, u"-attach"_s, font, u"-metadata:s:t"_s,
+                        u"mimetype=font/ttf"_s, path}));
+
+    const std::optional<MatroskaHead> head = read_matroska_head(path);
+    QVERIFY(head);
+    const std::optional<ProbeResult> read = matroska_facts(*head);
+    const std::optional<ProbeResult> probed = probe_and_wait(path);
+    QVERIFY(read && probed);
+    QCOMPARE(*read->duration, *probed->duration);
+    SourceFacts tracks = probed->streams;
+    tracks.removeIf([](const StreamFacts &stream) { return stream.type == StreamFacts::Type::Attachment; });
+    QCOMPARE(read->streams.size(), 4);
+    QCOMPARE(read->streams.size(), tracks.size());
+    for (qsizetype i = 0; i < tracks.size(); ++i) {
+        QCOMPARE(read->streams[i].type, tracks[i].type);
+        QVERIFY(read->streams[i].duration);
+        QCOMPARE(*read->streams[i].duration, tracks[i].duration.value_or(-1));
+    }
+    QVERIFY(*read->streams[2].duration < *read->streams[1].duration - 0.5);
+}

@@ -2,6 +2,7 @@
 
 #include "command/check_command.h"
 #include "run/decode_errors.h"
+#include "media/matroska_file.h"
 #include "media/media_probe.h"
 #include "media/mp4_boxes.h"
 #include "media/mp4_file.h"
@@ -14,7 +15,7 @@ OutputCheck::OutputCheck(QString path, ToolPaths tools, ExpectedOutput expected,
     , m_tools(std::move(tools))
     , m_expected(expected)
     , m_streamCopy(settings.streamCopy)
-    , m_quickTime(settings.container.quickTime)
+    , m_container(settings.container)
 {
 }
 
@@ -24,18 +25,29 @@ void OutputCheck::start()
         decode();
     else
         m_decodes = true;
-    // Starting ffprobe costs more than reading the movie box a few times over: a whole
-    // output, as nearly all are, is told by the box alone. Anything else (a box missing
-    // or cut short, a track or time lacking) is left for the probe to tell.
-    if (m_quickTime) {
-        const std::optional<QByteArray> movie = read_movie_box(m_path);
-        const std::optional<ProbeResult> facts = movie ? mp4_movie_facts(*movie) : std::nullopt;
-        if (judge_output(facts, m_expected).whole()) {
-            QMetaObject::invokeMethod(this, [this, facts] { on_probed(facts); }, Qt::QueuedConnection);
-            return;
-        }
+    // Starting ffprobe costs more than reading the file's head a few times over: a whole
+    // output, as nearly all are, is told by its movie box or its Matroska head alone.
+    // Anything else (an element missing or cut short, a track or time lacking, another
+    // container) is left for the probe to tell.
+    const std::optional<ProbeResult> facts = facts_read_in_process();
+    if (judge_output(facts, m_expected).whole()) {
+        QMetaObject::invokeMethod(this, [this, facts] { on_probed(facts); }, Qt::QueuedConnection);
+        return;
     }
     probe();
+}
+
+std::optional<ProbeResult> OutputCheck::facts_read_in_process() const
+{
+    if (m_container.quickTime) {
+        const std::optional<QByteArray> movie = read_movie_box(m_path);
+        return movie ? mp4_movie_facts(*movie) : std::nullopt;
+    }
+    if (m_container.is_matroska()) {
+        const std::optional<MatroskaHead> head = read_matroska_head(m_path);
+        return head ? matroska_facts(*head) : std::nullopt;
+    }
+    return std::nullopt;
 }
 
 void OutputCheck::probe()

@@ -13,11 +13,11 @@ class ToolRunner;
 struct ToolOutcome;
 
 // Checks a finished output before it takes its name, beside the event loop, in two
-// children at most, side by side: an MP4 or MOV whose movie box shows the tracks and the
-// length expected is taken at its word, any other output probed once with the same
-// time-limited probe as the sources. For a stream copy, which decodes nothing on its
-// way, one ffmpeg decodes the start of its picture whole and its key frames to the end.
-// Deleting the check ends its children.
+// children at most, side by side: an MP4, MOV or Matroska output whose head shows the
+// tracks and the length expected is taken at its word, any other output probed once
+// with the same time-limited probe as the sources. For a stream copy, which decodes
+// nothing on its way, one ffmpeg decodes the start of its picture whole and its key
+// frames to the end. Deleting the check ends its children.
 class OutputCheck : public QObject
 {
     Q_OBJECT
@@ -36,6 +36,9 @@ signals:
     void finished(const OutputVerdict &verdict);
 
 private:
+    // The output's length and tracks as its MP4 or Matroska head tells them, read
+    // without a child; nothing for another container or a head that does not tell them.
+    std::optional<ProbeResult> facts_read_in_process() const;
     void probe();
     void decode();
     void on_probed(const std::optional<ProbeResult> &output);
@@ -47,7 +50,7 @@ private:
     const ToolPaths m_tools;
     const ExpectedOutput m_expected;
     const bool m_streamCopy;
-    const bool m_quickTime;
+    const ContainerTraits m_container;
     bool m_probed = false;
     std::optional<ProbeResult> m_output;
     std::optional<bool> m_decodes; // for a copy's picture, once decoded

@@ -51,6 +51,11 @@ bool ContainerTraits::holds_cover(const QString &codec) const
 
 bool ContainerTraits::holds_attachments() const
 {
+    return is_matroska();
+}
+
+bool ContainerTraits::is_matroska() const
+{
     return muxer == "matroska"_L1;
 }
 

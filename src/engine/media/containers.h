@@ -34,6 +34,8 @@ struct ContainerTraits
     bool holds_cover(const QString &codec) const;
     // Whether the container holds attached files, the fonts of styled subtitles among them.
     bool holds_attachments() const;
+    // Matroska: EBML elements, its length and tracks told in its head.
+    bool is_matroska() const;
     // Whether a copied picture keeps its turn (a phone's display matrix) and a trimmed
     // source its trim (an edit list): ffmpeg 5.1 writes either into MP4 and MOV alone.
     bool holds_turn() const;

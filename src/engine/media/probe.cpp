@@ -25,16 +25,6 @@ std::optional<double> seconds_from(const QJsonValue &value)
     return seconds;
 }
 
-// "01:02:03.5" as seconds; nothing when it is not of that form.
-std::optional<double> clock_seconds(const QString &text)
-{
-    static const QRegularExpression clock(u"^(\\d+):(\\d{2}):(\\d{2}(?:\\.\\d+)?)$"_s);
-    const QRegularExpressionMatch m = clock.match(text.trimmed());
-    if (!m.hasMatch())
-        return std::nullopt;
-    return m.captured(1).toDouble() * 3600 + m.captured(2).toDouble() * 60 + m.captured(3).toDouble();
-}
-
 // ffprobe says "unknown" where a stream leaves a colour property unsaid.
 QString known_value(const QJsonValue &value)
 {
@@ -180,6 +170,15 @@ qsizetype count_streams(const SourceFacts &streams, StreamFacts::Type type)
     return std::count_if(streams.cbegin(), streams.cend(), [type](const StreamFacts &stream) {
         return stream.type == type && !stream.attachedPicture;
     });
+}
+
+std::optional<double> clock_seconds(const QString &text)
+{
+    static const QRegularExpression clock(u"^(\\d+):(\\d{2}):(\\d{2}(?:\\.\\d+)?)$"_s);
+    const QRegularExpressionMatch m = clock.match(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    return m.captured(1).toDouble() * 3600 + m.captured(2).toDouble() * 60 + m.captured(3).toDouble();
 }
 
 bool carries_rate(const StreamFacts &stream)

@@ -77,6 +77,10 @@ struct ProbeResult
     FormatFacts format;
 };
 
+// "01:02:03.5" as seconds, as Matroska's "DURATION" tags give a length; nothing when
+// it is not of that form.
+std::optional<double> clock_seconds(const QString &text);
+
 // Whether a stream is a moving picture or a sound: what a file's rate is spent on.
 bool carries_rate(const StreamFacts &stream);
 
