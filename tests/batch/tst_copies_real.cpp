@@ -178,11 +178,7 @@ void TestCopiesReal::a_length_stated_too_short_is_not_believed()
     // All of its 19 frames, over the time they play.
     const ClipFacts written = probe_streams(result.outputs[0]);
     QVERIFY2(qAbs(written.duration - 1.27) < 0.2, qPrintable(QString::number(written.duration)));
-    const int frames = tool_output(system_ffprobe(), {u"-v"_s, u"error"_s, u"-count_frames"_s, u"-select_streams"_s,
-                                                      u"v:0"_s, u"-show_entries"_s, u"stream=nb_read_frames"_s,
-                                                      u"-of"_s, u"default=nw=1:nk=1"_s, result.outputs[0]})
-                           .trimmed()
-                           .toInt();
+    const int frames = decoded_frames(result.outputs[0]);
     QVERIFY2(frames >= 19, qPrintable(QString::number(frames)));
 }
 

@@ -235,12 +235,7 @@ void TestEngineReal::transcode()
     // Every second of the source comes through, at the preset's rate.
     QFETCH(int, frames);
     if (frames > 0) {
-        const QStringList counted = tool_output(system_ffprobe(), {u"-v"_s, u"error"_s, u"-count_frames"_s,
-                                                                   u"-select_streams"_s, u"v:0"_s, u"-show_entries"_s,
-                                                                   u"stream=nb_read_frames"_s, u"-of"_s,
-                                                                   u"default=nw=1:nk=1"_s, dst})
-                                        .split(u'\n', Qt::SkipEmptyParts);
-        QCOMPARE(counted.value(0).trimmed().toInt(), frames);
+        QCOMPARE(decoded_frames(dst), frames);
     }
 }
 

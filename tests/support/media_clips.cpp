@@ -127,3 +127,17 @@ QString decode_errors(const QString &path)
                                          QStringLiteral("-")})
         .trimmed();
 }
+
+int decoded_frames(const QString &path)
+{
+    // Standard output alone: the decoders' complaints come on standard error, before it.
+    QProcess probe;
+    probe.setStandardInputFile(QProcess::nullDevice());
+    probe.setStandardErrorFile(QProcess::nullDevice());
+    probe.start(system_ffprobe(), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
+                                   QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                                   QStringLiteral("stream=nb_read_frames"), QStringLiteral("-of"),
+                                   QStringLiteral("default=nw=1:nk=1"), path});
+    probe.waitForFinished(120000);
+    return probe.readAllStandardOutput().trimmed().toInt();
+}

@@ -29,6 +29,10 @@ QString tool_output(const QString &program, const QStringList &args);
 // What a full decode of every stream says; empty for a file that plays through.
 QString decode_errors(const QString &path);
 
+// How many frames of its first picture a full decode of the file gives; 0 when ffprobe
+// fails.
+int decoded_frames(const QString &path);
+
 // Makes a short test clip with the real ffmpeg: `seconds` of testsrc2 at the given
 // size with a sine tone, written to `path` (its extension picks the container).
 // `extra` goes before the output path. Returns false and warns when ffmpeg fails.
