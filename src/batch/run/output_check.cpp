@@ -4,7 +4,6 @@
 #include "run/decode_errors.h"
 #include "media/matroska_file.h"
 #include "media/media_probe.h"
-#include "media/mp4_boxes.h"
 #include "media/mp4_file.h"
 #include "process/tool_runner.h"
 
@@ -39,10 +38,8 @@ void OutputCheck::start()
 
 std::optional<ProbeResult> OutputCheck::facts_read_in_process() const
 {
-    if (m_container.quickTime) {
-        const std::optional<QByteArray> movie = read_movie_box(m_path);
-        return movie ? mp4_movie_facts(*movie) : std::nullopt;
-    }
+    if (m_container.quickTime)
+        return read_movie_facts(m_path);
     if (m_container.is_matroska()) {
         const std::optional<MatroskaHead> head = read_matroska_head(m_path);
         return head ? matroska_facts(*head) : std::nullopt;

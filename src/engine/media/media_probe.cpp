@@ -1,7 +1,6 @@
 #include "media/media_probe.h"
 
 #include "platform/file_times.h"
-#include "media/mp4_boxes.h"
 #include "media/mp4_file.h"
 #include "media/packet_rates.h"
 #include "media/stated_length.h"
@@ -104,8 +103,7 @@ void MediaProbe::on_timeline(const ToolOutcome &outcome)
 // order of the streams.
 void MediaProbe::add_hidden_leads(ProbeResult &result) const
 {
-    const std::optional<QByteArray> movie = read_movie_box(m_path);
-    const std::optional<ProbeResult> boxes = movie ? mp4_movie_facts(*movie) : std::nullopt;
+    const std::optional<ProbeResult> boxes = read_movie_facts(m_path);
     if (!boxes)
         return;
     for (StreamFacts &stream : result.streams) {

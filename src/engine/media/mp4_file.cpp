@@ -14,8 +14,7 @@ constexpr qint64 WideHeader = 16;
 // The leading "ftyp" box with its brands.
 constexpr qint64 BrandsHead = 64;
 
-} // namespace
-
+// The movie box among the file's top-level boxes, header included.
 std::optional<QByteArray> read_movie_box(const QString &path)
 {
     QFile file(path);
@@ -38,6 +37,14 @@ std::optional<QByteArray> read_movie_box(const QString &path)
         at += box->size;
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<ProbeResult> read_movie_facts(const QString &path)
+{
+    const std::optional<QByteArray> movie = read_movie_box(path);
+    return movie ? mp4_movie_facts(*movie) : std::nullopt;
 }
 
 bool mp4_file_holds_no_media(const QString &path)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "media/probe.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -9,9 +11,10 @@
 // The boxes of an MP4 or MOV file on disk, read or mended in place. Failures of the
 // system are logged; each function says what it then does.
 
-// The movie box "moov" among the file's top-level boxes, header included; nothing when
-// it has none, or none that fits, or the file cannot be read.
-std::optional<QByteArray> read_movie_box(const QString &path);
+// What the movie box "moov" among the file's top-level boxes declares (see
+// mp4_movie_facts); nothing when it has none, or none that fits or reads whole, or the
+// file cannot be read.
+std::optional<ProbeResult> read_movie_facts(const QString &path);
 
 // Whether the file, read from its start, certainly holds no media sample (see
 // mp4_holds_no_media); false when that cannot be told or the file cannot be read.
