@@ -201,6 +201,42 @@ else
     done
 fi
 
+echo "== the 20 small clips: the machine's rule against as many shell lanes"
+# The rule keeps one 360p encode going for each share, and checks each output beside
+# the next; a shell keeps as many lanes of the same command lines going (xargs -P) and
+# checks nothing. Rounds alternate; the figure is the ratio of the sums of their walls.
+lanes=$(field capacity_shares "$("$bench" capacity)")
+mkdir -p "$work/lanes-out"
+lanes_shell() {
+    rm -f "$work/lanes-out/"*.part
+    sed 1d "$work/lanes-out/commands.sh" | xargs -d '\n' -P "$lanes" -I{} bash -c '{}' || return 1
+    [ "$(find "$work/lanes-out" -name '*.part' -size +0 | wc -l)" = 20 ]
+}
+lanes_failed=""
+if [ "$batches_made" = 0 ]; then
+    lanes_failed="could not make the clips"
+elif ! "$bench" commands "$work/small" "$work/lanes-out" >/dev/null 2>&1; then
+    lanes_failed="could not plan the clips"
+else
+    lanes_ours=0 lanes_shells=0
+    for round in 1 2 3; do
+        rm -rf "$work/lanes-program"
+        mkdir -p "$work/lanes-program"
+        out=$("$bench" program "$work/small" "$work/lanes-program" rule 2>/dev/null) \
+            || { lanes_failed="a round of ours failed"; break; }
+        shell_wall=$(elapsed lanes_shell) || { lanes_failed="a shell round failed"; break; }
+        printf 'lanes_360p_round_%s: ours %.2f s, %s shell lanes %.2f s\n' "$round" "$(field program_wall_s "$out")" \
+            "$lanes" "$shell_wall"
+        lanes_ours=$(calc "$lanes_ours + $(field program_wall_s "$out")")
+        lanes_shells=$(calc "$lanes_shells + $shell_wall")
+    done
+fi
+if [ -n "$lanes_failed" ]; then
+    not_measured lanes_360p_ratio "$lanes_failed"
+else
+    printf 'lanes_360p_ratio: %.3f (%s lanes)\n' "$(calc "$lanes_ours / $lanes_shells")" "$lanes"
+fi
+
 echo "== a rewrap batch through the whole program against the same lines in a shell"
 # Three 60-s 1080p H.264 clips rewrapped into Matroska: the window, each copy checked
 # before it takes its name, against `ffmpeg -i SRC -map 0 -c copy OUT.mkv` one after
