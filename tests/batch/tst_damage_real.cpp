@@ -82,19 +82,25 @@ void TestDamageReal::damage_is_told_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<double>("from");
     QTest::addColumn<double>("share");
-    QTest::addColumn<bool>("copy");
+    QTest::addColumn<QString>("copyInto"); // empty: encoded
     QTest::addColumn<QString>("message");
-    QTest::newRow("healthy, encoded") << u"clip.mp4"_s << 0.0 << 0.0 << false << u"完成"_s;
-    QTest::newRow("healthy Matroska, copied") << u"clip.mkv"_s << 0.0 << 0.0 << true << u"完成"_s;
+    QTest::newRow("healthy, encoded") << u"clip.mp4"_s << 0.0 << 0.0 << QString() << u"完成"_s;
+    QTest::newRow("healthy Matroska, copied") << u"clip.mkv"_s << 0.0 << 0.0 << u"mkv"_s << u"完成"_s;
+    QTest::newRow("healthy, copied into MP4") << u"clip.mp4"_s << 0.0 << 0.0 << u"mp4"_s << u"完成"_s;
     // The movie box, at the end, stays whole: the player finds every frame, a third of
     // them noise.
-    QTest::newRow("MP4 overwritten in its middle, encoded") << u"clip.mp4"_s << 0.35 << 0.3 << false << Damaged;
-    QTest::newRow("MP4 overwritten in its first second, encoded") << u"clip.mp4"_s << 0.02 << 0.06 << false << Damaged;
-    QTest::newRow("Matroska overwritten in its middle, encoded") << u"clip.mkv"_s << 0.35 << 0.3 << false << Damaged;
+    QTest::newRow("MP4 overwritten in its middle, encoded") << u"clip.mp4"_s << 0.35 << 0.3 << QString() << Damaged;
+    QTest::newRow("MP4 overwritten in its first second, encoded")
+        << u"clip.mp4"_s << 0.02 << 0.06 << QString() << Damaged;
+    QTest::newRow("Matroska overwritten in its middle, encoded") << u"clip.mkv"_s << 0.35 << 0.3 << QString() << Damaged;
     // The demuxer skips what it cannot read: the copy is clean, with a gap.
-    QTest::newRow("Matroska overwritten in its middle, copied") << u"clip.mkv"_s << 0.35 << 0.3 << true << Damaged;
+    QTest::newRow("Matroska overwritten in its middle, copied")
+        << u"clip.mkv"_s << 0.35 << 0.3 << u"mkv"_s << Damaged;
     // The noise itself is copied: players would show it.
-    QTest::newRow("MP4 overwritten in its middle, copied") << u"clip.mp4"_s << 0.35 << 0.3 << true << Undecodable;
+    QTest::newRow("MP4 overwritten in its middle, copied") << u"clip.mp4"_s << 0.35 << 0.3 << u"mkv"_s << Undecodable;
+    // Into MP4, whose reader hands the check the key frames alone.
+    QTest::newRow("MP4 overwritten in its middle, copied into MP4")
+        << u"clip.mp4"_s << 0.35 << 0.3 << u"mp4"_s << Undecodable;
 }
 
 void TestDamageReal::damage_is_told()
@@ -102,7 +108,7 @@ void TestDamageReal::damage_is_told()
     QFETCH(QString, name);
     QFETCH(double, from);
     QFETCH(double, share);
-    QFETCH(bool, copy);
+    QFETCH(QString, copyInto);
     QFETCH(QString, message);
     QTemporaryDir dir;
     const QString clip = dir.filePath(name);
@@ -112,9 +118,9 @@ void TestDamageReal::damage_is_told()
 
 
     PresetChoice preset;
-    if (copy) {
+    if (!copyInto.isEmpty()) {
         CustomOptions options;
-        options.container = Container::Mkv;
+        options.container = copyInto == u"mp4"_s ? Container::Mp4 : Container::Mkv;
         options.keep_codec = true;
         preset = PresetChoice{PresetKey::Custom, options};
     }
