@@ -33,6 +33,10 @@ void TestCheckCommand::key_frames_where_the_decoder_can_skip_to_them()
     const QStringList args = copy_decode_check_arguments(u"/out/a.mkv"_s, 2, codec);
     QCOMPARE(args.contains(u"nokey"_s), skips);
     QCOMPARE(args.count(u"/out/a.mkv"_s), 2);
+    // Frame threads only where every frame is decoded: a decoder that skips frames took
+    // longer with them.
+    const QStringList keyFrames = args.mid(args.indexOf(u"/out/a.mkv"_s) + 1); // input 1's options on
+    QCOMPARE(keyFrames.at(keyFrames.indexOf(u"-threads"_s) + 1), skips ? u"1"_s : u"2"_s);
 }
 
 void TestCheckCommand::a_long_copy_has_time_to_be_decoded_data()

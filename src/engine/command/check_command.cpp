@@ -16,14 +16,22 @@ bool decodes_key_frames_alone(const QString &codec)
 
 QStringList copy_decode_check_arguments(const QString &path, int seconds, const QString &codec)
 {
-    // One thread a decoder: a batch's checks run beside one another and beside the
-    // next rewrap, and threads of their own would only jostle there. Damage shows in
-    // the reading of the data, never in the deblocking, which costs a third of the work.
-    const QStringList decoder{u"-threads"_s, u"1"_s, u"-skip_loop_filter"_s, u"all"_s};
-    QStringList args = QStringList{u"-v"_s, u"error"_s, u"-nostdin"_s} + decoder
+    // Two frame threads where every frame is decoded, the two cores of the share a check
+    // is given: a minute of 720p Theora whole in 1.1 s instead of 1.7 s, for the same
+    // processor time. One where the decoder skips all but the key frames, as each skipped
+    // frame still waits its turn among the threads: two took longer. The skipped frames
+    // are still read, and a damaged one is told (the container's reader could hand over
+    // the key frames alone, `-discard nokey`, but nothing damaged between them would be
+    // seen). Damage shows in the reading of the data, never in the deblocking, which
+    // costs a third of the work.
+    const auto decoder = [](bool everyFrame) {
+        return QStringList{u"-threads"_s, everyFrame ? u"2"_s : u"1"_s, u"-skip_loop_filter"_s, u"all"_s};
+    };
+    const bool keyFramesAlone = decodes_key_frames_alone(codec);
+    QStringList args = QStringList{u"-v"_s, u"error"_s, u"-nostdin"_s} + decoder(true)
                        + QStringList{u"-err_detect"_s, u"explode"_s, u"-t"_s, QString::number(seconds), u"-i"_s, path}
-                       + decoder;
-    if (decodes_key_frames_alone(codec))
+                       + decoder(!keyFramesAlone);
+    if (keyFramesAlone)
         args << u"-skip_frame"_s << u"nokey"_s;
     args << u"-i"_s << path << u"-map"_s << u"0:v:0"_s << u"-map"_s << u"1:v:0"_s << u"-f"_s << u"null"_s << u"-"_s;
     return args;
