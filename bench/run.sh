@@ -224,11 +224,11 @@ else
         mkdir -p "$work/lanes-program"
         out=$("$bench" program "$work/small" "$work/lanes-program" rule 2>/dev/null) \
             || { lanes_failed="a round of ours failed"; break; }
-        shell_wall=$(elapsed lanes_shell) || { lanes_failed="a shell round failed"; break; }
-        printf 'lanes_360p_round_%s: ours %.2f s, %s shell lanes %.2f s\n' "$round" "$(field program_wall_s "$out")" \
-            "$lanes" "$shell_wall"
-        lanes_ours=$(calc "$lanes_ours + $(field program_wall_s "$out")")
-        lanes_shells=$(calc "$lanes_shells + $shell_wall")
+        ours_wall=$(field program_wall_s "$out")
+        lanes_wall=$(elapsed lanes_shell) || { lanes_failed="a shell round failed"; break; }
+        printf 'lanes_360p_round_%s: ours %.2f s, %s shell lanes %.2f s\n' "$round" "$ours_wall" "$lanes" "$lanes_wall"
+        lanes_ours=$(calc "$lanes_ours + $ours_wall")
+        lanes_shells=$(calc "$lanes_shells + $lanes_wall")
     done
 fi
 if [ -n "$lanes_failed" ]; then

@@ -98,7 +98,7 @@ void TestDamageReal::damage_is_told_data()
         << u"clip.mkv"_s << 0.35 << 0.3 << u"mkv"_s << Damaged;
     // The noise itself is copied: players would show it.
     QTest::newRow("MP4 overwritten in its middle, copied") << u"clip.mp4"_s << 0.35 << 0.3 << u"mkv"_s << Undecodable;
-    // Into MP4, whose reader hands the check the key frames alone.
+    // Into MP4 too: the check reads the frames it skips, and most damage shows there.
     QTest::newRow("MP4 overwritten in its middle, copied into MP4")
         << u"clip.mp4"_s << 0.35 << 0.3 << u"mp4"_s << Undecodable;
 }
